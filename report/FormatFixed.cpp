@@ -1,0 +1,3 @@
+// STUB
+#include "FormatFixed.h"
+std::string FormatFixed(double, int, int) { return "0"; }

@@ -1,0 +1,2 @@
+// STUB
+#include "Run.h"
