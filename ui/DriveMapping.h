@@ -1,0 +1,2 @@
+// Mapping of mounted volumes to drive entries (to come).
+#pragma once
