@@ -7,7 +7,12 @@ namespace {
 char Separator = '.';
 } // namespace
 
-void SetDecimalSeparator(char separator) { Separator = separator; }
+void SetDecimalSeparator(char separator) {
+  // Characters that the number grammar gives another meaning cannot serve.
+  const bool usable = separator > 32 && separator < 127 && !(separator >= '0' && separator <= '9') &&
+                      separator != '+' && separator != '-' && separator != 'e' && separator != 'E';
+  Separator = usable ? separator : '.';
+}
 char DecimalSeparator() { return Separator; }
 
 bool ReadInputs(const TInputTexts &texts, TInputData &data, UserMessages &messages) {
