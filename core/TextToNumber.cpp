@@ -7,13 +7,32 @@
 #include <charconv>
 #include <clocale>
 #include <cmath>
+#include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <locale.h>
 #include <string>
 
 namespace {
 
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+
+// Index of the first non-digit at or after i; eight characters at a time while they are
+// all digits (each byte 0x30..0x39: high nibble 3, and adding 6 does not carry out).
+std::size_t SkipDigits(std::string_view text, std::size_t i) {
+  const std::size_t n = text.size();
+  while (n - i >= 8) {
+    std::uint64_t w;
+    std::memcpy(&w, text.data() + i, 8);
+    if (((w & 0xF0F0F0F0F0F0F0F0u) | (((w + 0x0606060606060606u) & 0xF0F0F0F0F0F0F0F0u) >> 4)) !=
+        0x3333333333333333u)
+      break;
+    i += 8;
+  }
+  while (i < n && IsDigit(text[i]))
+    ++i;
+  return i;
+}
 
 // glibc's strtod_l in the C locale: correctly rounded for any length, and it tells
 // underflow (a subnormal or zero result) from overflow (an infinite one).
@@ -22,21 +41,71 @@ double StrtodC(const char *text) {
   return strtod_l(text, nullptr, CLocale);
 }
 
-// Converts "[-]digits.digits" with a decimal exponent. std::from_chars is fast but in
-// libstdc++ 12 answers result_out_of_range for overflow and underflow alike; underflow
-// must give a subnormal or zero, so that case goes to strtod.
-std::optional<double> Convert(const char *begin, const char *end) {
+// Converts an unsigned "digits[.digits][e[sign]digits]" that the scanner has checked,
+// with "." as its separator. std::from_chars is fast but in libstdc++ 12 answers
+// result_out_of_range for overflow and underflow alike; underflow must give a subnormal
+// or zero, so that case goes to strtod.
+std::optional<double> Convert(std::string_view number) {
   double value = 0;
-  auto [ptr, ec] = std::from_chars(begin, end, value);
-  if (ec == std::errc() && ptr == end)
+  auto [ptr, ec] = std::from_chars(number.data(), number.data() + number.size(), value);
+  if (ec == std::errc() && ptr == number.data() + number.size())
     return value;
   if (ec != std::errc::result_out_of_range)
-    return std::nullopt; // cannot happen for a normalised text
-  std::string copy(begin, end);
-  value = StrtodC(copy.c_str());
+    return std::nullopt; // cannot happen for a checked text
+  value = StrtodC(std::string(number).c_str());
   if (std::isinf(value))
     return std::nullopt;
   return value;
+}
+
+
+// The common case: "." as separator and a digit (or ".digit") after the sign. std::from_chars
+// reads exactly our grammar of digits, fraction and exponent, so it scans and converts in
+// one pass; we only check what follows it and the rule that ends the exponent at 500.
+// Gives false when the text needs the general scanner.
+bool FastRead(std::string_view text, std::size_t start, std::optional<double> &result) {
+  const std::size_t n = text.size();
+  const char *const base = text.data();
+  double value = 0;
+  auto [ptr, ec] = std::from_chars(base + start, base + n, value);
+  if (ec != std::errc())
+    return false; // out of range: the general path tells overflow from underflow
+  std::size_t end = static_cast<std::size_t>(ptr - base);
+
+  // An exponent that from_chars took must end where the 500 rule ends it. Digits can be
+  // left over only from the fourth exponent digit on, so fewer than four digits before
+  // `end` need no look.
+  if (end - start >= 4 && IsDigit(text[end - 1]) && IsDigit(text[end - 2]) && IsDigit(text[end - 3]) &&
+      IsDigit(text[end - 4])) {
+    const void *lower = std::memchr(base + start, 'e', end - start);
+    const void *upper = std::memchr(base + start, 'E', end - start);
+    const char *letter = static_cast<const char *>(lower ? lower : upper);
+    if (letter) {
+      std::size_t m = static_cast<std::size_t>(letter - base) + 1;
+      if (text[m] == '+' || text[m] == '-')
+        ++m;
+      int exponent = 0;
+      while (m < end && exponent < 500)
+        exponent = exponent * 10 + (text[m++] - '0');
+      if (m != end)
+        return false;
+    }
+  }
+  if (end < n && (text[end] == 'e' || text[end] == 'E')) {
+    // An exponent letter without digits (from_chars stopped before it) means exponent 0,
+    // unless from_chars has already taken an exponent ("2e32e").
+    if (std::memchr(base + start, 'e', end - start) || std::memchr(base + start, 'E', end - start))
+      return false;
+    ++end;
+    if (end < n && (text[end] == '+' || text[end] == '-'))
+      ++end;
+  }
+  while (end < n && text[end] == ' ')
+    ++end;
+  if (end != n)
+    return false;
+  result = value;
+  return true;
 }
 
 } // namespace
@@ -51,68 +120,64 @@ std::optional<double> TextToNumber(std::string_view text) {
   bool negative = false;
   if (i < n && (text[i] == '+' || text[i] == '-'))
     negative = text[i++] == '-';
+
+  if (separator == '.' && i < n &&
+      (IsDigit(text[i]) || (text[i] == '.' && i + 1 < n && IsDigit(text[i + 1])))) {
+    std::optional<double> value;
+    if (FastRead(text, i, value)) {
+      if (negative)
+        *value = -*value;
+      return value;
+    }
+  }
   const std::size_t intBegin = i;
-  while (i < n && IsDigit(text[i]))
-    ++i;
+  i = SkipDigits(text, i);
   const std::size_t intEnd = i;
   std::size_t fracBegin = i, fracEnd = i;
   bool hasSeparator = false;
   if (i < n && text[i] == separator) {
     hasSeparator = true;
     fracBegin = ++i;
-    while (i < n && IsDigit(text[i]))
-      ++i;
+    i = SkipDigits(text, i);
     fracEnd = i;
   }
   if (intEnd == intBegin && !hasSeparator)
     return std::nullopt;
 
   // The exponent ends right after the digit that brings it to 500 or more; a digit left
-  // over then fails the end-of-text test below.
-  int exponent = 0;
+  // over then fails the end-of-text test below. An exponent letter without digits means
+  // exponent 0 and is left out of what the converter sees.
+  std::size_t numberEnd = i;
   if (i < n && (text[i] == 'e' || text[i] == 'E')) {
     ++i;
-    bool expNegative = false;
     if (i < n && (text[i] == '+' || text[i] == '-'))
-      expNegative = text[i++] == '-';
+      ++i;
+    int exponent = 0;
+    const std::size_t expDigits = i;
     while (i < n && IsDigit(text[i]) && exponent < 500)
       exponent = exponent * 10 + (text[i++] - '0');
-    if (expNegative)
-      exponent = -exponent;
+    if (i > expDigits)
+      numberEnd = i;
   }
   while (i < n && text[i] == ' ')
     ++i;
   if (i != n)
     return std::nullopt;
 
-  // Normalised text for the converter: [-]int.frac e exponent, "." as separator.
-  const std::size_t intLen = intEnd - intBegin, fracLen = fracEnd - fracBegin;
-  if (intLen + fracLen == 0)
-    return negative ? -0.0 : 0.0; // "." , "+." and "-." read as zero
-  char small[96];
-  std::string large;
-  char *out = small;
-  const std::size_t needed = intLen + fracLen + 16;
-  if (needed > sizeof small) {
-    large.resize(needed);
-    out = large.data();
+  if (intEnd == intBegin && fracEnd == fracBegin)
+    return negative ? -0.0 : 0.0; // ".", "+." and "-." read as zero
+
+  // The checked number without its sign goes to the converter as it stands; only another
+  // separator than "." needs a copy.
+  std::string_view number = text.substr(intBegin, numberEnd - intBegin);
+  std::string copy;
+  if (hasSeparator && separator != '.') {
+    copy.assign(number);
+    copy[intEnd - intBegin] = '.';
+    number = copy;
   }
-  char *p = out;
-  if (negative)
-    *p++ = '-';
-  text.copy(p, intLen, intBegin);
-  p += intLen;
-  if (intLen == 0)
-    *p++ = '0';
-  if (fracLen != 0) {
-    *p++ = '.';
-    text.copy(p, fracLen, fracBegin);
-    p += fracLen;
-  }
-  if (exponent != 0) {
-    *p++ = 'e';
-    p = std::to_chars(p, out + needed, exponent).ptr;
-  }
-  *p = '\0';
-  return Convert(out, p);
+  std::optional<double> value = Convert(number);
+  if (value && negative)
+    *value = -*value;
+  return value;
 }

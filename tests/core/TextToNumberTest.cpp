@@ -100,7 +100,7 @@ TEST(TextToNumber, Rejects) {
       "1..0", "1.0.", "--1", "+-1", "1-", "0x10", "$10", "inf", "nan", "Infinity", "1e309", "2e308",
       "1e500", "1e10000", "1e-10000", "1e5000", "1e-5000", "1.7976931348623159e308",
       "\xef\xbc\x91",            // full-width digit one
-      "9.0\n", "9 0", "1_000", "1e+-5", "1e5.0", "1d5"};
+      "9.0\n", "9 0", "1_000", "1e+-5", "1e5.0", "1d5", "2e32e", "2e3e", "1e5e", "1.5E2E+", "1ee"};
   for (const char *text : rejected) {
     SCOPED_TRACE(text);
     EXPECT_FALSE(TextToNumber(text).has_value());

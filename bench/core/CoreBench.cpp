@@ -1,0 +1,66 @@
+// Field reading against std::from_chars on the same values, and the model stages.
+#include "InputData.h"
+#include "Model.h"
+
+#include <benchmark/benchmark.h>
+
+#include <charconv>
+#include <string>
+#include <vector>
+
+namespace {
+
+// Typical field texts, and the plain texts of the same values for the floor.
+const std::vector<std::string> FieldTexts = {"9.0", "0.39", "-14.433", "2.5E-1",
+                                             "1234567890.123456789012345678901234567890"};
+const std::vector<std::string> PlainTexts = {"9.0", "0.39", "-14.433", "0.25",
+                                             "1234567890.123456789012345678901234567890"};
+
+void BM_TextToNumber(benchmark::State &state) {
+  for (auto _ : state)
+    for (const std::string &t : FieldTexts)
+      benchmark::DoNotOptimize(TextToNumber(t));
+  state.SetItemsProcessed(state.iterations() * static_cast<long>(FieldTexts.size()));
+}
+BENCHMARK(BM_TextToNumber);
+
+void BM_FromCharsFloor(benchmark::State &state) {
+  for (auto _ : state)
+    for (const std::string &t : PlainTexts) {
+      double v = 0;
+      std::from_chars(t.data(), t.data() + t.size(), v);
+      benchmark::DoNotOptimize(v);
+    }
+  state.SetItemsProcessed(state.iterations() * static_cast<long>(PlainTexts.size()));
+}
+BENCHMARK(BM_FromCharsFloor);
+
+TInputData Defaults() {
+  TInputData in;
+  in.BarrelDiameter = 9.0;
+  in.MeterDepth = 0.3;
+  in.ScrewPitch = 9.0;
+  in.FlightWidth = 0.9;
+  in.Rpm = 60.0;
+  in.Viscosity = 1.0;
+  in.PowerLawIndex = 0.5;
+  in.PumpLD = 10.0;
+  in.PumpDepth = 0.39;
+  return in;
+}
+
+void BM_FourStages(benchmark::State &state) {
+  TInputData in = Defaults();
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(in);
+    TCalcResults r;
+    CalcGeometry(in, r);
+    CalcDragFlow(in, r);
+    CalcPumpZone(in, r);
+    CalcOptimumPumpZone(in, r);
+    benchmark::DoNotOptimize(r);
+  }
+}
+BENCHMARK(BM_FourStages);
+
+} // namespace

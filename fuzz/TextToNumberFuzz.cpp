@@ -1,0 +1,28 @@
+// Fuzzes the field reader: any byte string must give a value or a rejection, and every
+// answer must agree bit for bit with the slow reference reader.
+#include "InputData.h"
+#include "ReferenceReader.h"
+
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <string_view>
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size) {
+  // The first byte picks the separator now and then, so "," is fuzzed too.
+  char separator = '.';
+  if (size > 0 && data[0] == ';') {
+    separator = ',';
+    ++data;
+    --size;
+  }
+  SetDecimalSeparator(separator);
+  const std::string_view text(reinterpret_cast<const char *>(data), size);
+  const std::optional<double> fast = TextToNumber(text);
+  const std::optional<double> slow = ReferenceTextToNumber(text, separator);
+  if (fast.has_value() != slow.has_value())
+    std::abort();
+  if (fast && std::memcmp(&*fast, &*slow, sizeof(double)) != 0)
+    std::abort();
+  return 0;
+}
