@@ -1,2 +1,256 @@
-// STUB
+// The report text file and the four writing stages that fill it, one section each.
 #include "ReportFile.h"
+
+#include "Faults.h"
+#include "FormatFixed.h"
+
+#include <array>
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <unistd.h>
+
+const char *const FileOpenMessage = "File can not open!";
+
+namespace {
+
+constexpr const char *WriteAction = "writing the report file";
+constexpr const char *CloseAction = "closing the report file";
+
+// Opens the bound name, or gives -1. O_NONBLOCK only for the open itself: a FIFO
+// without a reader then refuses at once instead of hanging the window; it is cleared
+// again so that writes to it block as usual.
+int OpenReport(const std::string &name, int flags) {
+  // An empty name names no file; a name with a NUL byte would name a different one.
+  if (name.empty() || name.find('\0') != std::string::npos)
+    return -1;
+  int fd;
+  do
+    fd = ::open(name.c_str(), flags | O_WRONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY, 0666);
+  while (fd < 0 && errno == EINTR);
+  if (fd < 0)
+    return -1;
+  const int status = ::fcntl(fd, F_GETFL);
+  if (status < 0 || ::fcntl(fd, F_SETFL, status & ~O_NONBLOCK) < 0) {
+    ::close(fd);
+    return -1;
+  }
+  return fd;
+}
+
+} // namespace
+
+TReportFile::~TReportFile() {
+  if (Fd >= 0)
+    ::close(Fd);
+}
+
+void TReportFile::Bind(std::string name) {
+  if (Fd >= 0)
+    ::close(Fd); // discarded: whatever is still buffered is dropped
+  Fd = -1;
+  Used = 0;
+  Name = std::move(name);
+}
+
+// The create happens only when the open succeeds, so a refused create (a folder of
+// that name, a missing folder, no right to replace the file) leaves an existing
+// file untouched.
+bool TReportFile::Rewrite() {
+  Bind(std::move(Name));
+  Fd = OpenReport(Name, O_CREAT | O_TRUNC);
+  return Fd >= 0;
+}
+
+bool TReportFile::Append() {
+  Bind(std::move(Name));
+  Fd = OpenReport(Name, O_APPEND);
+  return Fd >= 0;
+}
+
+void TReportFile::Write(std::string_view text) {
+  if (Fd < 0)
+    throw EFileFault(EBADF, WriteAction);
+  while (!text.empty()) {
+    const std::size_t n = std::min(text.size(), BufferSize - Used);
+    std::memcpy(Buffer + Used, text.data(), n);
+    Used += n;
+    text.remove_prefix(n);
+    if (Used == BufferSize)
+      Flush();
+  }
+}
+
+void TReportFile::WriteLn(std::string_view text) {
+  Write(text);
+  Write("\r\n");
+}
+
+// Hands the buffered bytes to the file, retrying interrupted and partial writes.
+// On failure the file is released and the fault raised; what reached the file stays.
+void TReportFile::Flush() {
+  std::size_t done = 0;
+  while (done < Used) {
+    const ssize_t n = ::write(Fd, Buffer + done, Used - done);
+    if (n < 0 && errno == EINTR)
+      continue;
+    if (n <= 0) {
+      const int error = n < 0 ? errno : EIO; // a write of nothing would loop for ever
+      Bind(std::move(Name));
+      throw EFileFault(error, WriteAction);
+    }
+    done += static_cast<std::size_t>(n);
+  }
+  Used = 0;
+}
+
+void TReportFile::Close() {
+  if (Fd < 0)
+    throw EFileFault(EBADF, CloseAction);
+  Flush();
+  const int fd = Fd;
+  Fd = -1;
+  // On Linux the descriptor is gone even when close reports EINTR, and the data was
+  // already handed over by write: only a real error is a fault.
+  if (::close(fd) < 0 && errno != EINTR)
+    throw EFileFault(errno, CloseAction);
+}
+
+TReportFile &ReportFile() {
+  static TReportFile file;
+  return file;
+}
+
+// ---------------------------------------------------------------------------------
+// The 31 lines of the report, in file order. A value line takes its number from one
+// field of TInputData or of TCalcResults; its label is exactly 51 characters, so the
+// number text starts at the 52nd.
+
+namespace {
+
+struct TReportLine {
+  const char *Text;                  // header text or value label; "" for an empty line
+  double TInputData::*InputField;    // value from the inputs, or
+  double TCalcResults::*ResultField; // value from the results
+  int P;                             // precision and decimals for FormatFixed
+  int D;
+};
+
+constexpr std::size_t LabelLength = 51;
+
+constexpr TReportLine Empty{"", nullptr, nullptr, 0, 0};
+constexpr TReportLine Header(const char *text) { return {text, nullptr, nullptr, 0, 0}; }
+constexpr TReportLine In(const char *label, double TInputData::*field, int p, int d) {
+  return {label, field, nullptr, p, d};
+}
+constexpr TReportLine Res(const char *label, double TCalcResults::*field, int p, int d) {
+  return {label, nullptr, field, p, d};
+}
+
+constexpr std::array<TReportLine, 31> ReportLines{{
+    // Input section, lines 1 to 9
+    Empty,
+    Header("    [ Input data ] "),
+    In("    Barrel Diameter (cm)                        =  ", &TInputData::BarrelDiameter, 5, 2),
+    In("    Channel Depth of Meter. Zone (cm)           =  ", &TInputData::MeterDepth, 5, 2),
+    In("    Screw Pitch (cm)                            =  ", &TInputData::ScrewPitch, 5, 2),
+    In("    Flight Width para. to Screw Axis (cm)       =  ", &TInputData::FlightWidth, 5, 2),
+    In("    R.P.M. (rpm)                                =  ", &TInputData::Rpm, 5, 1),
+    In("    Standard Viscosity at SR=1.0 (gf.s/cm2)     =  ", &TInputData::Viscosity, 9, 3),
+    In("    Power Law Parameter <n>  (-)                =  ", &TInputData::PowerLawIndex, 5, 3),
+    // Metering zone section, lines 10 to 13
+    Empty,
+    Empty,
+    Header("    [ Metering Zone ] "),
+    Res("    Output  [ = Drag Flow] (cm3/sec)            =  ", &TCalcResults::DragFlow, 10, 3),
+    // Pump zone section, lines 14 to 22
+    Empty,
+    Empty,
+    Header("    [ Pump Zone Calculation for Input Condition ] "),
+    In("    Number of Flight (-)                        =  ", &TInputData::PumpLD, 4, 1),
+    In("    Channel Depth of Pump Zone (cm)             =  ", &TInputData::PumpDepth, 5, 2),
+    Empty,
+    Res("    Maximum Pressure (kgf/cm2)                  =  ", &TCalcResults::MaxPressure, 7, 3),
+    Res("    Newtonian Peak Pressure (kgf/cm2)           =  ", &TCalcResults::NewtonianPeakPressure, 7, 3),
+    Res("    Dimensionless Maximum Pressure (-)          =  ", &TCalcResults::DimensionlessPressure, 7, 3),
+    // Optimised pump zone section, lines 23 to 31
+    Empty,
+    Empty,
+    Header("    [ Optimized Pump Zone ] "),
+    In("    Number of Flight (-)                        =  ", &TInputData::PumpLD, 4, 1),
+    Res("    Optimum Channel Depth of Pump Zone (cm)     =  ", &TCalcResults::OptimumPumpDepth, 5, 2),
+    Empty,
+    Res("    Peak Maximum Pressure (kgf/cm2)             =  ", &TCalcResults::PeakMaxPressure, 7, 3),
+    Res("    Newtonian Peak Pressure (kgf/cm2)           =  ", &TCalcResults::NewtonianPeakPressure, 7, 3),
+    Res("    Dimensionless Maximum Pressure (-)          =  ", &TCalcResults::OptDimensionlessPressure, 7, 3),
+}};
+
+constexpr bool LabelsWellFormed() {
+  for (const TReportLine &line : ReportLines) {
+    if (line.InputField == nullptr && line.ResultField == nullptr)
+      continue;
+    std::string_view label = line.Text;
+    if (label.size() != LabelLength || label[48] != '=' || label.substr(49) != "  ")
+      return false;
+  }
+  return true;
+}
+static_assert(LabelsWellFormed(), "every value label is 51 characters with '=' as the 49th");
+
+// First line (0-based) and count of each section.
+struct TSection {
+  std::size_t First;
+  std::size_t Count;
+};
+constexpr TSection InputSection{0, 9};
+constexpr TSection MeteringSection{9, 4};
+constexpr TSection PumpZoneSection{13, 9};
+constexpr TSection OptimumSection{22, 9};
+static_assert(OptimumSection.First + OptimumSection.Count == ReportLines.size());
+
+enum class TOpenMode { omCreate, omAppend };
+
+// One writing stage: bind, open, write the section's lines, close. A refused open
+// shows the message and gives false with nothing written; a failed write or close
+// leaves as EFileFault.
+bool WriteSection(TSection section, TOpenMode mode, const TInputData *in, const TCalcResults *res,
+                  const std::string &saveFileName, UserMessages &messages) {
+  TReportFile &file = ReportFile();
+  file.Bind(saveFileName);
+  const bool opened = mode == TOpenMode::omCreate ? file.Rewrite() : file.Append();
+  if (!opened) {
+    messages.show(FileOpenMessage);
+    return false;
+  }
+  for (std::size_t i = section.First; i < section.First + section.Count; ++i) {
+    const TReportLine &line = ReportLines[i];
+    if (line.InputField != nullptr || line.ResultField != nullptr) {
+      const double value = line.InputField != nullptr ? in->*line.InputField : res->*line.ResultField;
+      file.WriteLn(std::string(line.Text) + FormatFixed(value, line.P, line.D));
+    } else {
+      file.WriteLn(line.Text);
+    }
+  }
+  file.Close();
+  return true;
+}
+
+} // namespace
+
+bool WriteInputSection(const TInputData &in, const std::string &saveFileName, UserMessages &messages) {
+  return WriteSection(InputSection, TOpenMode::omCreate, &in, nullptr, saveFileName, messages);
+}
+
+bool WriteMeteringSection(const TCalcResults &res, const std::string &saveFileName, UserMessages &messages) {
+  return WriteSection(MeteringSection, TOpenMode::omAppend, nullptr, &res, saveFileName, messages);
+}
+
+bool WritePumpZoneSection(const TInputData &in, const TCalcResults &res, const std::string &saveFileName,
+                          UserMessages &messages) {
+  return WriteSection(PumpZoneSection, TOpenMode::omAppend, &in, &res, saveFileName, messages);
+}
+
+bool WriteOptimumSection(const TInputData &in, const TCalcResults &res, const std::string &saveFileName,
+                         UserMessages &messages) {
+  return WriteSection(OptimumSection, TOpenMode::omAppend, &in, &res, saveFileName, messages);
+}

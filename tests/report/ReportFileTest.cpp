@@ -1,0 +1,217 @@
+// The report file object: its 128-byte blocks, opens that fail, faults after a
+// successful open.
+#include "ReportFile.h"
+
+#include "Faults.h"
+#include "ReportTestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <csignal>
+#include <fcntl.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+using namespace report_test;
+namespace fs = std::filesystem;
+
+class ReportFileTest : public TempFolderTest {
+protected:
+  TReportFile File;
+};
+
+struct TBlockCase {
+  std::size_t Total;        // bytes written before the close
+  std::size_t Piece;        // size of each Write
+  std::size_t BeforeClose;  // bytes in the file before the close: whole blocks only
+};
+
+class ReportFileBlocks : public ReportFileTest, public testing::WithParamInterface<TBlockCase> {};
+
+TEST_P(ReportFileBlocks, WholeBlocksGoOutAsTheBufferFillsTheRestAtClose) {
+  const TBlockCase c = GetParam();
+  const std::string path = PathOf("blocks.txt");
+  std::string text;
+  for (std::size_t i = 0; i < c.Total; ++i)
+    text += static_cast<char>('a' + i % 26);
+
+  File.Bind(path);
+  ASSERT_TRUE(File.Rewrite());
+  for (std::size_t at = 0; at < text.size(); at += c.Piece)
+    File.Write(std::string_view(text).substr(at, c.Piece));
+  EXPECT_EQ(fs::file_size(path), c.BeforeClose);
+  EXPECT_EQ(ReadWholeFile(path), text.substr(0, c.BeforeClose));
+  File.Close();
+  EXPECT_FALSE(File.IsOpen());
+  EXPECT_EQ(ReadWholeFile(path), text);
+}
+
+INSTANTIATE_TEST_SUITE_P(Sizes, ReportFileBlocks,
+                         testing::Values(TBlockCase{0, 1, 0},       //
+                                         TBlockCase{127, 1, 0},     //
+                                         TBlockCase{128, 1, 128},   // a full buffer goes out at once
+                                         TBlockCase{128, 128, 128}, //
+                                         TBlockCase{300, 300, 256}, //
+                                         TBlockCase{300, 7, 256},   //
+                                         TBlockCase{300, 1, 256},   //
+                                         TBlockCase{1000, 1000, 896}),
+                         [](const testing::TestParamInfo<TBlockCase> &p) {
+                           return "Total" + std::to_string(p.param.Total) + "Piece" + std::to_string(p.param.Piece);
+                         });
+
+TEST_F(ReportFileTest, WriteLnEndsTheLineWithCrLf) {
+  const std::string path = PathOf("lines.txt");
+  File.Bind(path);
+  ASSERT_TRUE(File.Rewrite());
+  File.WriteLn("one");
+  File.WriteLn("");
+  File.Write("tw");
+  File.WriteLn("o");
+  File.Close();
+  EXPECT_EQ(ReadWholeFile(path), "one\r\n\r\ntwo\r\n");
+}
+
+TEST_F(ReportFileTest, RewriteEmptiesAnExistingFileAndAppendKeepsIt) {
+  const std::string path = PathOf("old.txt");
+  WriteWholeFile(path, std::string(500, 'x'));
+  File.Bind(path);
+  ASSERT_TRUE(File.Rewrite());
+  File.Write("new");
+  File.Close();
+  EXPECT_EQ(ReadWholeFile(path), "new");
+
+  File.Bind(path);
+  ASSERT_TRUE(File.Append());
+  File.Write(" and more");
+  File.Close();
+  EXPECT_EQ(ReadWholeFile(path), "new and more");
+}
+
+TEST_F(ReportFileTest, AppendDoesNotCreate) {
+  File.Bind(PathOf("absent.txt"));
+  EXPECT_FALSE(File.Append());
+  EXPECT_FALSE(File.IsOpen());
+  EXPECT_TRUE(FolderEntries().empty());
+}
+
+TEST_F(ReportFileTest, BindDropsBufferedTextAndClosesTheFile) {
+  const std::string path = PathOf("dropped.txt");
+  File.Bind(path);
+  ASSERT_TRUE(File.Rewrite());
+  File.Write(std::string(150, 'b')); // one block out, 22 bytes buffered
+  File.Bind(PathOf("other.txt"));
+  EXPECT_FALSE(File.IsOpen());
+  EXPECT_EQ(fs::file_size(path), 128u);
+  EXPECT_FALSE(fs::exists(PathOf("other.txt")));
+}
+
+TEST_F(ReportFileTest, WriteOrCloseWithoutAnOpenFileIsAFileFault) {
+  File.Bind(PathOf("never.txt"));
+  try {
+    File.Write("x");
+    FAIL() << "Write on a closed file must raise";
+  } catch (const EFileFault &fault) {
+    EXPECT_EQ(fault.ErrorCode, EBADF);
+  }
+  try {
+    File.Close();
+    FAIL() << "Close on a closed file must raise";
+  } catch (const EFileFault &fault) {
+    EXPECT_EQ(fault.ErrorCode, EBADF);
+  }
+}
+
+// /dev/full takes the open but refuses every byte.
+TEST_F(ReportFileTest, FullDeviceFailsOnTheFirstBlock) {
+  File.Bind("/dev/full");
+  ASSERT_TRUE(File.Rewrite());
+  File.Write(std::string(127, 'f'));
+  try {
+    File.Write("f");
+    FAIL() << "the first full block must raise";
+  } catch (const EFileFault &fault) {
+    EXPECT_EQ(fault.ErrorCode, ENOSPC);
+  }
+  EXPECT_FALSE(File.IsOpen()); // released after the failure
+}
+
+TEST_F(ReportFileTest, FullDeviceFailsAtCloseForAShortText) {
+  File.Bind("/dev/full");
+  ASSERT_TRUE(File.Append());
+  File.Write("short");
+  try {
+    File.Close();
+    FAIL() << "the close must raise";
+  } catch (const EFileFault &fault) {
+    EXPECT_EQ(fault.ErrorCode, ENOSPC);
+  }
+  EXPECT_FALSE(File.IsOpen());
+}
+
+// A file size limit makes the second block's write partial and the next one fail: the
+// file keeps the whole first block and the part of the failing block that got through.
+TEST_F(ReportFileTest, FailedWriteLeavesWhatReachedTheFile) {
+  const std::string path = PathOf("limited.txt");
+  rlimit saved{};
+  ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &saved), 0);
+  if (saved.rlim_max != RLIM_INFINITY && saved.rlim_max < 200)
+    GTEST_SKIP() << "file size hard limit below 200 bytes";
+  const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+  rlimit limited = saved;
+  limited.rlim_cur = 200;
+  ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &limited), 0);
+
+  int error = 0;
+  File.Bind(path);
+  const bool opened = File.Rewrite();
+  try {
+    File.Write(std::string(300, 'l'));
+  } catch (const EFileFault &fault) {
+    error = fault.ErrorCode;
+  }
+  setrlimit(RLIMIT_FSIZE, &saved);
+  std::signal(SIGXFSZ, oldHandler);
+
+  ASSERT_TRUE(opened);
+  EXPECT_EQ(error, EFBIG);
+  EXPECT_FALSE(File.IsOpen());
+  EXPECT_EQ(ReadWholeFile(path), std::string(200, 'l'));
+}
+
+// A FIFO shows each block as it leaves the buffer.
+TEST_F(ReportFileTest, FifoReceivesWholeBlocks) {
+  const std::string path = PathOf("fifo");
+  ASSERT_EQ(mkfifo(path.c_str(), 0600), 0);
+  const int reader = ::open(path.c_str(), O_RDONLY | O_NONBLOCK);
+  ASSERT_GE(reader, 0);
+  char got[512];
+
+  File.Bind(path);
+  ASSERT_TRUE(File.Rewrite());
+  File.Write(std::string(127, 'p'));
+  EXPECT_EQ(::read(reader, got, sizeof got), -1); // nothing yet (EAGAIN)
+  File.Write("pq");
+  EXPECT_EQ(::read(reader, got, sizeof got), 128);
+  File.Close();
+  EXPECT_EQ(::read(reader, got, sizeof got), 1);
+  EXPECT_EQ(got[0], 'q');
+  ::close(reader);
+}
+
+// Without a reader the open is refused at once rather than waiting for one.
+TEST_F(ReportFileTest, FifoWithoutAReaderDoesNotOpen) {
+  const std::string path = PathOf("fifo");
+  ASSERT_EQ(mkfifo(path.c_str(), 0600), 0);
+  File.Bind(path);
+  EXPECT_FALSE(File.Rewrite());
+  File.Bind(path);
+  EXPECT_FALSE(File.Append());
+}
+
+TEST(ReportFileObject, IsOneProcessWideObject) { EXPECT_EQ(&ReportFile(), &ReportFile()); }
+
+} // namespace

@@ -1,0 +1,329 @@
+// The four writing stages: the file they build section by section, and what each does
+// when its open fails or its writing fails after the open.
+#include "ReportFile.h"
+
+#include "Faults.h"
+#include "ReportTestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <cerrno>
+
+namespace {
+
+using namespace report_test;
+namespace fs = std::filesystem;
+
+const std::string &Golden() {
+  static const std::string text = ReadWholeFile(QUORVEL_REPORT_GOLDEN);
+  return text;
+}
+
+using TStage = bool (*)(const TInputData &, const TCalcResults &, const std::string &, UserMessages &);
+
+struct TStageInfo {
+  const char *Name;
+  TStage Run;
+  std::size_t LinesAfter; // lines in the file once this stage has written
+};
+
+const TStageInfo Stages[] = {
+    {"WriteInputSection",
+     [](const TInputData &in, const TCalcResults &, const std::string &name, UserMessages &m) {
+       return WriteInputSection(in, name, m);
+     },
+     9},
+    {"WriteMeteringSection",
+     [](const TInputData &, const TCalcResults &res, const std::string &name, UserMessages &m) {
+       return WriteMeteringSection(res, name, m);
+     },
+     13},
+    {"WritePumpZoneSection", WritePumpZoneSection, 22},
+    {"WriteOptimumSection", WriteOptimumSection, 31},
+};
+
+std::ostream &operator<<(std::ostream &os, const TStageInfo &stage) { return os << stage.Name; }
+
+// All four stages in order, as the run calls them; false at the first that fails.
+bool WriteWholeReport(const TInputData &in, const TCalcResults &res, const std::string &name, UserMessages &m) {
+  for (const TStageInfo &stage : Stages)
+    if (!stage.Run(in, res, name, m))
+      return false;
+  return true;
+}
+
+class WritingStagesTest : public TempFolderTest {
+protected:
+  TRecordedMessages Messages;
+};
+
+TEST(GoldenReport, IsTheDocumentedFile) {
+  ASSERT_EQ(Golden().size(), 1184u);
+  EXPECT_EQ(SplitCrLf(Golden()).size(), 31u);
+}
+
+TEST_F(WritingStagesTest, DefaultResultsGiveTheGoldenFile) {
+  const std::string path = PathOf("result.txt");
+  ASSERT_TRUE(WriteWholeReport(DefaultInputs(), DefaultResults(), path, Messages));
+  EXPECT_EQ(ReadWholeFile(path), Golden());
+  EXPECT_TRUE(Messages.Shown.empty());
+  EXPECT_FALSE(ReportFile().IsOpen());
+}
+
+TEST_F(WritingStagesTest, EachStageAddsItsSection) {
+  const std::string path = PathOf("result.txt");
+  const TInputData in = DefaultInputs();
+  const TCalcResults res = DefaultResults();
+  for (const TStageInfo &stage : Stages) {
+    SCOPED_TRACE(stage.Name);
+    ASSERT_TRUE(stage.Run(in, res, path, Messages));
+    EXPECT_FALSE(ReportFile().IsOpen());
+    const std::string text = ReadWholeFile(path);
+    EXPECT_EQ(SplitCrLf(text).size(), stage.LinesAfter);
+    EXPECT_EQ(text, FirstLines(Golden(), stage.LinesAfter));
+  }
+  EXPECT_TRUE(Messages.Shown.empty());
+}
+
+// Checked on the written file itself, independently of the golden text.
+TEST_F(WritingStagesTest, LinesAreWellFormed) {
+  const std::string path = PathOf("result.txt");
+  ASSERT_TRUE(WriteWholeReport(DefaultInputs(), DefaultResults(), path, Messages));
+  const std::string text = ReadWholeFile(path);
+  ASSERT_GE(text.size(), 2u);
+  EXPECT_EQ(text.substr(text.size() - 2), "\r\n");
+  // Every CR is followed by LF and every LF preceded by CR.
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if (text[i] == '\r') {
+      EXPECT_TRUE(i + 1 < text.size() && text[i + 1] == '\n') << "bare CR at " << i;
+    }
+    if (text[i] == '\n') {
+      EXPECT_TRUE(i > 0 && text[i - 1] == '\r') << "bare LF at " << i;
+    }
+  }
+  const std::vector<std::string> lines = SplitCrLf(text);
+  ASSERT_EQ(lines.size(), 31u);
+  int values = 0, headers = 0, empties = 0;
+  for (std::size_t i = 0; i < lines.size(); ++i) {
+    const std::string &line = lines[i];
+    SCOPED_TRACE("line " + std::to_string(i + 1) + ": \"" + line + "\"");
+    if (line.empty()) {
+      ++empties;
+    } else if (line.rfind("    [ ", 0) == 0) {
+      ++headers;
+      EXPECT_EQ(line.substr(line.size() - 3), " ] ");
+    } else {
+      ++values;
+      ASSERT_GT(line.size(), 51u);
+      EXPECT_EQ(line.substr(0, 4), "    ");
+      EXPECT_EQ(line.substr(48, 3), "=  ");
+      EXPECT_NE(line[51], ' ');
+    }
+  }
+  EXPECT_EQ(values, 18);
+  EXPECT_EQ(headers, 4);
+  EXPECT_EQ(empties, 9);
+}
+
+TEST_F(WritingStagesTest, InputSectionEmptiesAnExistingFile) {
+  const std::string path = PathOf("result.txt");
+  WriteWholeFile(path, std::string(5000, 'o') + "\r\n");
+  ASSERT_TRUE(WriteInputSection(DefaultInputs(), path, Messages));
+  EXPECT_EQ(ReadWholeFile(path), FirstLines(Golden(), 9));
+}
+
+// Results of the ten-digit values for Rpm 60000000, the other inputs at their defaults.
+TEST_F(WritingStagesTest, LargeValuesTakeTheScientificForm) {
+  TInputData in = DefaultInputs();
+  in.Rpm = 60000000.0;
+  TCalcResults res = DefaultResults();
+  res.RevPerSec = 1000000.0;
+  res.DragFlow = 31192822.018904234;
+  res.MaxPressure = 8547.139957;
+  res.NewtonianPeakPressure = 78956835.21;
+  res.DimensionlessPressure = 0.0001082507921;
+  res.PeakMaxPressure = 10205.74724;
+  res.OptDimensionlessPressure = 0.0001292572989;
+  const std::string path = PathOf("result.txt");
+  ASSERT_TRUE(WriteWholeReport(in, res, path, Messages));
+  const std::vector<std::string> lines = SplitCrLf(ReadWholeFile(path));
+  ASSERT_EQ(lines.size(), 31u);
+  EXPECT_EQ(lines[6], "    R.P.M. (rpm)                                =  6E7");
+  EXPECT_EQ(lines[12], "    Output  [ = Drag Flow] (cm3/sec)            =  31192822.020");
+  EXPECT_EQ(lines[19], "    Maximum Pressure (kgf/cm2)                  =  8547.140");
+  EXPECT_EQ(lines[20], "    Newtonian Peak Pressure (kgf/cm2)           =  7.895684E007");
+  EXPECT_EQ(lines[21], "    Dimensionless Maximum Pressure (-)          =  0.000");
+  EXPECT_EQ(lines[28], "    Peak Maximum Pressure (kgf/cm2)             =  10205.750");
+  EXPECT_EQ(lines[29], "    Newtonian Peak Pressure (kgf/cm2)           =  7.895684E007");
+  EXPECT_EQ(lines[30], "    Dimensionless Maximum Pressure (-)          =  0.000");
+}
+
+// ----- the create of the input section refused -----
+
+struct TRefusedName {
+  const char *What;
+  std::string (*Make)(const fs::path &folder); // the name, made inside the test's folder
+};
+
+std::ostream &operator<<(std::ostream &os, const TRefusedName &c) { return os << c.What; }
+
+class RefusedCreate : public WritingStagesTest, public testing::WithParamInterface<TRefusedName> {};
+
+TEST_P(RefusedCreate, ShowsTheMessageOnceAndCreatesNothing) {
+  const std::string name = GetParam().Make(Folder);
+  const std::vector<std::string> before = FolderEntries();
+  EXPECT_FALSE(WriteInputSection(DefaultInputs(), name, Messages));
+  EXPECT_EQ(Messages.Shown, std::vector<std::string>{"File can not open!"});
+  EXPECT_EQ(FolderEntries(), before);
+  EXPECT_FALSE(ReportFile().IsOpen());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Names, RefusedCreate,
+    testing::Values(TRefusedName{"empty name", [](const fs::path &) { return std::string(); }},
+                    TRefusedName{"missing folder",
+                                 [](const fs::path &f) { return (f / "missing" / "result.txt").string(); }},
+                    TRefusedName{"name of a folder",
+                                 [](const fs::path &f) {
+                                   fs::create_directory(f / "result.txt");
+                                   return (f / "result.txt").string();
+                                 }},
+                    TRefusedName{"name of a folder with a slash",
+                                 [](const fs::path &f) {
+                                   fs::create_directory(f / "sub");
+                                   return (f / "sub").string() + "/";
+                                 }},
+                    // "result.txt\0x" must not quietly become "result.txt".
+                    TRefusedName{"name with a NUL byte",
+                                 [](const fs::path &f) {
+                                   return (f / "result.txt").string() + std::string(1, '\0') + "x";
+                                 }}),
+    [](const testing::TestParamInfo<TRefusedName> &p) { return TestNameOf(p.param.What); });
+
+TEST_F(WritingStagesTest, FolderOfTheNameKeepsItsContent) {
+  const fs::path folder = Folder / "result.txt";
+  fs::create_directory(folder);
+  WriteWholeFile(folder / "inside.txt", "kept");
+  EXPECT_FALSE(WriteInputSection(DefaultInputs(), folder.string(), Messages));
+  EXPECT_TRUE(fs::is_directory(folder));
+  EXPECT_EQ(ReadWholeFile(folder / "inside.txt"), "kept");
+}
+
+// ----- an appending stage that cannot open the file -----
+
+class RefusedAppend : public WritingStagesTest, public testing::WithParamInterface<TStageInfo> {};
+
+TEST_P(RefusedAppend, RemovedFileShowsTheMessageAndIsNotMadeAgain) {
+  const std::string path = PathOf("result.txt");
+  ASSERT_TRUE(WriteInputSection(DefaultInputs(), path, Messages));
+  fs::remove(path);
+  EXPECT_FALSE(GetParam().Run(DefaultInputs(), DefaultResults(), path, Messages));
+  EXPECT_EQ(Messages.Shown, std::vector<std::string>{"File can not open!"});
+  EXPECT_FALSE(fs::exists(path));
+  EXPECT_FALSE(ReportFile().IsOpen());
+}
+
+TEST_P(RefusedAppend, FolderInPlaceOfTheFileShowsTheMessage) {
+  const std::string path = PathOf("result.txt");
+  ASSERT_TRUE(WriteInputSection(DefaultInputs(), path, Messages));
+  fs::remove(path);
+  fs::create_directory(path);
+  EXPECT_FALSE(GetParam().Run(DefaultInputs(), DefaultResults(), path, Messages));
+  EXPECT_EQ(Messages.Shown, std::vector<std::string>{"File can not open!"});
+  EXPECT_TRUE(fs::is_empty(path));
+}
+
+INSTANTIATE_TEST_SUITE_P(AppendingStages, RefusedAppend, testing::Values(Stages[1], Stages[2], Stages[3]),
+                         [](const testing::TestParamInfo<TStageInfo> &p) { return std::string(p.param.Name); });
+
+// ----- writing fails after a successful open -----
+
+class FullDevice : public WritingStagesTest, public testing::WithParamInterface<TStageInfo> {};
+
+// The input section fills its first 128-byte block on line 4 and fails there; the
+// shorter sections fail when the close writes them out. No message, and the flag of
+// the caller is left alone.
+TEST_P(FullDevice, RaisesAFileFaultWithoutTouchingTheFlag) {
+  bool fileOk = true;
+  try {
+    fileOk = GetParam().Run(DefaultInputs(), DefaultResults(), "/dev/full", Messages);
+    FAIL() << "no fault raised";
+  } catch (const EFileFault &fault) {
+    EXPECT_EQ(fault.ErrorCode, ENOSPC);
+  }
+  EXPECT_TRUE(fileOk);
+  EXPECT_TRUE(Messages.Shown.empty());
+  EXPECT_FALSE(ReportFile().IsOpen());
+}
+
+INSTANTIATE_TEST_SUITE_P(AllStages, FullDevice, testing::ValuesIn(Stages),
+                         [](const testing::TestParamInfo<TStageInfo> &p) { return std::string(p.param.Name); });
+
+// ----- through the real model -----
+
+TEST_F(WritingStagesTest, DefaultTextsThroughTheModelGiveTheGoldenFile) {
+  TInputData in;
+  ASSERT_TRUE(ReadInputs(DefaultInputTexts, in, Messages));
+  const std::string path = PathOf("result.txt");
+  TCalcResults res;
+  CalcGeometry(in, res);
+  CalcDragFlow(in, res);
+  ASSERT_TRUE(WriteInputSection(in, path, Messages));
+  ASSERT_TRUE(WriteMeteringSection(res, path, Messages));
+  CalcPumpZone(in, res);
+  ASSERT_TRUE(WritePumpZoneSection(in, res, path, Messages));
+  CalcOptimumPumpZone(in, res);
+  ASSERT_TRUE(WriteOptimumSection(in, res, path, Messages));
+  EXPECT_EQ(ReadWholeFile(path), Golden());
+}
+
+struct TModelVariant {
+  const char *What;
+  double TInputData::*Field;
+  double Value;
+  std::vector<std::pair<int, std::string>> LineEnds; // 1-based line, its number text
+};
+
+std::ostream &operator<<(std::ostream &os, const TModelVariant &v) { return os << v.What; }
+
+class ModelVariant : public WritingStagesTest, public testing::WithParamInterface<TModelVariant> {};
+
+TEST_P(ModelVariant, LinesEndInTheirNumbers) {
+  const TModelVariant &v = GetParam();
+  TInputData in = DefaultInputs();
+  in.*v.Field = v.Value;
+  TCalcResults res;
+  CalcGeometry(in, res);
+  CalcDragFlow(in, res);
+  CalcPumpZone(in, res);
+  CalcOptimumPumpZone(in, res);
+  const std::string path = PathOf("result.txt");
+  ASSERT_TRUE(WriteWholeReport(in, res, path, Messages));
+  const std::vector<std::string> lines = SplitCrLf(ReadWholeFile(path));
+  ASSERT_EQ(lines.size(), 31u);
+  for (const auto &[line, number] : v.LineEnds)
+    EXPECT_EQ(lines[static_cast<std::size_t>(line - 1)].substr(51), number) << "line " << line;
+  EXPECT_EQ(lines[16], lines[25]);
+  EXPECT_EQ(lines[20], lines[29]);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Inputs, ModelVariant,
+    testing::Values(TModelVariant{"Rpm60000000",
+                                  &TInputData::Rpm,
+                                  60000000.0,
+                                  {{7, "6E7"},
+                                   {13, "31192822.020"},
+                                   {20, "8547.140"},
+                                   {21, "7.895684E007"},
+                                   {30, "7.895684E007"},
+                                   {29, "10205.750"},
+                                   {22, "0.000"},
+                                   {31, "0.000"}}},
+                    TModelVariant{"PumpDepth025", &TInputData::PumpDepth, 0.25, {{20, "-14.433"}, {22, "-0.183"}}},
+                    TModelVariant{"FlightWidthEqualsPitch", &TInputData::FlightWidth, 9.0, {{13, "0.000"}}},
+                    TModelVariant{
+                        "PumpDepthEqualsMeterDepth", &TInputData::PumpDepth, 0.3, {{20, "0.000"}, {22, "0.000"}}}),
+    [](const testing::TestParamInfo<TModelVariant> &p) { return std::string(p.param.What); });
+
+} // namespace
