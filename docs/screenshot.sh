@@ -1,0 +1,59 @@
+#!/usr/bin/env bash
+# Takes docs/screenshot.png: the main window of build/quorvel on a virtual X display, started
+# in a scratch folder with a few files so that the browser has something to show.
+# Usage: docs/screenshot.sh [build-dir]   (default: build)
+set -euo pipefail
+cd "$(dirname "$0")/.."
+build=${1:-build}
+out=docs/screenshot.png
+
+missing=()
+command -v Xvfb >/dev/null || missing+=(xvfb)
+command -v xwininfo >/dev/null || missing+=(x11-utils)
+[ -x /usr/bin/import ] || missing+=(imagemagick) # /usr/bin: another "import" may come first
+if [ ${#missing[@]} -gt 0 ]; then
+  if [ "$(id -u)" -ne 0 ]; then
+    echo "Missing packages: ${missing[*]} (sudo apt-get install ${missing[*]})" >&2
+    exit 1
+  fi
+  DEBIAN_FRONTEND=noninteractive apt-get update -qq
+  DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends "${missing[@]}"
+fi
+program=$(realpath "$build/quorvel")
+[ -x "$program" ] || { echo "No $program: build first (cmake --build --preset dev)" >&2; exit 1; }
+
+scratch=$(mktemp -d)
+xvfb_pid= app_pid=
+cleanup() {
+  [ -n "$app_pid" ] && kill "$app_pid" 2>/dev/null || true
+  [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null || true
+  rm -rf "$scratch"
+}
+trap cleanup EXIT
+
+# A virtual screen on a free display number.
+Xvfb -displayfd 3 -screen 0 800x600x24 -nolisten tcp 3>"$scratch/display" 2>/dev/null &
+xvfb_pid=$!
+for _ in $(seq 100); do [ -s "$scratch/display" ] && break; sleep 0.05; done
+export DISPLAY=":$(cat "$scratch/display")"
+
+folder="$scratch/extruder-study"
+mkdir -p "$folder/archive" "$folder/trials"
+printf 'x\r\n' >"$folder/result.txt"
+printf 'x\r\n' >"$folder/pump-zone-0.39.txt"
+printf 'x\r\n' >"$folder/pump-zone-0.45.txt"
+(cd "$folder" && exec "$program") &
+app_pid=$!
+
+window=
+for _ in $(seq 200); do
+  if info=$(xwininfo -name Quorvel 2>/dev/null) && grep -q 'IsViewable' <<<"$info"; then
+    window=$(awk '/Window id:/ {print $4; exit}' <<<"$info")
+    break
+  fi
+  sleep 0.05
+done
+[ -n "$window" ] || { echo "The window did not come up" >&2; exit 1; }
+sleep 0.5 # let the first paint finish
+/usr/bin/import -window "$window" "$out"
+echo "Wrote $out"

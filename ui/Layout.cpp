@@ -1,0 +1,343 @@
+#include "Layout.h"
+
+#include "Artwork.h"
+#include "Browser.h"
+
+#include <QFont>
+#include <QFontMetrics>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPainter>
+#include <QPushButton>
+
+#include <algorithm>
+#include <array>
+
+const char *const WindowFontFamily = "ＭＳ Ｐゴシック";
+
+// ---------------------------------------------------------------------------------------------
+// The main window. Controls in declaration order; z-order and creation follow it.
+
+const TWindowSpec MainWindowSpec = {"Form1", "Quorvel", 571, 419, 587, 456, 12};
+
+namespace {
+
+// The nine input rows: label at left 13, field at left 282, fields 75 x 20. The field texts
+// are the core's defaults and are filled in by the window.
+constexpr int LabelLeft = 13, FieldLeft = 282, FieldWidth = 75, FieldHeight = 20, LabelHeight = 13;
+
+constexpr TControlSpec Edit(const char *name, int top, int tabOrder, bool enabled) {
+  return {.Name = name, .Kind = ckEdit, .Parent = "GroupBox1", .Left = FieldLeft, .Top = top,
+          .Width = FieldWidth, .Height = FieldHeight, .Text = "", .FontPx = 12,
+          .Colour = fcWindowText, .TabOrder = tabOrder, .TabStop = enabled, .Enabled = enabled};
+}
+
+constexpr TControlSpec InputLabel(const char *name, int top, const char *caption) {
+  return {.Name = name, .Kind = ckLabel, .Parent = "GroupBox1", .Left = LabelLeft, .Top = top,
+          .Width = 0, .Height = LabelHeight, .Text = caption, .FontPx = 13, .Colour = fcBlue};
+}
+
+constexpr std::array MainControls = {
+    TControlSpec{.Name = "Panel1", .Kind = ckPanel, .Parent = nullptr, .TabOrder = 0,
+                 .BevelOuter = bkRaised, .BevelInner = bkLowered},
+    TControlSpec{.Name = "GroupBox1", .Kind = ckGroupBox, .Parent = "Panel1", .Left = 20, .Top = 190,
+                 .Width = 373, .Height = 216, .Text = "Input Data", .FontPx = 15, .TabOrder = 0},
+    Edit("Edit1", 24, 0, true),
+    Edit("Edit2", 43, 1, true),
+    Edit("Edit3", 63, 2, true),
+    Edit("Edit4", 83, 3, true),
+    Edit("Edit5", 103, 4, true),
+    Edit("Edit6", 123, 5, false),
+    Edit("Edit7", 143, 6, false),
+    Edit("Edit8", 163, 7, true),
+    Edit("Edit9", 183, 8, true),
+    TControlSpec{.Name = "Panel2", .Kind = ckPanel, .Parent = "Panel1", .Left = 18, .Top = 15,
+                 .Width = 375, .Height = 158, .TabOrder = 1, .BevelOuter = bkRaised,
+                 .BevelInner = bkLowered},
+    TControlSpec{.Name = "Image1", .Kind = ckImage, .Parent = "Panel2", .Left = 2, .Top = 2,
+                 .Width = 371, .Height = 154},
+    TControlSpec{.Name = "BitBtn1", .Kind = ckBitBtn, .Parent = "Panel1", .Left = 438, .Top = 334,
+                 .Width = 90, .Height = 30, .Text = "OK", .FontPx = 15, .TabOrder = 2,
+                 .Glyph = gkTick, .IsDefault = true},
+    TControlSpec{.Name = "BitBtn2", .Kind = ckBitBtn, .Parent = "Panel1", .Left = 438, .Top = 375,
+                 .Width = 90, .Height = 30, .Text = "Close(&C)", .FontPx = 15, .TabOrder = 3,
+                 .Glyph = gkDoor},
+    TControlSpec{.Name = "DriveComboBox1", .Kind = ckDriveComboBox, .Parent = "Panel1", .Left = 412,
+                 .Top = 15, .Width = 150, .Height = 0, .TabOrder = 4},
+    TControlSpec{.Name = "DirectoryListBox1", .Kind = ckDirectoryListBox, .Parent = "Panel1",
+                 .Left = 411, .Top = 43, .Width = 150, .Height = 97, .TabOrder = 5},
+    TControlSpec{.Name = "FileListBox1", .Kind = ckFileListBox, .Parent = "Panel1", .Left = 412,
+                 .Top = 151, .Width = 150, .Height = 110, .TabOrder = 6},
+    TControlSpec{.Name = "GroupBox2", .Kind = ckGroupBox, .Parent = "Panel1", .Left = 417, .Top = 273,
+                 .Width = 144, .Height = 49, .Text = "Save File Name", .FontPx = 12, .Colour = fcRed,
+                 .TabOrder = 7},
+    TControlSpec{.Name = "Edit10", .Kind = ckEdit, .Parent = "GroupBox2", .Left = 23, .Top = 18,
+                 .Width = 102, .Height = 20, .Text = "result.txt", .FontPx = 12, .Colour = fcBlack,
+                 .TabOrder = 0},
+    InputLabel("Label1", 26, "Barrel Diameter (cm)"),
+    InputLabel("Label2", 47, "Channel Depth of Meter. Zone (cm)"),
+    InputLabel("Label3", 67, "Screw Pitch (cm)"),
+    InputLabel("Label4", 88, "Flight Width para. to Screw Axis (cm)"),
+    InputLabel("Label5", 108, "R.P.M. (rpm)"),
+    InputLabel("Label6", 125, "Standard Viscosity at SR=1.0 (gf.s/cm2)"),
+    InputLabel("Label7", 146, "Power Law Parameter <n>  (-)"),
+    InputLabel("Label8", 165, "L/D of Pump Zone (-)"),
+    InputLabel("Label9", 186, "Channel Depth of Pump Zone (cm)"),
+};
+
+// ---------------------------------------------------------------------------------------------
+// The finish dialog. Its outer size is whatever the frame adds to the client area.
+
+constexpr std::array FinishControls = {
+    TControlSpec{.Name = "Panel1", .Kind = ckPanel, .Parent = nullptr, .Left = 16, .Top = 16,
+                 .Width = 273, .Height = 49, .TabOrder = 0, .BevelOuter = bkRaised},
+    TControlSpec{.Name = "Label1", .Kind = ckLabel, .Parent = "Panel1", .Left = 19, .Top = 16,
+                 .Width = 238, .Height = 16, .Text = "Calculation is successfully finished !",
+                 .FontPx = 16, .Colour = fcBlue},
+    TControlSpec{.Name = "BitBtn1", .Kind = ckBitBtn, .Parent = nullptr, .Left = 112, .Top = 136,
+                 .Width = 73, .Height = 25, .Text = "OK", .TabOrder = 1, .TabStop = true,
+                 .Glyph = gkTick, .IsDefault = true},
+    TControlSpec{.Name = "Label2", .Kind = ckLabel, .Parent = nullptr, .Left = 122, .Top = 104,
+                 .Width = 54, .Height = 15, .Text = "2008.8.4", .FontPx = 15},
+    TControlSpec{.Name = "Label3", .Kind = ckLabel, .Parent = nullptr, .Left = 112, .Top = 80,
+                 .Width = 0, .Height = 16, .Text = "Quorvel calculation engine", .FontPx = 16},
+};
+
+} // namespace
+
+const std::span<const TControlSpec> MainWindowControls{MainControls};
+const TWindowSpec FinishDialogSpec = {"FinishForm", "Finsh", 308, 179, 0, 0, 12};
+const std::span<const TControlSpec> FinishDialogControls{FinishControls};
+
+// ---------------------------------------------------------------------------------------------
+
+void RegisterFontSubstitutes() {
+  static const bool Done = [] {
+    QFont::insertSubstitution(QString::fromUtf8(WindowFontFamily), QStringLiteral("IPAPGothic"));
+    QFont::insertSubstitution(QStringLiteral("MS PGothic"), QStringLiteral("IPAPGothic"));
+    return true;
+  }();
+  (void)Done;
+}
+
+QFont WindowFont(int pixelSize) {
+  RegisterFontSubstitutes();
+  QFont font(QString::fromUtf8(WindowFontFamily));
+  font.setStyleHint(QFont::SansSerif);
+  font.setPixelSize(pixelSize);
+  return font;
+}
+
+TPanel::TPanel(TBevelKind outer, TBevelKind inner, QWidget *parent)
+    : QWidget(parent), Outer(outer), Inner(inner) {
+  setAutoFillBackground(true);
+}
+
+void TPanel::paintEvent(QPaintEvent *) {
+  QPainter painter(this);
+  QRect r = rect().adjusted(0, 0, -1, -1);
+  // One pixel per bevel: a raised one is lit at the top and left, a lowered one at the
+  // bottom and right.
+  for (TBevelKind bevel : {Outer, Inner}) {
+    if (bevel == bkNone)
+      continue;
+    const QColor light = palette().color(QPalette::Light);
+    const QColor dark = palette().color(QPalette::Dark);
+    const QColor &topLeft = bevel == bkRaised ? light : dark;
+    const QColor &bottomRight = bevel == bkRaised ? dark : light;
+    painter.setPen(topLeft);
+    painter.drawLine(r.topLeft(), r.topRight());
+    painter.drawLine(r.topLeft(), r.bottomLeft());
+    painter.setPen(bottomRight);
+    painter.drawLine(r.bottomLeft(), r.bottomRight());
+    painter.drawLine(r.topRight(), r.bottomRight());
+    r.adjust(1, 1, -1, -1);
+  }
+}
+
+void TImage::SetPicture(const QImage &picture) {
+  Picture = picture;
+  update();
+}
+
+void TImage::paintEvent(QPaintEvent *) {
+  QPainter painter(this);
+  painter.drawImage(QPoint(0, 0), Picture);
+}
+
+namespace {
+
+bool IsFocusable(TControlKind kind) {
+  switch (kind) {
+  case ckEdit:
+  case ckBitBtn:
+  case ckDriveComboBox:
+  case ckDirectoryListBox:
+  case ckFileListBox:
+    return true;
+  default:
+    return false;
+  }
+}
+
+QWidget *MakeControl(const TControlSpec &spec, QWidget *parent) {
+  switch (spec.Kind) {
+  case ckPanel:
+    return new TPanel(spec.BevelOuter, spec.BevelInner, parent);
+  case ckGroupBox:
+    return new QGroupBox(QString::fromUtf8(spec.Text), parent);
+  case ckEdit: {
+    auto *edit = new QLineEdit(parent);
+    edit->setText(QString::fromUtf8(spec.Text));
+    return edit;
+  }
+  case ckLabel: {
+    auto *label = new QLabel(parent);
+    label->setTextFormat(Qt::PlainText); // "<n>" is text, not a tag
+    label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    label->setText(QString::fromUtf8(spec.Text));
+    return label;
+  }
+  case ckImage: {
+    auto *image = new TImage(parent);
+    image->SetPicture(ExtruderPicture());
+    return image;
+  }
+  case ckBitBtn: {
+    auto *button = new QPushButton(QString::fromUtf8(spec.Text), parent);
+    button->setIcon(QIcon(spec.Glyph == gkTick ? TickGlyph() : DoorGlyph()));
+    button->setIconSize(QSize(GlyphSize, GlyphSize));
+    button->setDefault(spec.IsDefault);
+    return button;
+  }
+  case ckDriveComboBox:
+    return new TDriveComboBox(parent);
+  case ckDirectoryListBox:
+    return new TDirectoryListBox(parent);
+  case ckFileListBox:
+    return new TFileListBox(parent);
+  }
+  return nullptr;
+}
+
+void ApplyColour(QWidget *widget, TFontColour colour) {
+  if (colour == fcWindowText)
+    return;
+  QPalette palette = widget->palette();
+  switch (colour) {
+  case fcBlue:
+    palette.setColor(QPalette::WindowText, QColor(0, 0, 255));
+    break;
+  case fcRed:
+    palette.setColor(QPalette::WindowText, QColor(255, 0, 0));
+    break;
+  case fcBlack:
+    palette.setColor(QPalette::Text, QColor(0, 0, 0));
+    palette.setColor(QPalette::WindowText, QColor(0, 0, 0));
+    break;
+  case fcWindowText:
+    break;
+  }
+  widget->setPalette(palette);
+}
+
+// Width of a label fitted to its caption. Where the replacement font runs wider than the
+// designed one, beyond the width that the layout gives for the caption or beyond its
+// parent, the font is narrowed until the caption fits.
+int FitLabel(QWidget *label, int designWidth) {
+  const QString text = static_cast<QLabel *>(label)->text();
+  int width = QFontMetrics(label->font()).horizontalAdvance(text);
+  if (designWidth > 0 && width > designWidth) {
+    QFont font = label->font();
+    for (int stretch = 100 * designWidth / width; stretch > 50 && width > designWidth; --stretch) {
+      font.setStretch(stretch);
+      width = QFontMetrics(font).horizontalAdvance(text);
+    }
+    label->setFont(font);
+  }
+  return width;
+}
+
+void CollectTabOrder(std::span<const TControlSpec> controls, const char *parent,
+                     const TBuiltControls &built, QList<QWidget *> &order) {
+  std::vector<const TControlSpec *> children;
+  for (const TControlSpec &spec : controls) {
+    const bool sameParent = (parent == nullptr) ? spec.Parent == nullptr
+                                                : spec.Parent && qstrcmp(spec.Parent, parent) == 0;
+    if (sameParent && spec.TabOrder >= 0)
+      children.push_back(&spec);
+  }
+  std::stable_sort(children.begin(), children.end(),
+                   [](const TControlSpec *a, const TControlSpec *b) { return a->TabOrder < b->TabOrder; });
+  for (const TControlSpec *spec : children) {
+    if (IsFocusable(spec->Kind))
+      order.append(built.ByName.value(QString::fromLatin1(spec->Name)));
+    else
+      CollectTabOrder(controls, spec->Name, built, order);
+  }
+}
+
+} // namespace
+
+TBuiltControls BuildWindow(QWidget *window, const TWindowSpec &windowSpec,
+                           std::span<const TControlSpec> controls) {
+  window->setObjectName(QString::fromLatin1(windowSpec.Name));
+  window->setWindowTitle(QString::fromUtf8(windowSpec.Caption));
+  window->setFont(WindowFont(windowSpec.FontPx));
+  window->resize(windowSpec.ClientWidth, windowSpec.ClientHeight);
+
+  TBuiltControls built;
+  for (const TControlSpec &spec : controls) {
+    QWidget *parent = spec.Parent ? built.ByName.value(QString::fromLatin1(spec.Parent)) : window;
+    Q_ASSERT(parent);
+    QWidget *widget = MakeControl(spec, parent);
+    widget->setObjectName(QString::fromLatin1(spec.Name));
+    if (spec.FontPx > 0)
+      widget->setFont(WindowFont(spec.FontPx));
+    ApplyColour(widget, spec.Colour);
+    widget->setEnabled(spec.Enabled);
+    widget->setFocusPolicy(!IsFocusable(spec.Kind) ? Qt::NoFocus
+                           : spec.TabStop           ? Qt::StrongFocus
+                                                    : Qt::ClickFocus);
+
+    int width = spec.Width, height = spec.Height;
+    if (spec.Kind == ckLabel)
+      width = FitLabel(widget, spec.Width > 0 ? spec.Width : parent->width() - spec.Left);
+    if (width == 0)
+      width = parent->width();
+    if (height == 0)
+      height = spec.Kind == ckDriveComboBox ? widget->sizeHint().height() : parent->height();
+    widget->setGeometry(spec.Left, spec.Top, width, height);
+    built.ByName.insert(widget->objectName(), widget);
+  }
+
+  CollectTabOrder(controls, nullptr, built, built.TabOrder);
+  for (qsizetype i = 1; i < built.TabOrder.size(); ++i)
+    QWidget::setTabOrder(built.TabOrder[i - 1], built.TabOrder[i]);
+  return built;
+}
+
+QWidget *NextTabStop(const QList<QWidget *> &order, QWidget *from, bool forward) {
+  const qsizetype n = order.size();
+  if (n == 0)
+    return nullptr;
+  // A control's inner parts (a list's viewport, say) count as the control.
+  qsizetype index = -1;
+  for (QWidget *w = from; w && index < 0; w = w->parentWidget())
+    index = order.indexOf(w);
+  if (index < 0)
+    index = forward ? n - 1 : 0; // from outside the order: start at the ends
+  for (qsizetype step = 1; step <= n; ++step) {
+    QWidget *candidate = order[((index + (forward ? step : -step)) % n + n) % n];
+    if ((candidate->focusPolicy() & Qt::TabFocus) == Qt::TabFocus && candidate->isEnabled() &&
+        candidate->isVisibleTo(candidate->window()))
+      return candidate;
+  }
+  return nullptr;
+}
+
+QPoint CentredPosition(QSize screenSize, QSize outerSize) {
+  return {std::max(0, (screenSize.width() - outerSize.width()) / 2),
+          std::max(0, (screenSize.height() - outerSize.height()) / 2)};
+}

@@ -1,0 +1,119 @@
+// The fixed layouts of the main window and the finish dialog, kept as tables in one place,
+// and the builder that makes the controls from them. Positions and sizes are pixels at
+// 96 dpi, relative to the parent's client area.
+#pragma once
+
+#include <QHash>
+#include <QList>
+#include <QString>
+#include <QWidget>
+
+#include <span>
+
+class QFont;
+
+enum TControlKind {
+  ckPanel,
+  ckGroupBox,
+  ckEdit,
+  ckLabel,
+  ckImage,
+  ckBitBtn,
+  ckDriveComboBox,
+  ckDirectoryListBox,
+  ckFileListBox
+};
+
+enum TBevelKind { bkNone, bkRaised, bkLowered };
+enum TFontColour { fcWindowText, fcBlue, fcRed, fcBlack };
+enum TGlyphKind { gkNone, gkTick, gkDoor };
+
+struct TControlSpec {
+  const char *Name;
+  TControlKind Kind;
+  const char *Parent; // nullptr: the window itself
+  int Left = 0, Top = 0;
+  int Width = 0;  // 0: filling the parent (panels); labels are fitted to their caption, and a
+                  // width given for one is the caption's width in the designed font, which
+                  // a replacement font must not exceed
+  int Height = 0; // 0: the control's own height (drive selector), or filling the parent
+  const char *Text = "";
+  int FontPx = 0; // 0: the parent's font
+  TFontColour Colour = fcWindowText;
+  int TabOrder = -1; // within the parent; -1: not focusable at all
+  bool TabStop = false;
+  bool Enabled = true;
+  TBevelKind BevelOuter = bkNone, BevelInner = bkNone;
+  TGlyphKind Glyph = gkNone;
+  bool IsDefault = false; // the window's default button
+};
+
+struct TWindowSpec {
+  const char *Name;
+  const char *Caption;
+  int ClientWidth, ClientHeight;
+  int OuterWidth, OuterHeight; // as designed, with the frame of the platform it was drawn on
+  int FontPx;
+};
+
+// Family asked for by every window font; see RegisterFontSubstitutes.
+extern const char *const WindowFontFamily;
+
+extern const TWindowSpec MainWindowSpec;
+extern const std::span<const TControlSpec> MainWindowControls;
+extern const TWindowSpec FinishDialogSpec;
+extern const std::span<const TControlSpec> FinishDialogControls;
+
+// Maps "ＭＳ Ｐゴシック" (and its ASCII name) to IPAPGothic, which has the same metrics.
+void RegisterFontSubstitutes();
+QFont WindowFont(int pixelSize);
+
+// Panel with the two bevels of the layout tables.
+class TPanel : public QWidget {
+  Q_OBJECT
+public:
+  TPanel(TBevelKind outer, TBevelKind inner, QWidget *parent);
+
+protected:
+  void paintEvent(QPaintEvent *event) override;
+
+private:
+  TBevelKind Outer, Inner;
+};
+
+// A fixed picture drawn unscaled from the top-left corner.
+class TImage : public QWidget {
+  Q_OBJECT
+public:
+  explicit TImage(QWidget *parent) : QWidget(parent) {}
+  void SetPicture(const QImage &picture);
+
+protected:
+  void paintEvent(QPaintEvent *event) override;
+
+private:
+  QImage Picture;
+};
+
+// The controls of one window, by name, and the order in which keyboard focus visits them.
+struct TBuiltControls {
+  QHash<QString, QWidget *> ByName;
+  QList<QWidget *> TabOrder; // every focusable control, depth first by tab order within each parent
+
+  template <typename T> T *Get(const char *name) const {
+    return qobject_cast<T *>(ByName.value(QString::fromLatin1(name)));
+  }
+};
+
+// Applies the window's properties and makes its controls, in table order.
+TBuiltControls BuildWindow(QWidget *window, const TWindowSpec &windowSpec,
+                           std::span<const TControlSpec> controls);
+
+// The next control after (or before) `from` in `order` that is a tab stop and can take the
+// focus, wrapping around; nullptr if there is none. `from` may be a control that is no tab
+// stop itself.
+QWidget *NextTabStop(const QList<QWidget *> &order, QWidget *from, bool forward);
+
+// Top-left corner that centres a window of outerSize on a screen of screenSize:
+// (screen - window) / 2, fraction dropped, never negative.
+QPoint CentredPosition(QSize screenSize, QSize outerSize);

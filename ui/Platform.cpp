@@ -1,0 +1,98 @@
+#include "Platform.h"
+
+#include "Artwork.h"
+#include "InputData.h"
+#include "Layout.h"
+#include "Run.h"
+
+#include <QApplication>
+#include <QEvent>
+#include <QFileInfo>
+#include <QLocale>
+#include <QMessageBox>
+#include <QScreen>
+
+QString ApplicationTitle(const QString &programFile) {
+  QString name = QFileInfo(programFile).fileName();
+  const qsizetype dot = name.indexOf(QLatin1Char('.'));
+  if (dot >= 0)
+    name.truncate(dot);
+  if (name.isEmpty())
+    return name;
+  const qsizetype first = name.at(0).isHighSurrogate() && name.size() > 1 ? 2 : 1;
+  return name.left(first) + name.mid(first).toLower();
+}
+
+QString ApplicationTitle() { return QCoreApplication::applicationName(); }
+
+char DecimalSeparatorFor(const QLocale &locale) {
+  const QString point = locale.decimalPoint();
+  if (point.size() == 1 && point.at(0).unicode() < 128)
+    return static_cast<char>(point.at(0).unicode());
+  return '.';
+}
+
+void ReadDecimalSeparator() { SetDecimalSeparator(DecimalSeparatorFor(QLocale::system())); }
+
+namespace {
+
+// Qt passes the system's announcement of changed regional settings on as a LocaleChange
+// event, to the application object and to the windows.
+class TLocaleWatcher : public QObject {
+public:
+  using QObject::QObject;
+
+protected:
+  bool eventFilter(QObject *, QEvent *event) override {
+    if (event->type() == QEvent::LocaleChange)
+      ReadDecimalSeparator();
+    return false;
+  }
+};
+
+// A message box that puts itself in the middle of the screen rather than over its owner.
+class TCentredMessageBox : public QMessageBox {
+public:
+  TCentredMessageBox(Icon icon, const QString &text, QWidget *owner)
+      : QMessageBox(icon, ApplicationTitle(), text, QMessageBox::Ok, owner) {
+    setTextFormat(Qt::PlainText);
+    setWindowIcon(ApplicationIcon());
+  }
+
+protected:
+  void showEvent(QShowEvent *event) override {
+    QMessageBox::showEvent(event); // settles the box's size
+    const QScreen *screen = parentWidget() ? parentWidget()->screen() : QGuiApplication::primaryScreen();
+    if (screen) {
+      const QRect area = screen->geometry();
+      move(area.topLeft() + CentredPosition(area.size(), frameGeometry().size()));
+    }
+  }
+};
+
+void ShowBox(QMessageBox::Icon icon, const QString &text, QWidget *owner) {
+  TCentredMessageBox box(icon, text, owner);
+  box.exec();
+}
+
+} // namespace
+
+void InitApplication() {
+  QCoreApplication::setApplicationName(ApplicationTitle(QCoreApplication::applicationFilePath()));
+  QApplication::setWindowIcon(ApplicationIcon());
+  RegisterFontSubstitutes();
+  ReadDecimalSeparator();
+  static TLocaleWatcher *Watcher = nullptr;
+  if (!Watcher) {
+    Watcher = new TLocaleWatcher(qApp);
+    qApp->installEventFilter(Watcher);
+  }
+}
+
+void ShowPlainMessage(const QString &text, QWidget *owner) { ShowBox(QMessageBox::NoIcon, text, owner); }
+
+void ShowGeneralError(const std::string &description, QWidget *owner) {
+  ShowBox(QMessageBox::Critical, QString::fromUtf8(GeneralErrorText(description)), owner);
+}
+
+void QtUserMessages::show(const std::string &text) { ShowPlainMessage(QString::fromUtf8(text), Owner); }

@@ -1,0 +1,180 @@
+#include "QuorvelMain.h"
+
+#include "Artwork.h"
+#include "Browser.h"
+#include "CalcFinished.h"
+#include "Faults.h"
+#include "Layout.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QFile>
+#include <QGroupBox>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QScreen>
+
+#include <exception>
+
+TForm1 *Form1 = nullptr;
+
+TForm1::TForm1(QWidget *parent) : QWidget(parent), Messages(this) {
+  const TBuiltControls built = BuildWindow(this, MainWindowSpec, MainWindowControls);
+  setWindowIcon(ApplicationIcon());
+
+  Panel1 = built.Get<TPanel>("Panel1");
+  GroupBox1 = built.Get<QGroupBox>("GroupBox1");
+  QLineEdit **const inputs[] = {&Edit1, &Edit2, &Edit3, &Edit4, &Edit5, &Edit6, &Edit7, &Edit8, &Edit9};
+  QLabel **const labels[] = {&Label1, &Label2, &Label3, &Label4, &Label5, &Label6, &Label7, &Label8, &Label9};
+  for (int i = 0; i < InputCount; ++i) {
+    *inputs[i] = built.Get<QLineEdit>(qPrintable(QStringLiteral("Edit%1").arg(i + 1)));
+    (*inputs[i])->setText(QString::fromUtf8(DefaultInputTexts[static_cast<std::size_t>(i)]));
+    *labels[i] = built.Get<QLabel>(qPrintable(QStringLiteral("Label%1").arg(i + 1)));
+  }
+  Panel2 = built.Get<TPanel>("Panel2");
+  Image1 = built.Get<TImage>("Image1");
+  BitBtn1 = built.Get<QPushButton>("BitBtn1");
+  BitBtn2 = built.Get<QPushButton>("BitBtn2");
+  DriveComboBox1 = built.Get<TDriveComboBox>("DriveComboBox1");
+  DirectoryListBox1 = built.Get<TDirectoryListBox>("DirectoryListBox1");
+  FileListBox1 = built.Get<TFileListBox>("FileListBox1");
+  GroupBox2 = built.Get<QGroupBox>("GroupBox2");
+  Edit10 = built.Get<QLineEdit>("Edit10");
+  TabOrder = built.TabOrder;
+
+  DriveComboBox1->SetDirList(DirectoryListBox1);
+  DirectoryListBox1->SetFileList(FileListBox1);
+  // A change of folder that the system refuses, from the user's own action in the browser.
+  auto report = [this](const QString &description) { ShowGeneralError(description.toStdString(), this); };
+  connect(DriveComboBox1, &TDriveComboBox::FaultRaised, this, report);
+  connect(DirectoryListBox1, &TDirectoryListBox::FaultRaised, this, report);
+  connect(FileListBox1, &TFileListBox::FaultRaised, this, report);
+
+  connect(BitBtn1, &QPushButton::clicked, this, &TForm1::BitBtn1Click);
+  connect(BitBtn2, &QPushButton::clicked, this, &TForm1::BitBtn2Click);
+  qApp->installEventFilter(this);
+}
+
+TForm1::~TForm1() {
+  if (Form1 == this)
+    Form1 = nullptr;
+}
+
+void TForm1::FormClose(TCloseAction &action) { action = caFree; }
+
+void TForm1::BitBtn2Click() { close(); }
+
+void TForm1::BitBtn1Click() {
+  // The core reads bytes: field texts go as UTF-8, so anything beyond ASCII is simply not a
+  // digit; the name goes in the file system's own encoding.
+  TInputTexts texts;
+  const QLineEdit *const fields[] = {Edit1, Edit2, Edit3, Edit4, Edit5, Edit6, Edit7, Edit8, Edit9};
+  for (std::size_t i = 0; i < texts.size(); ++i)
+    texts[i] = fields[i]->text().toUtf8().toStdString();
+  const std::string fileName = QFile::encodeName(Edit10->text()).toStdString();
+
+  try {
+    const TRunResult result = RunCalculation(texts, fileName, Messages, AfterWritingStage);
+    switch (result.Outcome) {
+    case roFinished:
+      if (FinishForm)
+        FinishForm->ShowModal();
+      FileListBox1->Update();
+      break;
+    case roReportLost:
+      FileListBox1->Update();
+      break;
+    case roInputRejected:
+    case roReportNotCreated:
+      break;
+    case roFault:
+      ShowGeneralError(result.FaultDescription, this);
+      break;
+    }
+  } catch (const EQuorvelFault &fault) {
+    ShowGeneralError(fault.Description(), this);
+  } catch (const std::exception &error) {
+    ShowGeneralError(error.what(), this);
+  }
+}
+
+void TForm1::ShowCentred() {
+  // Centred by the window's outer size as designed; the real frame is only known once the
+  // window manager has framed the window.
+  if (const QScreen *screen = QGuiApplication::primaryScreen()) {
+    const QRect area = screen->geometry();
+    move(area.topLeft() +
+         CentredPosition(area.size(), QSize(MainWindowSpec.OuterWidth, MainWindowSpec.OuterHeight)));
+  }
+  Edit1->setFocus(Qt::OtherFocusReason);
+  Edit1->selectAll();
+  // show() opens the window maximised when the platform passed that request on.
+  show();
+}
+
+void TForm1::closeEvent(QCloseEvent *event) {
+  TCloseAction action = caHide;
+  FormClose(action);
+  if (action == caNone) {
+    event->ignore();
+    return;
+  }
+  setAttribute(Qt::WA_DeleteOnClose, action == caFree);
+  event->accept();
+}
+
+void TForm1::resizeEvent(QResizeEvent *event) {
+  QWidget::resizeEvent(event);
+  Panel1->setGeometry(rect()); // the only control that follows the window's size
+}
+
+void TForm1::FocusNext(QWidget *from, bool forward) {
+  QWidget *next = NextTabStop(TabOrder, from, forward);
+  if (!next)
+    return;
+  next->setFocus(forward ? Qt::TabFocusReason : Qt::BacktabFocusReason);
+  if (auto *edit = qobject_cast<QLineEdit *>(next))
+    edit->selectAll();
+}
+
+bool TForm1::eventFilter(QObject *watched, QEvent *event) {
+  if (event->type() != QEvent::KeyPress)
+    return false;
+  auto *widget = qobject_cast<QWidget *>(watched);
+  // Key events of other windows (boxes, the dialog, an open drop-down list) are theirs.
+  if (!widget || widget->window() != this)
+    return false;
+  const auto *key = static_cast<QKeyEvent *>(event);
+  const Qt::KeyboardModifiers modifiers =
+      key->modifiers() & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier);
+  auto *button = qobject_cast<QPushButton *>(widget);
+
+  switch (key->key()) {
+  case Qt::Key_Tab:
+  case Qt::Key_Backtab:
+    if (modifiers & ~Qt::ShiftModifier)
+      return false;
+    FocusNext(widget, key->key() == Qt::Key_Tab && modifiers == Qt::NoModifier);
+    return true;
+  case Qt::Key_Return:
+  case Qt::Key_Enter:
+    if (modifiers != Qt::NoModifier)
+      return false; // Shift+Enter opens a folder in the folder list
+    (button ? button : BitBtn1)->click();
+    return true;
+  case Qt::Key_C:
+    if (modifiers != Qt::NoModifier || !button)
+      return false;
+    BitBtn2->click();
+    return true;
+  default:
+    return false;
+  }
+}
+
+void CreateForms() {
+  Form1 = new TForm1;
+  FinishForm = new TFinishForm(Form1);
+}

@@ -1,0 +1,71 @@
+// The main window: the nine input fields, the report name, the folder browser, OK and Close.
+// OK runs one calculation and carries out the end actions of its outcome.
+#pragma once
+
+#include "Platform.h"
+#include "Run.h"
+
+#include <QList>
+#include <QWidget>
+
+class QGroupBox;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class TDirectoryListBox;
+class TDriveComboBox;
+class TFileListBox;
+class TImage;
+class TPanel;
+
+enum TCloseAction { caNone, caHide, caFree, caMinimize };
+
+class TForm1 : public QWidget {
+  Q_OBJECT
+public:
+  explicit TForm1(QWidget *parent = nullptr);
+  ~TForm1() override;
+
+  TPanel *Panel1;
+  QGroupBox *GroupBox1;
+  QLineEdit *Edit1, *Edit2, *Edit3, *Edit4, *Edit5, *Edit6, *Edit7, *Edit8, *Edit9;
+  TPanel *Panel2;
+  TImage *Image1;
+  QPushButton *BitBtn1;
+  QPushButton *BitBtn2;
+  TDriveComboBox *DriveComboBox1;
+  TDirectoryListBox *DirectoryListBox1;
+  TFileListBox *FileListBox1;
+  QGroupBox *GroupBox2;
+  QLineEdit *Edit10;
+  QLabel *Label1, *Label2, *Label3, *Label4, *Label5, *Label6, *Label7, *Label8, *Label9;
+
+  void FormClose(TCloseAction &action);
+  void BitBtn2Click();
+  void BitBtn1Click();
+
+  // Shows the window centred on the screen with the focus in Edit1, its text selected.
+  void ShowCentred();
+
+  // Test seam, handed to RunCalculation.
+  TAfterWritingStage AfterWritingStage;
+
+protected:
+  void closeEvent(QCloseEvent *event) override;
+  void resizeEvent(QResizeEvent *event) override;
+  // The window's keyboard rules: Tab order among the tab stops, Enter presses OK (or the
+  // focused button), C presses Close while a button has the focus.
+  bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+  void FocusNext(QWidget *from, bool forward);
+
+  QtUserMessages Messages;
+  QList<QWidget *> TabOrder;
+};
+
+extern TForm1 *Form1;
+
+// Start-up: creates Form1 and then the hidden FinishForm. Form1 owns the dialog, so both
+// go when the main window closes.
+void CreateForms();
