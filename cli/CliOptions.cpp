@@ -1,0 +1,185 @@
+#include "CliOptions.h"
+
+#include <array>
+#include <cstring>
+
+#ifndef QUORVEL_VERSION
+#error "QUORVEL_VERSION must be defined by the build"
+#endif
+
+namespace {
+
+constexpr const char *ProgramName = "quorvel-report";
+
+// The captions of the window's fields, for the help text.
+constexpr const char *InputCaptions[InputCount] = {
+    "Barrel Diameter (cm)",
+    "Channel Depth of Meter. Zone (cm)",
+    "Screw Pitch (cm)",
+    "Flight Width para. to Screw Axis (cm)",
+    "R.P.M. (rpm)",
+    "Standard Viscosity at SR=1.0 (gf.s/cm2)",
+    "Power Law Parameter <n>  (-)",
+    "L/D of Pump Zone (-)",
+    "Channel Depth of Pump Zone (cm)",
+};
+
+// Long options: the nine inputs (index 0..8), then the two that take no argument.
+constexpr int HelpOption = InputCount;
+constexpr int VersionOption = InputCount + 1;
+constexpr int OptionCount = InputCount + 2;
+
+std::string_view OptionName(int option) {
+  if (option == HelpOption)
+    return "help";
+  if (option == VersionOption)
+    return "version";
+  return CliInputOptionNames[option];
+}
+
+std::string Quoted(std::string_view text) { return "'" + std::string(text) + "'"; }
+
+TCliOptions UsageError(std::string error) {
+  TCliOptions options;
+  options.Action = TCliAction::caUsageError;
+  options.Error = std::move(error);
+  return options;
+}
+
+// An exact name wins; otherwise a name may be shortened as long as it stays unique.
+// Returns the option, -1 when nothing matches, -2 when the prefix is ambiguous.
+int FindOption(std::string_view name, std::string &candidates) {
+  if (name.empty())
+    return -1;
+  int found = -1;
+  int matches = 0;
+  for (int option = 0; option < OptionCount; ++option) {
+    std::string_view full = OptionName(option);
+    if (full == name)
+      return option;
+    if (full.starts_with(name)) {
+      found = option;
+      ++matches;
+      candidates += " '--" + std::string(full) + "'";
+    }
+  }
+  return matches > 1 ? -2 : found;
+}
+
+} // namespace
+
+const char *const CliInputOptionNames[InputCount] = {
+    "barrel-diameter", "meter-depth", "screw-pitch",     "flight-width", "rpm",
+    "viscosity",       "power-law-index", "pump-ld", "pump-depth",
+};
+
+TCliOptions ParseCliOptions(const std::vector<std::string_view> &args) {
+  TCliOptions options;
+  std::vector<std::string_view> operands;
+  bool optionsEnded = false;
+
+  for (std::size_t i = 0; i < args.size(); ++i) {
+    const std::string_view arg = args[i];
+    if (optionsEnded || arg == "-" || !arg.starts_with("-")) {
+      operands.push_back(arg);
+      continue;
+    }
+    if (arg == "--") {
+      optionsEnded = true;
+      continue;
+    }
+    if (!arg.starts_with("--"))
+      return UsageError("unrecognized option " + Quoted(arg));
+
+    const std::string_view body = arg.substr(2);
+    const std::size_t equals = body.find('=');
+    const std::string_view name = body.substr(0, equals);
+    std::string candidates;
+    const int option = FindOption(name, candidates);
+    if (option == -1)
+      return UsageError("unrecognized option " + Quoted(arg));
+    if (option == -2)
+      return UsageError("option " + Quoted("--" + std::string(name)) + " is ambiguous; possibilities:" + candidates);
+
+    const std::string fullName = "--" + std::string(OptionName(option));
+    if (option == HelpOption || option == VersionOption) {
+      if (equals != std::string_view::npos)
+        return UsageError("option " + Quoted(fullName) + " doesn't allow an argument");
+      TCliOptions done;
+      done.Action = option == HelpOption ? TCliAction::caHelp : TCliAction::caVersion;
+      return done;
+    }
+
+    // The text of an input may start with "-" (a negative number): the next argument is
+    // taken whatever it looks like.
+    std::string_view text;
+    if (equals != std::string_view::npos)
+      text = body.substr(equals + 1);
+    else if (i + 1 < args.size())
+      text = args[++i];
+    else
+      return UsageError("option " + Quoted(fullName) + " requires an argument");
+    options.Texts[static_cast<std::size_t>(option)] = std::string(text);
+  }
+
+  if (operands.empty())
+    return UsageError("missing FILE");
+  if (operands.size() > 1)
+    return UsageError("extra argument " + Quoted(operands[1]));
+  options.FileName = std::string(operands[0]);
+  return options;
+}
+
+std::string CliUsageLine() { return "Usage: " + std::string(ProgramName) + " [OPTION]... FILE"; }
+
+std::string CliHelpText() {
+  std::string text = CliUsageLine() + "\n";
+  text += "Calculates the pump zone of a vented single-screw extruder and writes the report\n"
+          "of 31 lines to FILE, replacing a file of that name.\n"
+          "\n"
+          "Each TEXT is read as the window reads its field; the decimal symbol is that of the\n"
+          "locale (LC_NUMERIC) when it is one character, else \".\". Defaults in brackets.\n"
+          "\n";
+  for (int i = 0; i < InputCount; ++i) {
+    std::string left = "  --" + std::string(CliInputOptionNames[i]) + " TEXT";
+    left.resize(30, ' ');
+    text += left + InputCaptions[i] + " [" + DefaultInputTexts[static_cast<std::size_t>(i)] + "]\n";
+  }
+  text += "  --help                      show this help and exit\n"
+          "  --version                   show the version and exit\n"
+          "  --                          end of options (FILE may then start with \"-\")\n"
+          "\n"
+          "Exit status:\n"
+          "  0  the report was written\n"
+          "  1  a fault stopped the run (arithmetic fault of the model, or a file error while\n"
+          "     writing); the file keeps what reached it\n"
+          "  2  usage error\n"
+          "  3  an input text is not a proper number; no file is made or changed\n"
+          "  4  the report file could not be created; no file is made or changed\n"
+          "  5  the report file could not be opened again and was deleted\n";
+  return text;
+}
+
+std::string CliVersionText() { return std::string(ProgramName) + " " + QUORVEL_VERSION; }
+
+int CliExitStatus(TRunOutcome outcome) {
+  switch (outcome) {
+  case roFinished:
+    return 0;
+  case roFault:
+    return 1;
+  case roInputRejected:
+    return 3;
+  case roReportNotCreated:
+    return 4;
+  case roReportLost:
+    return 5;
+  }
+  return 1;
+}
+
+char DecimalSeparatorFromLocale(const char *decimalPoint) {
+  if (decimalPoint != nullptr && decimalPoint[0] != '\0' && decimalPoint[1] == '\0')
+    return decimalPoint[0];
+  return '.';
+}

@@ -1,0 +1,42 @@
+// Command line of quorvel-report, the batch command over the calculation run: GNU long
+// options for the nine input texts, the report file name, --help and --version.
+#pragma once
+
+#include "InputData.h"
+#include "Run.h"
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+enum class TCliAction { caRun, caHelp, caVersion, caUsageError };
+
+struct TCliOptions {
+  TCliAction Action = TCliAction::caRun;
+  TInputTexts Texts = DefaultInputTexts; // an option left out keeps the window's default text
+  std::string FileName;
+  std::string Error; // for caUsageError: what was wrong, one line without the program name
+};
+
+// The option names, in the order of the input fields (Edit1 to Edit9).
+extern const char *const CliInputOptionNames[InputCount];
+
+// Parses the arguments after the program name. Options and FILE may come in any order;
+// "--" ends the options. The first --help or --version wins over later arguments.
+TCliOptions ParseCliOptions(const std::vector<std::string_view> &args);
+
+// "Usage: quorvel-report [OPTION]... FILE"
+std::string CliUsageLine();
+// The --help text: usage, options with their default texts, exit statuses.
+std::string CliHelpText();
+// "quorvel-report <version>"
+std::string CliVersionText();
+
+// The exit status of a run's outcome: 0 finished, 1 fault, 3 input rejected,
+// 4 report not created, 5 report lost (2 is the usage error).
+int CliExitStatus(TRunOutcome outcome);
+inline constexpr int CliUsageErrorStatus = 2;
+
+// The decimal separator for a locale's decimal point: that character when it is
+// exactly one byte, else ".".
+char DecimalSeparatorFromLocale(const char *decimalPoint);

@@ -1,0 +1,154 @@
+#include "CliOptions.h"
+
+#include <gtest/gtest.h>
+
+#include <map>
+
+namespace {
+
+struct ParseCase {
+  std::vector<std::string_view> args;
+  TCliAction action;
+  std::map<int, std::string> texts; // inputs that differ from the defaults
+  std::string fileName;
+  std::string error; // part of the usage error
+};
+
+std::string Describe(const std::vector<std::string_view> &args) {
+  std::string text = "args:";
+  for (std::string_view arg : args)
+    text += " [" + std::string(arg) + "]";
+  return text;
+}
+
+enum { BarrelDiameter, MeterDepth, ScrewPitch, FlightWidth, Rpm, Viscosity, PowerLawIndex, PumpLD, PumpDepth };
+constexpr TCliAction Go = TCliAction::caRun, Help = TCliAction::caHelp, Version = TCliAction::caVersion,
+                     Usage = TCliAction::caUsageError;
+
+const ParseCase ParseCases[] = {
+    {{"out.txt"}, Go, {}, "out.txt", ""},
+    {{"--rpm", "120", "out.txt"}, Go, {{Rpm, "120"}}, "out.txt", ""},
+    {{"--rpm=120", "out.txt"}, Go, {{Rpm, "120"}}, "out.txt", ""},
+    {{"out.txt", "--rpm", "120"}, Go, {{Rpm, "120"}}, "out.txt", ""},
+    {{"--meter-depth", "-0.3", "out.txt"}, Go, {{MeterDepth, "-0.3"}}, "out.txt", ""},
+    {{"--meter-depth=-0.3", "out.txt"}, Go, {{MeterDepth, "-0.3"}}, "out.txt", ""},
+    {{"--pump-depth", "--", "out.txt"}, Go, {{PumpDepth, "--"}}, "out.txt", ""},
+    {{"--rpm=", "out.txt"}, Go, {{Rpm, ""}}, "out.txt", ""},
+    {{"--rpm", "", "out.txt"}, Go, {{Rpm, ""}}, "out.txt", ""},
+    {{"--rpm=1=2", "out.txt"}, Go, {{Rpm, "1=2"}}, "out.txt", ""},
+    {{"--rpm", " 9.0 ", "out.txt"}, Go, {{Rpm, " 9.0 "}}, "out.txt", ""},
+    {{"--rpm", "1", "--rpm", "2", "f"}, Go, {{Rpm, "2"}}, "f", ""},
+    {{"--barrel-diameter", "1", "--meter-depth", "2", "--screw-pitch", "3", "--flight-width", "4", "--rpm", "5",
+      "--viscosity", "6", "--power-law-index", "7", "--pump-ld", "8", "--pump-depth", "9", "all.txt"},
+     Go,
+     {{BarrelDiameter, "1"},
+      {MeterDepth, "2"},
+      {ScrewPitch, "3"},
+      {FlightWidth, "4"},
+      {Rpm, "5"},
+      {Viscosity, "6"},
+      {PowerLawIndex, "7"},
+      {PumpLD, "8"},
+      {PumpDepth, "9"}},
+     "all.txt",
+     ""},
+    {{"--pump-d", "0.5", "f"}, Go, {{PumpDepth, "0.5"}}, "f", ""}, // a unique prefix
+    {{"--vis=2", "f"}, Go, {{Viscosity, "2"}}, "f", ""},
+    {{"--", "-out.txt"}, Go, {}, "-out.txt", ""},
+    {{"--", "--rpm"}, Go, {}, "--rpm", ""},
+    {{"--rpm", "1", "--", "--help"}, Go, {{Rpm, "1"}}, "--help", ""},
+    {{"-"}, Go, {}, "-", ""},
+    {{""}, Go, {}, "", ""}, // an empty name is the run's business: "File can not open!"
+
+    {{"--help"}, Help, {}, "", ""},
+    {{"--help", "--bogus", "a", "b"}, Help, {}, "", ""},
+    {{"out.txt", "--he"}, Help, {}, "", ""},
+    {{"--version"}, Version, {}, "", ""},
+    {{"--rpm", "1", "--version", "x", "y"}, Version, {}, "", ""},
+
+    {{}, Usage, {}, "", "missing FILE"},
+    {{"--rpm", "1"}, Usage, {}, "", "missing FILE"},
+    {{"a", "b"}, Usage, {}, "", "extra argument 'b'"},
+    {{"--", "a", "b"}, Usage, {}, "", "extra argument 'b'"},
+    {{"--bogus", "f"}, Usage, {}, "", "unrecognized option '--bogus'"},
+    {{"--bogus", "--help"}, Usage, {}, "", "unrecognized option '--bogus'"},
+    {{"--RPM", "1", "f"}, Usage, {}, "", "unrecognized option '--RPM'"},
+    {{"--=1", "f"}, Usage, {}, "", "unrecognized option '--=1'"},
+    {{"-x", "f"}, Usage, {}, "", "unrecognized option '-x'"},
+    {{"-0.3"}, Usage, {}, "", "unrecognized option '-0.3'"},
+    {{"--rpm"}, Usage, {}, "", "option '--rpm' requires an argument"},
+    {{"f", "--pump-ld"}, Usage, {}, "", "option '--pump-ld' requires an argument"},
+    {{"--pump", "1", "f"}, Usage, {}, "", "option '--pump' is ambiguous; possibilities: '--pump-ld' '--pump-depth'"},
+    {{"--v"}, Usage, {}, "", "option '--v' is ambiguous"},
+    {{"--help=1"}, Usage, {}, "", "option '--help' doesn't allow an argument"},
+    {{"--version=", "f"}, Usage, {}, "", "option '--version' doesn't allow an argument"},
+};
+
+TEST(ParseCliOptions, Table) {
+  for (const ParseCase &c : ParseCases) {
+    SCOPED_TRACE(Describe(c.args));
+    const TCliOptions options = ParseCliOptions(c.args);
+    EXPECT_EQ(options.Action, c.action);
+    if (c.action == Usage) {
+      EXPECT_NE(options.Error.find(c.error), std::string::npos) << options.Error;
+      continue;
+    }
+    EXPECT_EQ(options.Error, "");
+    if (c.action != Go)
+      continue;
+    TInputTexts expected = DefaultInputTexts;
+    for (const auto &[field, text] : c.texts)
+      expected[static_cast<std::size_t>(field)] = text;
+    EXPECT_EQ(options.Texts, expected);
+    EXPECT_EQ(options.FileName, c.fileName);
+  }
+}
+
+TEST(ParseCliOptions, DefaultsAreTheWindowsTexts) {
+  const TInputTexts expected = {"9.0", "0.3", "9.0", "0.9", "60.0", "1.0", "0.5", "10.0", "0.39"};
+  EXPECT_EQ(ParseCliOptions({"f"}).Texts, expected);
+}
+
+TEST(CliExitStatus, OneStatusPerOutcome) {
+  EXPECT_EQ(CliExitStatus(roFinished), 0);
+  EXPECT_EQ(CliExitStatus(roFault), 1);
+  EXPECT_EQ(CliUsageErrorStatus, 2);
+  EXPECT_EQ(CliExitStatus(roInputRejected), 3);
+  EXPECT_EQ(CliExitStatus(roReportNotCreated), 4);
+  EXPECT_EQ(CliExitStatus(roReportLost), 5);
+}
+
+TEST(DecimalSeparatorFromLocale, OneByteOrFullStop) {
+  struct {
+    const char *decimalPoint;
+    char expected;
+  } cases[] = {
+      {".", '.'}, {",", ','}, {"", '.'}, {nullptr, '.'}, {"ab", '.'}, {"\xd9\xab", '.'}, // U+066B, two bytes
+  };
+  for (const auto &c : cases)
+    EXPECT_EQ(DecimalSeparatorFromLocale(c.decimalPoint), c.expected)
+        << (c.decimalPoint ? c.decimalPoint : "(null)");
+}
+
+TEST(CliTexts, VersionAndHelp) {
+  EXPECT_EQ(CliVersionText(), "quorvel-report 1.0.0");
+  EXPECT_EQ(CliUsageLine(), "Usage: quorvel-report [OPTION]... FILE");
+
+  const std::string help = CliHelpText();
+  EXPECT_TRUE(help.starts_with(CliUsageLine() + "\n"));
+  const char *optionDefaults[][2] = {
+      {"--barrel-diameter TEXT", "[9.0]"}, {"--meter-depth TEXT", "[0.3]"},     {"--screw-pitch TEXT", "[9.0]"},
+      {"--flight-width TEXT", "[0.9]"},    {"--rpm TEXT", "[60.0]"},            {"--viscosity TEXT", "[1.0]"},
+      {"--power-law-index TEXT", "[0.5]"}, {"--pump-ld TEXT", "[10.0]"},        {"--pump-depth TEXT", "[0.39]"},
+  };
+  for (const auto &[option, defaultText] : optionDefaults) {
+    const std::size_t at = help.find(std::string("  ") + option);
+    ASSERT_NE(at, std::string::npos) << option;
+    const std::string line = help.substr(at, help.find('\n', at) - at);
+    EXPECT_TRUE(line.ends_with(defaultText)) << line;
+  }
+  for (const char *text : {"--help", "--version", "Exit status:", "  0  ", "  1  ", "  2  ", "  3  ", "  4  ", "  5  "})
+    EXPECT_NE(help.find(text), std::string::npos) << text;
+}
+
+} // namespace

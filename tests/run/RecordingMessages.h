@@ -1,0 +1,14 @@
+// A UserMessages for tests: records what the stages show instead of showing it; the
+// "user" closes every box at once.
+#pragma once
+
+#include "UserMessages.h"
+
+#include <string>
+#include <vector>
+
+class RecordingMessages : public UserMessages {
+public:
+  void show(const std::string &text) override { Shown.push_back(text); }
+  std::vector<std::string> Shown;
+};

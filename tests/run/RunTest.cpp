@@ -1,0 +1,365 @@
+#include "RecordingMessages.h"
+#include "Run.h"
+#include "TestFiles.h"
+
+#include "InputData.h"
+#include "ReportFile.h"
+
+#include <gtest/gtest.h>
+
+#include <cctype>
+#include <cstring>
+#include <optional>
+#include <sys/stat.h>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr const char *InputRejectedText = "Input data is not proper, change and try again!";
+constexpr const char *FileNotOpenedText = "File can not open!";
+
+std::string Lower(std::string text) {
+  for (char &c : text)
+    c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return text;
+}
+
+// A value line of the report: the 51-character label, then the number text.
+std::string ValueLine(const char *label, const char *number) { return std::string(label) + number + "\r\n"; }
+
+TInputTexts DefaultsWith(int field, const char *text) {
+  TInputTexts texts = DefaultInputTexts;
+  texts[static_cast<std::size_t>(field)] = text;
+  return texts;
+}
+
+enum Field { fBarrelDiameter, fMeterDepth, fScrewPitch, fFlightWidth, fRpm, fViscosity, fPowerLawIndex, fPumpLD,
+             fPumpDepth };
+
+class RunTest : public ::testing::Test {
+protected:
+  void SetUp() override { SetDecimalSeparator('.'); }
+
+  TRunResult Run(const TInputTexts &texts, std::string_view name, TAfterWritingStage extra = {}) {
+    return RunCalculation(texts, name, Messages, [this, extra](int stage) {
+      Stages.push_back(stage);
+      if (extra)
+        extra(stage);
+    });
+  }
+
+  ScopedTempCwd Folder;
+  RecordingMessages Messages;
+  std::vector<int> Stages; // writing stages that left FileOk true
+};
+
+// ---- the general error report's text ------------------------------------------------
+
+TEST(GeneralErrorText, FullStopOnlyAfterCharactersAboveTheFullStop) {
+  struct Case {
+    std::string description, expected;
+  } cases[] = {
+      {"Floating point overflow", "Floating point overflow."},
+      {"File error 28", "File error 28."},
+      {"Done.", "Done."},
+      {"Stop!", "Stop!"},
+      {"(errno 5)", "(errno 5)"},
+      {"trailing blank ", "trailing blank "},
+      {"", ""},
+      {"ends in a slash/", "ends in a slash/."},      // '/' is 47, just above '.'
+      {"ends in a comma,", "ends in a comma,"},       // ',' is 44
+      {"ends in a hyphen-", "ends in a hyphen-"},     // '-' is 45
+      {"\xe6\x96\x87", "\xe6\x96\x87."},             // a multibyte character: last byte above 127
+      {"caf\xc3\xa9", "caf\xc3\xa9."},
+      {"~", "~."},
+  };
+  for (const Case &c : cases)
+    EXPECT_EQ(GeneralErrorText(c.description), c.expected) << '"' << c.description << '"';
+}
+
+// ---- a finished run -----------------------------------------------------------------
+
+TEST_F(RunTest, DefaultsWriteTheGoldenReport) {
+  const std::string golden = GoldenDefaultReport();
+  ASSERT_EQ(golden.size(), 1184u) << "tests/report/default_report.txt missing or wrong";
+
+  TRunResult result = Run(DefaultInputTexts, "result.txt");
+
+  EXPECT_EQ(result.Outcome, roFinished);
+  EXPECT_EQ(result.FaultDescription, "");
+  EXPECT_TRUE(Messages.Shown.empty());
+  EXPECT_EQ(Stages, (std::vector<int>{1, 2, 3, 4}));
+  EXPECT_EQ(Folder.entries(), std::vector<std::string>{"result.txt"});
+  EXPECT_EQ(ReadFileBytes("result.txt"), golden);
+  EXPECT_EQ(SaveFileName(), "result.txt");
+}
+
+TEST_F(RunTest, NameWithAFolderPartIsWrittenWhereItPoints) {
+  fs::create_directory("sub");
+  TRunResult result = Run(DefaultInputTexts, "sub/r.txt");
+  EXPECT_EQ(result.Outcome, roFinished);
+  EXPECT_EQ(ReadFileBytes("sub/r.txt"), GoldenDefaultReport());
+  EXPECT_EQ(Folder.entries(), std::vector<std::string>{"sub"});
+}
+
+// A later run empties the file again: nothing of the earlier report survives, whether
+// the earlier run finished with a longer report or stopped on a fault.
+TEST_F(RunTest, SecondRunWithTheSameNameLeavesTheSecondReportOnly) {
+  const TInputTexts firstRuns[] = {DefaultsWith(fRpm, "60000000"), DefaultsWith(fBarrelDiameter, "0"),
+                                   DefaultsWith(fMeterDepth, "-0.3")};
+  for (const TInputTexts &first : firstRuns) {
+    Run(first, "same.txt");
+    ASSERT_TRUE(fs::exists("same.txt"));
+    EXPECT_EQ(Run(DefaultInputTexts, "same.txt").Outcome, roFinished);
+    EXPECT_EQ(ReadFileBytes("same.txt"), GoldenDefaultReport());
+  }
+  EXPECT_TRUE(Messages.Shown.empty());
+}
+
+// ---- the file name ------------------------------------------------------------------
+
+TEST_F(RunTest, NameIsFixedBeforeTheInputsAreRead) {
+  Run(DefaultsWith(fBarrelDiameter, "bad"), "fixed.txt");
+  EXPECT_EQ(SaveFileName(), "fixed.txt");
+
+  const std::string longName = std::string(255, 'n') + std::string(45, 'x');
+  Run(DefaultsWith(fPumpDepth, "bad"), longName);
+  EXPECT_EQ(SaveFileName(), std::string(255, 'n'));
+
+  Run(DefaultsWith(fRpm, ""), "");
+  EXPECT_EQ(SaveFileName(), "");
+  EXPECT_TRUE(Folder.entries().empty());
+}
+
+TEST_F(RunTest, OnlyTheFirst255BytesOfTheNameReachTheFileSystem) {
+  const std::string cut(255, 'q');
+  const std::string name = cut + std::string(45, 'x'); // 300 bytes
+  TRunResult result = Run(DefaultInputTexts, name);
+  EXPECT_EQ(SaveFileName(), cut);
+
+  const long nameMax = ::pathconf(".", _PC_NAME_MAX);
+  if (nameMax >= 255) {
+    EXPECT_EQ(result.Outcome, roFinished);
+    EXPECT_TRUE(Messages.Shown.empty());
+    EXPECT_EQ(Folder.entries(), std::vector<std::string>{cut});
+    EXPECT_EQ(ReadFileBytes(cut), GoldenDefaultReport());
+  } else {
+    // A file system with shorter names refuses the cut name.
+    EXPECT_EQ(result.Outcome, roReportNotCreated);
+    EXPECT_EQ(Messages.Shown, std::vector<std::string>{FileNotOpenedText});
+    EXPECT_TRUE(Folder.entries().empty());
+  }
+}
+
+// ---- rejected inputs ----------------------------------------------------------------
+
+TEST_F(RunTest, RejectedInputLeavesNoFileAndAnExistingFileUntouched) {
+  const TInputTexts rejected[] = {DefaultsWith(fBarrelDiameter, "abc"), DefaultsWith(fRpm, "1,5"),
+                                  DefaultsWith(fPumpDepth, ""), DefaultsWith(fMeterDepth, "\t0.3")};
+  for (bool existing : {false, true}) {
+    for (const TInputTexts &texts : rejected) {
+      Messages.Shown.clear();
+      if (existing)
+        WriteFileBytes("result.txt", "old content\n");
+      TRunResult result = Run(texts, "result.txt");
+      EXPECT_EQ(result.Outcome, roInputRejected);
+      EXPECT_EQ(Messages.Shown, std::vector<std::string>{InputRejectedText});
+      if (existing)
+        EXPECT_EQ(ReadFileBytes("result.txt"), "old content\n");
+      else
+        EXPECT_TRUE(Folder.entries().empty());
+    }
+  }
+  EXPECT_TRUE(Stages.empty());
+}
+
+TEST_F(RunTest, SeparatorOtherThanFullStopRejectsTheDefaults) {
+  SetDecimalSeparator(',');
+  TRunResult result = Run(DefaultInputTexts, "result.txt");
+  SetDecimalSeparator('.');
+  EXPECT_EQ(result.Outcome, roInputRejected);
+  EXPECT_EQ(Messages.Shown, std::vector<std::string>{InputRejectedText});
+  EXPECT_TRUE(Folder.entries().empty());
+}
+
+// ---- the report cannot be created ---------------------------------------------------
+
+TEST_F(RunTest, ReportNotCreatedCreatesNothing) {
+  fs::create_directory("afolder");
+  fs::create_directory("afolder/inside");
+  const std::string names[] = {"",        "missing/result.txt", "afolder", "afolder/inside", "afolder/inside/",
+                               "afolder/", std::string("r\0.txt", 6)};
+  for (const std::string &name : names) {
+    Messages.Shown.clear();
+    TRunResult result = Run(DefaultInputTexts, name);
+    EXPECT_EQ(result.Outcome, roReportNotCreated) << '"' << name << '"';
+    EXPECT_EQ(result.FaultDescription, "");
+    EXPECT_EQ(Messages.Shown, std::vector<std::string>{FileNotOpenedText}) << '"' << name << '"';
+    EXPECT_EQ(Folder.entries(), std::vector<std::string>{"afolder"});
+    EXPECT_TRUE(fs::is_directory("afolder/inside"));
+    EXPECT_TRUE(fs::is_empty("afolder/inside"));
+  }
+  EXPECT_TRUE(Stages.empty());
+}
+
+// ---- the report is lost between two stages -------------------------------------------
+
+// What another program does to the report between two writing stages, so that the next
+// stage cannot open it again.
+struct LossCase {
+  const char *name;
+  void (*interfere)();
+  bool nameRemainsAfterRun; // the run's deletion is refused, or there is nothing to delete
+};
+
+const LossCase LossCases[] = {
+    // Gone: the deletion finds nothing.
+    {"Removed", [] { ::unlink("result.txt"); }, false},
+    // A dangling symbolic link in its place: the append is refused but the deletion by
+    // name succeeds, so nothing of that name is left.
+    {"DanglingLink",
+     [] {
+       ::unlink("result.txt");
+       if (::symlink("missing/folder/file", "result.txt") != 0)
+         ADD_FAILURE() << "symlink: " << std::strerror(errno);
+     },
+     false},
+    // A folder in its place: the deletion is refused and the folder stays.
+    {"FolderInItsPlace",
+     [] {
+       ::unlink("result.txt");
+       ::mkdir("result.txt", 0755);
+     },
+     true},
+};
+
+TEST_F(RunTest, ReportLostBetweenStagesIsReportedOnceAndDeleted) {
+  for (const LossCase &c : LossCases) {
+    for (int lostAfter = 1; lostAfter <= 3; ++lostAfter) {
+      SCOPED_TRACE(std::string(c.name) + " after stage " + std::to_string(lostAfter));
+      Messages.Shown.clear();
+      Stages.clear();
+      fs::remove_all("result.txt");
+      TRunResult result = Run(DefaultInputTexts, "result.txt", [&c, lostAfter](int stage) {
+        if (stage == lostAfter)
+          c.interfere();
+      });
+      EXPECT_EQ(result.Outcome, roReportLost);
+      EXPECT_EQ(result.FaultDescription, "");
+      EXPECT_EQ(Messages.Shown, std::vector<std::string>{FileNotOpenedText});
+      EXPECT_EQ(Stages.size(), static_cast<std::size_t>(lostAfter));
+      if (c.nameRemainsAfterRun) {
+        EXPECT_TRUE(fs::is_directory("result.txt"));
+      } else {
+        EXPECT_FALSE(fs::exists(fs::symlink_status("result.txt")));
+        EXPECT_TRUE(Folder.entries().empty());
+      }
+    }
+  }
+}
+
+// ---- faults ---------------------------------------------------------------------------
+
+struct ArithmeticFaultCase {
+  const char *name;
+  int field;
+  const char *text;
+  const char *kind;    // lower case, part of the description
+  int sectionsWritten; // writing stages that ran before the fault
+  std::string (*expectedFile)(const std::string &golden);
+  int expectedLines; // when expectedFile is null: only the line count is known exactly
+};
+
+const char *const BarrelLabel = "    Barrel Diameter (cm)                        =  ";
+const char *const MeterDepthLabel = "    Channel Depth of Meter. Zone (cm)           =  ";
+const char *const PowerLawLabel = "    Power Law Parameter <n>  (-)                =  ";
+const char *const DragFlowLabel = "    Output  [ = Drag Flow] (cm3/sec)            =  ";
+const char *const MaxPressureLabel = "    Maximum Pressure (kgf/cm2)                  =  ";
+const char *const NewtonianLabel = "    Newtonian Peak Pressure (kgf/cm2)           =  ";
+const char *const DimensionlessLabel = "    Dimensionless Maximum Pressure (-)          =  ";
+
+// BarrelDiameter 0: CalcGeometry divides the pitch by pi*0; only the input section.
+std::string BarrelZeroFile(const std::string &golden) {
+  return CrLfLines(golden, 1, 2) + ValueLine(BarrelLabel, "0.00") + CrLfLines(golden, 4, 9);
+}
+
+// PumpDepth 0 or negative: ln hp in CalcPumpZone; PumpDepth is not in the first two sections.
+std::string FirstTwoDefaultSections(const std::string &golden) { return CrLfLines(golden, 1, 13); }
+
+// MeterDepth -0.3: CalcOptimumPumpZone takes ln(pi*D*N/H) of a negative number. The
+// three sections before it, worked out by hand: DragFlow is the default's negated
+// (-31.192822), MaxPressure scales by (0.39+0.3)/(0.39-0.3) (65.528073), the Newtonian
+// peak depends on H squared only (78.956835) and the ratio is 0.829923.
+std::string MeterDepthNegativeFile(const std::string &golden) {
+  return CrLfLines(golden, 1, 3) + ValueLine(MeterDepthLabel, "-0.30") + CrLfLines(golden, 5, 12) +
+         ValueLine(DragFlowLabel, "-31.193") + CrLfLines(golden, 14, 19) + ValueLine(MaxPressureLabel, "65.528") +
+         ValueLine(NewtonianLabel, "78.957") + ValueLine(DimensionlessLabel, "0.830");
+}
+
+const ArithmeticFaultCase ArithmeticFaultCases[] = {
+    {"BarrelDiameterZero", fBarrelDiameter, "0", "division by zero", 1, BarrelZeroFile, 0},
+    {"ScrewPitchZero", fScrewPitch, "0", "division by zero", 1, nullptr, 9},
+    {"RpmZero", fRpm, "0", "division by zero", 2, nullptr, 13},
+    {"PumpDepthZero", fPumpDepth, "0", "division by zero", 2, FirstTwoDefaultSections, 0},
+    {"PumpDepthNegative", fPumpDepth, "-0.39", "invalid", 2, FirstTwoDefaultSections, 0},
+    {"MeterDepthNegative", fMeterDepth, "-0.3", "invalid", 3, MeterDepthNegativeFile, 0},
+    {"PowerLawIndexMinusOne", fPowerLawIndex, "-1", "division by zero", 3, nullptr, 22},
+    {"PowerLawIndex160", fPowerLawIndex, "160", "overflow", 3, nullptr, 22},
+    {"PowerLawIndex165", fPowerLawIndex, "165", "overflow", 2, nullptr, 13},
+};
+
+void PrintTo(const ArithmeticFaultCase &c, std::ostream *os) { *os << c.name; }
+
+class ArithmeticFault : public RunTest, public ::testing::WithParamInterface<ArithmeticFaultCase> {};
+
+TEST_P(ArithmeticFault, StopsTheRunAndLeavesWholeSections) {
+  const ArithmeticFaultCase &c = GetParam();
+  WriteFileBytes("result.txt", "an earlier report\r\n");
+
+  TRunResult result = Run(DefaultsWith(c.field, c.text), "result.txt");
+
+  EXPECT_EQ(result.Outcome, roFault);
+  EXPECT_NE(Lower(result.FaultDescription).find(c.kind), std::string::npos) << result.FaultDescription;
+  EXPECT_TRUE(Messages.Shown.empty()); // the run shows nothing of its own for a fault
+  EXPECT_EQ(static_cast<int>(Stages.size()), c.sectionsWritten);
+  EXPECT_EQ(Folder.entries(), std::vector<std::string>{"result.txt"}); // nothing deleted
+
+  const std::string file = ReadFileBytes("result.txt");
+  if (c.expectedFile) {
+    EXPECT_EQ(file, c.expectedFile(GoldenDefaultReport()));
+  } else {
+    int lines = 0;
+    for (std::size_t pos = 0; (pos = file.find("\r\n", pos)) != std::string::npos; pos += 2)
+      ++lines;
+    EXPECT_EQ(lines, c.expectedLines);
+    EXPECT_TRUE(file.ends_with("\r\n"));
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, ArithmeticFault, ::testing::ValuesIn(ArithmeticFaultCases),
+                         [](const auto &test) { return std::string(test.param.name); });
+
+TEST_F(RunTest, PowerLawIndex160KeepsItsInputAndEarlierSections) {
+  const std::string golden = GoldenDefaultReport();
+  ASSERT_EQ(Run(DefaultsWith(fPowerLawIndex, "160"), "result.txt").Outcome, roFault);
+  const std::string expectedStart =
+      CrLfLines(golden, 1, 8) + ValueLine(PowerLawLabel, "160.000") + CrLfLines(golden, 10, 19);
+  EXPECT_EQ(ReadFileBytes("result.txt").substr(0, expectedStart.size()), expectedStart);
+}
+
+// Writing fails after a successful open: the file fault ends the run with its errno
+// and text, and no message box of the run's own.
+TEST_F(RunTest, WriteFailureAfterOpenIsAFaultWithItsErrorCode) {
+  if (!fs::exists("/dev/full"))
+    GTEST_SKIP() << "/dev/full is not available";
+  TRunResult result = Run(DefaultInputTexts, "/dev/full");
+  EXPECT_EQ(result.Outcome, roFault);
+  EXPECT_NE(result.FaultDescription.find("28"), std::string::npos) << result.FaultDescription;
+  EXPECT_NE(result.FaultDescription.find(std::strerror(ENOSPC)), std::string::npos) << result.FaultDescription;
+  EXPECT_TRUE(Messages.Shown.empty());
+  EXPECT_TRUE(Stages.empty());
+  EXPECT_TRUE(fs::exists("/dev/full"));
+}
+
+} // namespace
