@@ -17,9 +17,9 @@ namespace {
 constexpr const char *WriteAction = "writing the report file";
 constexpr const char *CloseAction = "closing the report file";
 
-// Opens the bound name, or gives -1. O_NONBLOCK only for the open itself: a FIFO
-// without a reader then refuses at once instead of hanging the window; it is cleared
-// again so that writes to it block as usual.
+// Opens the bound name, or gives -1. O_NONBLOCK makes a FIFO without a reader refuse at
+// once instead of hanging the window. It has no effect on regular files, so it stays set;
+// a pipe or device that answers a write with EAGAIN gets it cleared then (see Flush).
 int OpenReport(const std::string &name, int flags) {
   // An empty name names no file; a name with a NUL byte would name a different one.
   if (name.empty() || name.find('\0') != std::string::npos)
@@ -28,14 +28,13 @@ int OpenReport(const std::string &name, int flags) {
   do
     fd = ::open(name.c_str(), flags | O_WRONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY, 0666);
   while (fd < 0 && errno == EINTR);
-  if (fd < 0)
-    return -1;
-  const int status = ::fcntl(fd, F_GETFL);
-  if (status < 0 || ::fcntl(fd, F_SETFL, status & ~O_NONBLOCK) < 0) {
-    ::close(fd);
-    return -1;
-  }
   return fd;
+}
+
+// Back to blocking writes; false when the descriptor refuses.
+bool MakeBlocking(int fd) {
+  const int status = ::fcntl(fd, F_GETFL);
+  return status >= 0 && ::fcntl(fd, F_SETFL, status & ~O_NONBLOCK) >= 0;
 }
 
 } // namespace
@@ -93,6 +92,8 @@ void TReportFile::Flush() {
   while (done < Used) {
     const ssize_t n = ::write(Fd, Buffer + done, Used - done);
     if (n < 0 && errno == EINTR)
+      continue;
+    if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK) && MakeBlocking(Fd))
       continue;
     if (n <= 0) {
       const int error = n < 0 ? errno : EIO; // a write of nothing would loop for ever
