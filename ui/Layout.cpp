@@ -24,13 +24,14 @@ const TWindowSpec MainWindowSpec = {"Form1", "Quorvel", 571, 419, 587, 456, 12};
 namespace {
 
 // The nine input rows: label at left 13, field at left 282, fields 75 x 20. The field texts
-// are the core's defaults and are filled in by the window.
+// are the core's defaults and are filled in by the window. All nine fields are tab stops;
+// the two disabled ones just cannot take the focus.
 constexpr int LabelLeft = 13, FieldLeft = 282, FieldWidth = 75, FieldHeight = 20, LabelHeight = 13;
 
 constexpr TControlSpec Edit(const char *name, int top, int tabOrder, bool enabled) {
   return {.Name = name, .Kind = ckEdit, .Parent = "GroupBox1", .Left = FieldLeft, .Top = top,
           .Width = FieldWidth, .Height = FieldHeight, .Text = "", .FontPx = 12,
-          .Colour = fcWindowText, .TabOrder = tabOrder, .TabStop = enabled, .Enabled = enabled};
+          .Colour = fcWindowText, .TabOrder = tabOrder, .TabStop = true, .Enabled = enabled};
 }
 
 constexpr TControlSpec InputLabel(const char *name, int top, const char *caption) {
