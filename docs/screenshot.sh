@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Takes docs/screenshot.png: the main window of build/quorvel on a virtual X display, started
-# in a scratch folder with a few files so that the browser has something to show.
+# Takes docs/screenshot.png: the main window of build/quorvel, framed by a window manager on a
+# virtual X display, started in a scratch folder with a few files so that the browser has
+# something to show.
 # Usage: docs/screenshot.sh [build-dir]   (default: build)
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -11,6 +12,7 @@ missing=()
 command -v Xvfb >/dev/null || missing+=(xvfb)
 command -v xwininfo >/dev/null || missing+=(x11-utils)
 [ -x /usr/bin/import ] || missing+=(imagemagick) # /usr/bin: another "import" may come first
+command -v openbox >/dev/null || missing+=(openbox)
 if [ ${#missing[@]} -gt 0 ]; then
   if [ "$(id -u)" -ne 0 ]; then
     echo "Missing packages: ${missing[*]} (sudo apt-get install ${missing[*]})" >&2
@@ -22,10 +24,14 @@ fi
 program=$(realpath "$build/quorvel")
 [ -x "$program" ] || { echo "No $program: build first (cmake --build --preset dev)" >&2; exit 1; }
 
-scratch=$(mktemp -d)
-xvfb_pid= app_pid=
+# A fixed scratch path, since the folder list shows it.
+scratch=${TMPDIR:-/tmp}/quorvel-screenshot
+rm -rf "$scratch"
+mkdir -p "$scratch"
+xvfb_pid= wm_pid= app_pid=
 cleanup() {
   [ -n "$app_pid" ] && kill "$app_pid" 2>/dev/null || true
+  [ -n "$wm_pid" ] && kill "$wm_pid" 2>/dev/null || true
   [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null || true
   rm -rf "$scratch"
 }
@@ -36,6 +42,11 @@ Xvfb -displayfd 3 -screen 0 800x600x24 -nolisten tcp 3>"$scratch/display" 2>/dev
 xvfb_pid=$!
 for _ in $(seq 100); do [ -s "$scratch/display" ] && break; sleep 0.05; done
 export DISPLAY=":$(cat "$scratch/display")"
+export DBUS_SESSION_BUS_ADDRESS=disabled: XDG_RUNTIME_DIR="$scratch/runtime"
+mkdir -m 700 "$XDG_RUNTIME_DIR"
+openbox >/dev/null 2>&1 &
+wm_pid=$!
+sleep 0.5
 
 folder="$scratch/extruder-study"
 mkdir -p "$folder/archive" "$folder/trials"
@@ -55,5 +66,5 @@ for _ in $(seq 200); do
 done
 [ -n "$window" ] || { echo "The window did not come up" >&2; exit 1; }
 sleep 0.5 # let the first paint finish
-/usr/bin/import -window "$window" "$out"
+/usr/bin/import -frame -window "$window" "$out"
 echo "Wrote $out"

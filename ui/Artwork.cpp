@@ -1,5 +1,7 @@
 #include "Artwork.h"
 
+#include "Layout.h"
+
 #include <QLinearGradient>
 #include <QPainter>
 #include <QPainterPath>
@@ -58,10 +60,9 @@ double RootRadius(double x) {
   return Pump;
 }
 
+// The window's own face: one font file less to load at start-up.
 QFont PictureFont(int px, bool bold = true) {
-  QFont font(QStringLiteral("DejaVu Sans"));
-  font.setStyleHint(QFont::SansSerif);
-  font.setPixelSize(px);
+  QFont font = WindowFont(px);
   font.setBold(bold);
   font.setStretch(QFont::SemiCondensed);
   return font;

@@ -251,7 +251,8 @@ int FitLabel(QWidget *label, int designWidth) {
   int width = QFontMetrics(label->font()).horizontalAdvance(text);
   if (designWidth > 0 && width > designWidth) {
     QFont font = label->font();
-    for (int stretch = 100 * designWidth / width; stretch > 50 && width > designWidth; --stretch) {
+    // Widths scale with the stretch, but glyph advances are rounded: one or two steps more.
+    for (int stretch = 100 * designWidth / width; stretch > 50 && width > designWidth; stretch -= 1) {
       font.setStretch(stretch);
       width = QFontMetrics(font).horizontalAdvance(text);
     }
