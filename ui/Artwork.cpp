@@ -188,12 +188,11 @@ void DrawHeaters(QPainter &p) {
     const double w = (x1 - x0 - gap * (count - 1)) / count;
     for (int i = 0; i < count; ++i) {
       const QRectF band(x0 + i * (w + gap), y, w, BandT);
-      QLinearGradient shade(0, y, 0, y + BandT);
-      shade.setColorAt(0, Heater.lighter(125));
-      shade.setColorAt(1, Heater.darker(110));
-      p.setBrush(shade);
+      p.setBrush(Heater);
       p.setPen(QPen(HeaterDark, 1));
       p.drawRect(band);
+      p.setPen(QPen(Heater.lighter(130), 1));
+      p.drawLine(QPointF(band.left() + 1, band.top() + 1.5), QPointF(band.right() - 1, band.top() + 1.5));
       // Clamping ribs of the band.
       p.setPen(QPen(HeaterDark, 0.7));
       for (double rx = band.left() + 4; rx < band.right() - 2; rx += 6)
@@ -218,10 +217,7 @@ void DrawHopper(QPainter &p) {
   QPolygonF hopper;
   hopper << QPointF(FeedX0 - 16, 5) << QPointF(FeedX1 + 16, 5) << QPointF(FeedX1, 26)
          << QPointF(FeedX1, BarrelTop - BandT) << QPointF(FeedX0, BarrelTop - BandT) << QPointF(FeedX0, 26);
-  QLinearGradient shade(FeedX0 - 16, 0, FeedX1 + 16, 0);
-  shade.setColorAt(0, QColor(250, 250, 250));
-  shade.setColorAt(1, QColor(200, 204, 210));
-  p.setBrush(shade);
+  p.setBrush(QColor(226, 229, 234));
   p.setPen(QPen(Ink, 1.2));
   p.drawPolygon(hopper);
   // Throat down to the feed opening.
@@ -363,7 +359,7 @@ QImage DrawPicture() {
   DrawDieEnd(p);
   DrawDimensions(p);
   p.end();
-  return image.convertToFormat(QImage::Format_RGB888);
+  return image;
 }
 
 // ---------------------------------------------------------------------------------------------

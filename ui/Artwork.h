@@ -10,7 +10,8 @@ inline constexpr int PictureWidth = 371, PictureHeight = 154;
 inline constexpr int IconSize = 32;
 inline constexpr int GlyphSize = 18;
 
-// Longitudinal section of a vented single-screw extruder, 371 x 154, 24-bit, white ground.
+// Longitudinal section of a vented single-screw extruder, 371 x 154, 24-bit colour (kept as
+// RGB32, the format the screen paints fastest), white ground.
 const QImage &ExtruderPicture();
 // 32 x 32, drawn in the 16 colours of the standard palette only.
 const QImage &IconImage();

@@ -168,10 +168,10 @@ TEST_F(MainWindowLayout, Colours) {
 TEST_F(MainWindowLayout, PictureShownUnscaledFromTheTopLeft) {
   const QImage &picture = ExtruderPicture();
   EXPECT_EQ(picture.size(), QSize(371, 154));
-  EXPECT_EQ(picture.depth(), 24);
+  EXPECT_FALSE(picture.hasAlphaChannel()) << "24-bit colour";
   for (const QPoint corner : {QPoint(0, 0), QPoint(370, 0), QPoint(0, 153), QPoint(370, 153)})
     EXPECT_EQ(picture.pixelColor(corner), QColor(Qt::white)) << "white ground";
-  const QImage shown = Form1->Image1->grab().toImage().convertToFormat(QImage::Format_RGB888);
+  const QImage shown = Form1->Image1->grab().toImage().convertToFormat(picture.format());
   EXPECT_EQ(shown, picture);
 }
 
