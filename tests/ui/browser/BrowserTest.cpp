@@ -14,6 +14,7 @@
 #include <cerrno>
 #include <cstring>
 #include <memory>
+#include <ostream>
 #include <tuple>
 #include <vector>
 
@@ -229,6 +230,11 @@ TEST_F(Browser, ReReadShowsTheFolderAsItNowIsWithNothingHighlighted) {
 
 enum class TOpening { opDoubleClick, opShiftReturn, opShiftKeypadEnter };
 
+void PrintTo(TOpening opening, std::ostream *out) {
+  const char *names[] = {"double-click", "Shift+Return", "Shift+keypad Enter"};
+  *out << names[static_cast<int>(opening)];
+}
+
 class BrowserOpening : public Browser, public ::testing::WithParamInterface<TOpening> {};
 
 TEST_P(BrowserOpening, OpensTheLineAndMakesItTheCurrentFolder) {
@@ -320,17 +326,22 @@ protected:
 
 TEST_F(Browser, EnterWithoutShiftIsLeftToTheWindow) {
   MakeFolder("a/sub");
+  MakeFile("a/x.txt");
   Enter("a");
   TKeyCatcher window;
   auto *folders = new TDirectoryListBox(&window);
+  auto *files = new TFileListBox(&window);
   folders->setCurrentRow(RowOf(*folders, "sub"));
-  for (Qt::KeyboardModifiers modifiers :
-       {Qt::KeyboardModifiers(), Qt::KeyboardModifiers(Qt::ControlModifier)}) {
-    QKeyEvent press(QEvent::KeyPress, Qt::Key_Return, modifiers, "\r");
-    QApplication::sendEvent(folders, &press);
-  }
-  EXPECT_EQ(window.Keys, std::vector<int>({Qt::Key_Return, Qt::Key_Return}));
+  files->setCurrentRow(0);
+  const Qt::KeyboardModifiers noShift[] = {Qt::NoModifier, Qt::ControlModifier, Qt::AltModifier};
+  for (QWidget *list : {static_cast<QWidget *>(folders), static_cast<QWidget *>(files)})
+    for (Qt::KeyboardModifiers modifiers : noShift) {
+      QKeyEvent press(QEvent::KeyPress, Qt::Key_Return, modifiers, "\r");
+      QApplication::sendEvent(list, &press);
+    }
+  EXPECT_EQ(window.Keys, std::vector<int>(6, Qt::Key_Return));
   EXPECT_EQ(folders->Directory(), Path("a"));
+  EXPECT_EQ(files->Directory(), Path("a"));
   EXPECT_EQ(Cwd(), Path("a"));
 }
 
@@ -382,6 +393,8 @@ struct TRefusedCase {
   const char *Target;
   int Error;
 };
+
+void PrintTo(const TRefusedCase &c, std::ostream *out) { *out << c.Name; }
 
 class BrowserRefused : public Browser, public ::testing::WithParamInterface<TRefusedCase> {};
 
