@@ -16,11 +16,11 @@ namespace {
 // The schematic. The screw axis runs along y = AxisY; x grows towards the die.
 
 constexpr double AxisY = 62;
-constexpr double BoreR = 14;        // inside radius of the barrel
-constexpr double WallT = 6;         // barrel wall
-constexpr double BandT = 7;         // heater bands
+constexpr double BoreR = 14; // inside radius of the barrel
+constexpr double WallT = 6;  // barrel wall
+constexpr double BandT = 7;  // heater bands
 constexpr double ScrewX0 = 30, ScrewX1 = 316;
-constexpr double BarrelX1 = 318;    // die end of the barrel, where the breaker plate sits
+constexpr double BarrelX1 = 318; // die end of the barrel, where the breaker plate sits
 constexpr double Pitch = 16, FlightW = 3.5;
 
 // Zone limits along the screw, left to right.
@@ -83,8 +83,8 @@ void Hatch(QPainter &p, const QPainterPath &area, double spacing = 3.5) {
 }
 
 // Filled arrow from `from` to `to`, shaft of the given width, outlined.
-void BlockArrow(QPainter &p, QPointF from, QPointF to, double shaft, double head, const QColor &fill,
-                const QColor &outline) {
+void BlockArrow(QPainter &p, QPointF from, QPointF to, double shaft, double head,
+                const QColor &fill, const QColor &outline) {
   const QLineF line(from, to);
   const double len = line.length();
   const QPointF u = (to - from) / len;
@@ -102,7 +102,8 @@ void BlockArrow(QPainter &p, QPointF from, QPointF to, double shaft, double head
 void ArrowHead(QPainter &p, QPointF tip, QPointF direction, double size) {
   const QPointF n(-direction.y(), direction.x());
   QPolygonF head;
-  head << tip << tip - direction * size + n * size * 0.35 << tip - direction * size - n * size * 0.35;
+  head << tip << tip - direction * size + n * size * 0.35
+       << tip - direction * size - n * size * 0.35;
   p.setPen(Qt::NoPen);
   p.setBrush(Ink);
   p.drawPolygon(head);
@@ -192,7 +193,8 @@ void DrawHeaters(QPainter &p) {
       p.setPen(QPen(HeaterDark, 1));
       p.drawRect(band);
       p.setPen(QPen(Heater.lighter(130), 1));
-      p.drawLine(QPointF(band.left() + 1, band.top() + 1.5), QPointF(band.right() - 1, band.top() + 1.5));
+      p.drawLine(QPointF(band.left() + 1, band.top() + 1.5),
+                 QPointF(band.right() - 1, band.top() + 1.5));
       // Clamping ribs of the band.
       p.setPen(QPen(HeaterDark, 0.7));
       for (double rx = band.left() + 4; rx < band.right() - 2; rx += 6)
@@ -216,7 +218,8 @@ void DrawHeaters(QPainter &p) {
 void DrawHopper(QPainter &p) {
   QPolygonF hopper;
   hopper << QPointF(FeedX0 - 16, 5) << QPointF(FeedX1 + 16, 5) << QPointF(FeedX1, 26)
-         << QPointF(FeedX1, BarrelTop - BandT) << QPointF(FeedX0, BarrelTop - BandT) << QPointF(FeedX0, 26);
+         << QPointF(FeedX1, BarrelTop - BandT) << QPointF(FeedX0, BarrelTop - BandT)
+         << QPointF(FeedX0, 26);
   p.setBrush(QColor(226, 229, 234));
   p.setPen(QPen(Ink, 1.2));
   p.drawPolygon(hopper);
@@ -231,8 +234,8 @@ void DrawHopper(QPainter &p) {
   p.setPen(Qt::NoPen);
   p.setBrush(QColor(150, 150, 150));
   const std::array<QPointF, 9> pellets = {QPointF(36, 11), QPointF(42, 14), QPointF(48, 18),
-                                         QPointF(68, 12), QPointF(74, 15), QPointF(80, 10),
-                                         QPointF(66, 20), QPointF(50, 23), QPointF(72, 24)};
+                                          QPointF(68, 12), QPointF(74, 15), QPointF(80, 10),
+                                          QPointF(66, 20), QPointF(50, 23), QPointF(72, 24)};
   for (const QPointF &c : pellets)
     p.drawEllipse(c, 1.6, 1.3);
   const double mid = (FeedX0 + FeedX1) / 2;
@@ -263,10 +266,12 @@ void DrawVent(QPainter &p) {
   p.drawLine(QPointF(VentX0, BarrelTop), QPointF(VentX0, BoreTop));
   p.drawLine(QPointF(VentX1, BarrelTop), QPointF(VentX1, BoreTop));
   const double mid = (VentX0 + VentX1) / 2;
-  BlockArrow(p, QPointF(mid, BoreTop - 2), QPointF(mid, 6), 5, 6.5, VentArrow, QColor(40, 100, 170));
+  BlockArrow(p, QPointF(mid, BoreTop - 2), QPointF(mid, 6), 5, 6.5, VentArrow,
+             QColor(40, 100, 170));
   p.setPen(Ink);
   p.setFont(PictureFont(9));
-  p.drawText(QRectF(VentX1 + 7, 4, 40, 12), Qt::AlignLeft | Qt::AlignVCenter, QStringLiteral("VENT"));
+  p.drawText(QRectF(VentX1 + 7, 4, 40, 12), Qt::AlignLeft | Qt::AlignVCenter,
+             QStringLiteral("VENT"));
 }
 
 void DrawDieEnd(QPainter &p) {
@@ -302,7 +307,8 @@ void DrawDieEnd(QPainter &p) {
   p.drawPolygon(channel);
   Hatch(p, half(-1), 3);
   Hatch(p, half(+1), 3);
-  BlockArrow(p, QPointF(x1 + 2, AxisY), QPointF(369, AxisY), 5, 6.5, OutletArrow, QColor(150, 110, 0));
+  BlockArrow(p, QPointF(x1 + 2, AxisY), QPointF(369, AxisY), 5, 6.5, OutletArrow,
+             QColor(150, 110, 0));
 }
 
 void DrawDimensions(QPainter &p) {
@@ -392,8 +398,8 @@ QImage DrawIcon() {
   // Hopper over the feed opening.
   p.setPen(black);
   p.setBrush(white);
-  const QPoint hopper[] = {QPoint(1, 1), QPoint(15, 1), QPoint(10, 7), QPoint(10, 12),
-                           QPoint(6, 12), QPoint(6, 7)};
+  const QPoint hopper[] = {QPoint(1, 1),   QPoint(15, 1), QPoint(10, 7),
+                           QPoint(10, 12), QPoint(6, 12), QPoint(6, 7)};
   p.drawPolygon(hopper, 6);
   p.fillRect(7, 2, 3, 6, navy);
   p.fillRect(6, 8, 5, 1, navy);

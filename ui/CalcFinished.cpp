@@ -43,7 +43,8 @@ void TFinishForm::showEvent(QShowEvent *event) {
     QSize outer = size();
     if (const QWidget *owner = parentWidget(); owner && owner->isVisible())
       outer += owner->frameGeometry().size() - owner->size();
-    if (const QScreen *screen = parentWidget() ? parentWidget()->screen() : QGuiApplication::primaryScreen()) {
+    if (const QScreen *screen =
+            parentWidget() ? parentWidget()->screen() : QGuiApplication::primaryScreen()) {
       const QRect area = screen->geometry();
       move(area.topLeft() + CentredPosition(area.size(), outer));
     }

@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <array>
+#include <vector>
 
 const char *const WindowFontFamily = "ＭＳ Ｐゴシック";
 
@@ -22,6 +23,9 @@ const char *const WindowFontFamily = "ＭＳ Ｐゴシック";
 const TWindowSpec MainWindowSpec = {"Form1", "Quorvel", 571, 419, 587, 456, 12};
 
 namespace {
+
+// The tables read best with a control to a line or two.
+// clang-format off
 
 // The nine input rows: label at left 13, field at left 282, fields 75 x 20. The field texts
 // are the core's defaults and are filled in by the window. All nine fields are tab stops;
@@ -104,6 +108,8 @@ constexpr std::array FinishControls = {
     TControlSpec{.Name = "Label3", .Kind = ckLabel, .Parent = nullptr, .Left = 112, .Top = 80,
                  .Width = 0, .Height = 16, .Text = "Quorvel calculation engine", .FontPx = 16},
 };
+
+// clang-format on
 
 } // namespace
 
@@ -252,7 +258,8 @@ int FitLabel(QWidget *label, int designWidth) {
   if (designWidth > 0 && width > designWidth) {
     QFont font = label->font();
     // Widths scale with the stretch, but glyph advances are rounded: one or two steps more.
-    for (int stretch = 100 * designWidth / width; stretch > 50 && width > designWidth; stretch -= 1) {
+    for (int stretch = 100 * designWidth / width; stretch > 50 && width > designWidth;
+         stretch -= 1) {
       font.setStretch(stretch);
       width = QFontMetrics(font).horizontalAdvance(text);
     }
@@ -270,8 +277,9 @@ void CollectTabOrder(std::span<const TControlSpec> controls, const char *parent,
     if (sameParent && spec.TabOrder >= 0)
       children.push_back(&spec);
   }
-  std::stable_sort(children.begin(), children.end(),
-                   [](const TControlSpec *a, const TControlSpec *b) { return a->TabOrder < b->TabOrder; });
+  std::stable_sort(
+      children.begin(), children.end(),
+      [](const TControlSpec *a, const TControlSpec *b) { return a->TabOrder < b->TabOrder; });
   for (const TControlSpec *spec : children) {
     if (IsFocusable(spec->Kind))
       order.append(built.ByName.value(QString::fromLatin1(spec->Name)));
@@ -300,8 +308,8 @@ TBuiltControls BuildWindow(QWidget *window, const TWindowSpec &windowSpec,
     ApplyColour(widget, spec.Colour);
     widget->setEnabled(spec.Enabled);
     widget->setFocusPolicy(!IsFocusable(spec.Kind) ? Qt::NoFocus
-                           : spec.TabStop           ? Qt::StrongFocus
-                                                    : Qt::ClickFocus);
+                           : spec.TabStop          ? Qt::StrongFocus
+                                                   : Qt::ClickFocus);
 
     int width = spec.Width, height = spec.Height;
     if (spec.Kind == ckLabel)

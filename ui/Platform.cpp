@@ -62,7 +62,8 @@ public:
 protected:
   void showEvent(QShowEvent *event) override {
     QMessageBox::showEvent(event); // settles the box's size
-    const QScreen *screen = parentWidget() ? parentWidget()->screen() : QGuiApplication::primaryScreen();
+    const QScreen *screen =
+        parentWidget() ? parentWidget()->screen() : QGuiApplication::primaryScreen();
     if (screen) {
       const QRect area = screen->geometry();
       move(area.topLeft() + CentredPosition(area.size(), frameGeometry().size()));
@@ -89,10 +90,14 @@ void InitApplication() {
   }
 }
 
-void ShowPlainMessage(const QString &text, QWidget *owner) { ShowBox(QMessageBox::NoIcon, text, owner); }
+void ShowPlainMessage(const QString &text, QWidget *owner) {
+  ShowBox(QMessageBox::NoIcon, text, owner);
+}
 
 void ShowGeneralError(const std::string &description, QWidget *owner) {
   ShowBox(QMessageBox::Critical, QString::fromUtf8(GeneralErrorText(description)), owner);
 }
 
-void QtUserMessages::show(const std::string &text) { ShowPlainMessage(QString::fromUtf8(text), Owner); }
+void QtUserMessages::show(const std::string &text) {
+  ShowPlainMessage(QString::fromUtf8(text), Owner);
+}

@@ -26,8 +26,10 @@ TForm1::TForm1(QWidget *parent) : QWidget(parent), Messages(this) {
 
   Panel1 = built.Get<TPanel>("Panel1");
   GroupBox1 = built.Get<QGroupBox>("GroupBox1");
-  QLineEdit **const inputs[] = {&Edit1, &Edit2, &Edit3, &Edit4, &Edit5, &Edit6, &Edit7, &Edit8, &Edit9};
-  QLabel **const labels[] = {&Label1, &Label2, &Label3, &Label4, &Label5, &Label6, &Label7, &Label8, &Label9};
+  QLineEdit **const inputs[] = {&Edit1, &Edit2, &Edit3, &Edit4, &Edit5,
+                                &Edit6, &Edit7, &Edit8, &Edit9};
+  QLabel **const labels[] = {&Label1, &Label2, &Label3, &Label4, &Label5,
+                             &Label6, &Label7, &Label8, &Label9};
   for (int i = 0; i < InputCount; ++i) {
     *inputs[i] = built.Get<QLineEdit>(qPrintable(QStringLiteral("Edit%1").arg(i + 1)));
     (*inputs[i])->setText(QString::fromUtf8(DefaultInputTexts[static_cast<std::size_t>(i)]));
@@ -47,7 +49,9 @@ TForm1::TForm1(QWidget *parent) : QWidget(parent), Messages(this) {
   DriveComboBox1->SetDirList(DirectoryListBox1);
   DirectoryListBox1->SetFileList(FileListBox1);
   // A change of folder that the system refuses, from the user's own action in the browser.
-  auto report = [this](const QString &description) { ShowGeneralError(description.toStdString(), this); };
+  auto report = [this](const QString &description) {
+    ShowGeneralError(description.toStdString(), this);
+  };
   connect(DriveComboBox1, &TDriveComboBox::FaultRaised, this, report);
   connect(DirectoryListBox1, &TDirectoryListBox::FaultRaised, this, report);
   connect(FileListBox1, &TFileListBox::FaultRaised, this, report);
@@ -105,8 +109,8 @@ void TForm1::ShowCentred() {
   // window manager has framed the window.
   if (const QScreen *screen = QGuiApplication::primaryScreen()) {
     const QRect area = screen->geometry();
-    move(area.topLeft() +
-         CentredPosition(area.size(), QSize(MainWindowSpec.OuterWidth, MainWindowSpec.OuterHeight)));
+    move(area.topLeft() + CentredPosition(area.size(), QSize(MainWindowSpec.OuterWidth,
+                                                             MainWindowSpec.OuterHeight)));
   }
   Edit1->setFocus(Qt::OtherFocusReason);
   Edit1->selectAll();
@@ -148,7 +152,8 @@ bool TForm1::eventFilter(QObject *watched, QEvent *event) {
     return false;
   const auto *key = static_cast<QKeyEvent *>(event);
   const Qt::KeyboardModifiers modifiers =
-      key->modifiers() & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier);
+      key->modifiers() &
+      (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier);
   auto *button = qobject_cast<QPushButton *>(widget);
 
   switch (key->key()) {

@@ -49,7 +49,8 @@ int main(int argc, char *argv[]) {
   }
   const xcb_screen_t *screen = xcb_setup_roots_iterator(xcb_get_setup(connection)).data;
   const uint32_t mask = XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY;
-  xcb_void_cookie_t cookie = xcb_change_window_attributes_checked(connection, screen->root, XCB_CW_EVENT_MASK, &mask);
+  xcb_void_cookie_t cookie =
+      xcb_change_window_attributes_checked(connection, screen->root, XCB_CW_EVENT_MASK, &mask);
   if (xcb_generic_error_t *error = xcb_request_check(connection, cookie)) {
     std::fprintf(stderr, "cannot watch the root window\n");
     std::free(error);
@@ -70,7 +71,8 @@ int main(int argc, char *argv[]) {
                         !reinterpret_cast<xcb_map_notify_event_t *>(event)->override_redirect;
     std::free(event);
     if (mapped) {
-      mappedMs = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+      mappedMs = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)
+                     .count();
       break;
     }
   }

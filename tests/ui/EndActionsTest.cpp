@@ -45,7 +45,8 @@ void ExpectPlainBox(const TSeenBox &box, const char *text) {
 
 void ExpectErrorBox(const TSeenBox &box, const char *contains) {
   EXPECT_TRUE(box.Icon == QMessageBox::Critical) << box.Icon;
-  EXPECT_TRUE(box.Text.contains(QString::fromUtf8(contains), Qt::CaseInsensitive)) << box.Text.toStdString();
+  EXPECT_TRUE(box.Text.contains(QString::fromUtf8(contains), Qt::CaseInsensitive))
+      << box.Text.toStdString();
   EXPECT_TRUE(box.Text.endsWith(QLatin1Char('.'))) << box.Text.toStdString();
   EXPECT_EQ(box.Title, TestProgramTitle());
   EXPECT_EQ(box.Buttons, QStringList{QStringLiteral("OK")});
@@ -67,7 +68,8 @@ TEST_F(EndActions, FinishedShowsTheDialogThenRereadsTheList) {
   const QStringList texts = Texts();
   Boxes.Expect([this](QWidget *box) {
     EXPECT_EQ(box, FinishForm);
-    EXPECT_FALSE(FileListLines().contains(QStringLiteral("result.txt"))) << "listed while the dialog is up";
+    EXPECT_FALSE(FileListLines().contains(QStringLiteral("result.txt")))
+        << "listed while the dialog is up";
     EXPECT_FALSE(Reread());
     FinishForm->BitBtn1->click();
   });
@@ -93,15 +95,20 @@ struct TUnfinishedCase {
 };
 
 const TUnfinishedCase UnfinishedCases[] = {
-    {"InputRejected", [](TForm1 *w, const QString &) { w->Edit2->setText(QStringLiteral("0.3.")); }, false,
-     InputMessageText, false, false},
-    {"DisabledFieldStillRead", [](TForm1 *w, const QString &) { w->Edit7->setText(QStringLiteral("n")); }, false,
+    {"InputRejected", [](TForm1 *w, const QString &) { w->Edit2->setText(QStringLiteral("0.3.")); },
+     false, InputMessageText, false, false},
+    {"DisabledFieldStillRead",
+     [](TForm1 *w, const QString &) { w->Edit7->setText(QStringLiteral("n")); }, false,
      InputMessageText, false, false},
     {"MissingFolder",
-     [](TForm1 *w, const QString &) { w->Edit10->setText(QStringLiteral("no-such-folder/result.txt")); }, false,
-     OpenMessageText, false, false},
+     [](TForm1 *w, const QString &) {
+       w->Edit10->setText(QStringLiteral("no-such-folder/result.txt"));
+     },
+     false, OpenMessageText, false, false},
     {"FolderInPlaceOfTheFile",
-     [](TForm1 *, const QString &folder) { ASSERT_TRUE(QDir(folder).mkdir(QStringLiteral("result.txt"))); },
+     [](TForm1 *, const QString &folder) {
+       ASSERT_TRUE(QDir(folder).mkdir(QStringLiteral("result.txt")));
+     },
      false, OpenMessageText, false, false},
     {"ReportLost",
      [](TForm1 *w, const QString &folder) {
@@ -116,8 +123,8 @@ const TUnfinishedCase UnfinishedCases[] = {
        };
      },
      false, OpenMessageText, true, false},
-    {"FaultInTheModel", [](TForm1 *w, const QString &) { w->Edit1->setText(QStringLiteral("0")); }, true,
-     "division by zero", false, true},
+    {"FaultInTheModel", [](TForm1 *w, const QString &) { w->Edit1->setText(QStringLiteral("0")); },
+     true, "division by zero", false, true},
 };
 
 class UnfinishedRun : public EndActions, public ::testing::WithParamInterface<TUnfinishedCase> {};
@@ -172,9 +179,11 @@ TEST_F(EndActions, AFaultOfTheRereadGoesToTheErrorReport) {
 
 TEST_F(EndActions, AFaultOfTheBrowserGoesToTheErrorReport) {
   Boxes.Expect();
-  emit Form1->DirectoryListBox1->FaultRaised(QStringLiteral("File error 123 while entering a folder: Medium gone"));
+  emit Form1->DirectoryListBox1->FaultRaised(
+      QStringLiteral("File error 123 while entering a folder: Medium gone"));
   ASSERT_EQ(Boxes.Seen().size(), 1u);
-  EXPECT_EQ(Boxes.Seen()[0].Text, QLatin1String("File error 123 while entering a folder: Medium gone."));
+  EXPECT_EQ(Boxes.Seen()[0].Text,
+            QLatin1String("File error 123 while entering a folder: Medium gone."));
   EXPECT_TRUE(Boxes.Seen()[0].Icon == QMessageBox::Critical);
 }
 
@@ -191,7 +200,8 @@ TEST_F(EndActions, TheDialogComesBackWhereItWasClosed) {
     // First showing: centred on the screen.
     const QRect screen = box->screen()->geometry();
     const QSize frame = box->frameGeometry().size();
-    EXPECT_EQ(box->pos(), QPoint((screen.width() - frame.width()) / 2, (screen.height() - frame.height()) / 2));
+    EXPECT_EQ(box->pos(),
+              QPoint((screen.width() - frame.width()) / 2, (screen.height() - frame.height()) / 2));
     EXPECT_EQ(FinishForm->focusWidget(), FinishForm->BitBtn1);
     box->move(moved);
     FinishForm->BitBtn1->click();

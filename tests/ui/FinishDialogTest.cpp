@@ -15,7 +15,9 @@ struct TCloseCase {
   friend void PrintTo(const TCloseCase &c, std::ostream *os) { *os << c.Name; }
 };
 
-QWidget *DialogFocus() { return FinishForm->focusWidget() ? FinishForm->focusWidget() : FinishForm; }
+QWidget *DialogFocus() {
+  return FinishForm->focusWidget() ? FinishForm->focusWidget() : FinishForm;
+}
 
 const TCloseCase CloseCases[] = {
     {"Enter", [] { QTest::keyClick(DialogFocus(), Qt::Key_Return); }},

@@ -48,8 +48,9 @@ TEST_F(MainWindowKeys, ShiftTabGoesBackAndWraps) {
 }
 
 TEST_F(MainWindowKeys, TabFromAControlThatIsNoTabStop) {
-  for (QWidget *start : std::vector<QWidget *>{Form1->BitBtn1, Form1->BitBtn2, Form1->DriveComboBox1,
-                                               Form1->DirectoryListBox1, Form1->FileListBox1, Form1->Edit10}) {
+  for (QWidget *start :
+       std::vector<QWidget *>{Form1->BitBtn1, Form1->BitBtn2, Form1->DriveComboBox1,
+                              Form1->DirectoryListBox1, Form1->FileListBox1, Form1->Edit10}) {
     SCOPED_TRACE(start->objectName().toStdString());
     start->setFocus(Qt::MouseFocusReason);
     ASSERT_EQ(QApplication::focusWidget(), start);
@@ -96,17 +97,17 @@ TEST_P(MainWindowEnter, PressesOK) {
   EXPECT_FALSE(WindowClosed());
 }
 
-INSTANTIATE_TEST_SUITE_P(FromAnyControl, MainWindowEnter,
-                         ::testing::Values(TEnterCase{"Edit1", Qt::Key_Return}, TEnterCase{"Edit3", Qt::Key_Return},
-                                           TEnterCase{"Edit9", Qt::Key_Enter}, TEnterCase{"Edit10", Qt::Key_Return},
-                                           TEnterCase{"DriveComboBox1", Qt::Key_Return},
-                                           TEnterCase{"DirectoryListBox1", Qt::Key_Return},
-                                           TEnterCase{"FileListBox1", Qt::Key_Enter},
-                                           TEnterCase{"BitBtn1", Qt::Key_Return}),
-                         [](const auto &p) {
-                           return std::string(p.param.Control) +
-                                  (p.param.Key == Qt::Key_Enter ? "_Keypad" : "");
-                         });
+INSTANTIATE_TEST_SUITE_P(
+    FromAnyControl, MainWindowEnter,
+    ::testing::Values(TEnterCase{"Edit1", Qt::Key_Return}, TEnterCase{"Edit3", Qt::Key_Return},
+                      TEnterCase{"Edit9", Qt::Key_Enter}, TEnterCase{"Edit10", Qt::Key_Return},
+                      TEnterCase{"DriveComboBox1", Qt::Key_Return},
+                      TEnterCase{"DirectoryListBox1", Qt::Key_Return},
+                      TEnterCase{"FileListBox1", Qt::Key_Enter},
+                      TEnterCase{"BitBtn1", Qt::Key_Return}),
+    [](const auto &p) {
+      return std::string(p.param.Control) + (p.param.Key == Qt::Key_Enter ? "_Keypad" : "");
+    });
 
 TEST_F(MainWindowKeys, EnterWithShiftCtrlOrAltStartsNoRun) {
   for (Qt::KeyboardModifier modifier : {Qt::ShiftModifier, Qt::ControlModifier, Qt::AltModifier}) {

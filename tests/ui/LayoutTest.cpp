@@ -1,8 +1,8 @@
 // The two windows against their layout tables: every control's class, parent, place, size,
 // text, font, colour, enabled state and focus policy; the pictures; resizing; placement.
+#include "Layout.h"
 #include "Artwork.h"
 #include "Browser.h"
-#include "Layout.h"
 #include "UiTestSupport.h"
 
 #include <QFontInfo>
@@ -52,30 +52,35 @@ const TExpected MainWindowTable[] = {
     {"BitBtn1", "QPushButton", "Panel1", 438, 334, 90, 30, "OK", 15, true, Qt::ClickFocus},
     {"BitBtn2", "QPushButton", "Panel1", 438, 375, 90, 30, "Close(&C)", 15, true, Qt::ClickFocus},
     {"DriveComboBox1", "TDriveComboBox", "Panel1", 412, 15, 150, Own, "", 12, true, Qt::ClickFocus},
-    {"DirectoryListBox1", "TDirectoryListBox", "Panel1", 411, 43, 150, 97, "", 12, true, Qt::ClickFocus},
+    {"DirectoryListBox1", "TDirectoryListBox", "Panel1", 411, 43, 150, 97, "", 12, true,
+     Qt::ClickFocus},
     {"FileListBox1", "TFileListBox", "Panel1", 412, 151, 150, 110, "", 12, true, Qt::ClickFocus},
-    {"GroupBox2", "QGroupBox", "Panel1", 417, 273, 144, 49, "Save File Name", 12, true, Qt::NoFocus},
+    {"GroupBox2", "QGroupBox", "Panel1", 417, 273, 144, 49, "Save File Name", 12, true,
+     Qt::NoFocus},
     {"Edit10", "QLineEdit", "GroupBox2", 23, 18, 102, 20, "result.txt", 12, true, Qt::ClickFocus},
-    {"Label1", "QLabel", "GroupBox1", 13, 26, Fitted, 13, "Barrel Diameter (cm)", 13, true, Qt::NoFocus},
-    {"Label2", "QLabel", "GroupBox1", 13, 47, Fitted, 13, "Channel Depth of Meter. Zone (cm)", 13, true,
+    {"Label1", "QLabel", "GroupBox1", 13, 26, Fitted, 13, "Barrel Diameter (cm)", 13, true,
      Qt::NoFocus},
-    {"Label3", "QLabel", "GroupBox1", 13, 67, Fitted, 13, "Screw Pitch (cm)", 13, true, Qt::NoFocus},
-    {"Label4", "QLabel", "GroupBox1", 13, 88, Fitted, 13, "Flight Width para. to Screw Axis (cm)", 13, true,
+    {"Label2", "QLabel", "GroupBox1", 13, 47, Fitted, 13, "Channel Depth of Meter. Zone (cm)", 13,
+     true, Qt::NoFocus},
+    {"Label3", "QLabel", "GroupBox1", 13, 67, Fitted, 13, "Screw Pitch (cm)", 13, true,
      Qt::NoFocus},
+    {"Label4", "QLabel", "GroupBox1", 13, 88, Fitted, 13, "Flight Width para. to Screw Axis (cm)",
+     13, true, Qt::NoFocus},
     {"Label5", "QLabel", "GroupBox1", 13, 108, Fitted, 13, "R.P.M. (rpm)", 13, true, Qt::NoFocus},
-    {"Label6", "QLabel", "GroupBox1", 13, 125, Fitted, 13, "Standard Viscosity at SR=1.0 (gf.s/cm2)", 13, true,
-     Qt::NoFocus},
+    {"Label6", "QLabel", "GroupBox1", 13, 125, Fitted, 13,
+     "Standard Viscosity at SR=1.0 (gf.s/cm2)", 13, true, Qt::NoFocus},
     {"Label7", "QLabel", "GroupBox1", 13, 146, Fitted, 13, "Power Law Parameter <n>  (-)", 13, true,
      Qt::NoFocus},
-    {"Label8", "QLabel", "GroupBox1", 13, 165, Fitted, 13, "L/D of Pump Zone (-)", 13, true, Qt::NoFocus},
-    {"Label9", "QLabel", "GroupBox1", 13, 186, Fitted, 13, "Channel Depth of Pump Zone (cm)", 13, true,
+    {"Label8", "QLabel", "GroupBox1", 13, 165, Fitted, 13, "L/D of Pump Zone (-)", 13, true,
      Qt::NoFocus},
+    {"Label9", "QLabel", "GroupBox1", 13, 186, Fitted, 13, "Channel Depth of Pump Zone (cm)", 13,
+     true, Qt::NoFocus},
 };
 
 const TExpected FinishDialogTable[] = {
     {"Panel1", "TPanel", "FinishForm", 16, 16, 273, 49, "", 12, true, Qt::NoFocus},
-    {"Label1", "QLabel", "Panel1", 19, 16, Fitted, 16, "Calculation is successfully finished !", 16, true,
-     Qt::NoFocus, 238},
+    {"Label1", "QLabel", "Panel1", 19, 16, Fitted, 16, "Calculation is successfully finished !", 16,
+     true, Qt::NoFocus, 238},
     {"BitBtn1", "QPushButton", "FinishForm", 112, 136, 73, 25, "OK", 12, true, Qt::StrongFocus},
     {"Label2", "QLabel", "FinishForm", 122, 104, Fitted, 15, "2008.8.4", 15, true, Qt::NoFocus, 54},
     {"Label3", "QLabel", "FinishForm", 112, 80, Fitted, 16, "Quorvel calculation engine", 16, true,
@@ -129,7 +134,8 @@ template <std::size_t N> void CheckControls(QWidget *window, const TExpected (&t
     EXPECT_EQ(widget->focusPolicy(), row.Focus);
     if (row.Width == Fitted) {
       EXPECT_EQ(widget->width(), QFontMetrics(widget->font()).horizontalAdvance(TextOf(widget)));
-      EXPECT_LE(widget->x() + widget->width(), widget->parentWidget()->width()) << "caption runs out of its parent";
+      EXPECT_LE(widget->x() + widget->width(), widget->parentWidget()->width())
+          << "caption runs out of its parent";
       if (row.DesignWidth > 0) {
         EXPECT_LE(widget->width(), row.DesignWidth);
       }
@@ -158,9 +164,10 @@ TEST_F(MainWindowLayout, ControlsAsInTheTable) { CheckControls(Form1, MainWindow
 
 TEST_F(MainWindowLayout, Colours) {
   const QColor blue(0, 0, 255), red(255, 0, 0), black(0, 0, 0);
-  for (QLabel *label : {Form1->Label1, Form1->Label2, Form1->Label3, Form1->Label4, Form1->Label5, Form1->Label6,
-                        Form1->Label7, Form1->Label8, Form1->Label9})
-    EXPECT_EQ(label->palette().color(label->foregroundRole()), blue) << label->objectName().toStdString();
+  for (QLabel *label : {Form1->Label1, Form1->Label2, Form1->Label3, Form1->Label4, Form1->Label5,
+                        Form1->Label6, Form1->Label7, Form1->Label8, Form1->Label9})
+    EXPECT_EQ(label->palette().color(label->foregroundRole()), blue)
+        << label->objectName().toStdString();
   EXPECT_EQ(Form1->GroupBox2->palette().color(QPalette::WindowText), red);
   EXPECT_EQ(Form1->Edit10->palette().color(QPalette::Text), black);
 }
@@ -178,8 +185,9 @@ TEST_F(MainWindowLayout, PictureShownUnscaledFromTheTopLeft) {
 TEST_F(MainWindowLayout, IconUsesTheSixteenStandardColours) {
   const QImage &icon = IconImage();
   ASSERT_EQ(icon.size(), QSize(32, 32));
-  const std::set<QRgb> palette = {0x000000, 0x800000, 0x008000, 0x808000, 0x000080, 0x800080, 0x008080, 0xC0C0C0,
-                                  0x808080, 0xFF0000, 0x00FF00, 0xFFFF00, 0x0000FF, 0xFF00FF, 0x00FFFF, 0xFFFFFF};
+  const std::set<QRgb> palette = {0x000000, 0x800000, 0x008000, 0x808000, 0x000080, 0x800080,
+                                  0x008080, 0xC0C0C0, 0x808080, 0xFF0000, 0x00FF00, 0xFFFF00,
+                                  0x0000FF, 0xFF00FF, 0x00FFFF, 0xFFFFFF};
   for (int y = 0; y < 32; ++y)
     for (int x = 0; x < 32; ++x) {
       const QRgb pixel = icon.pixel(x, y);
@@ -207,15 +215,16 @@ TEST_F(MainWindowLayout, OnlyTheBackgroundPanelFollowsTheWindowSize) {
 TEST_F(MainWindowLayout, OpensCentredOnTheScreen) {
   // (screen - 587 x 456) / 2, the window's outer size as designed.
   const QSize screen = Form1->screen()->geometry().size();
-  EXPECT_EQ(Form1->pos(), QPoint(std::max(0, (screen.width() - 587) / 2), std::max(0, (screen.height() - 456) / 2)));
+  EXPECT_EQ(Form1->pos(), QPoint(std::max(0, (screen.width() - 587) / 2),
+                                 std::max(0, (screen.height() - 456) / 2)));
 }
 
 struct TCentring {
   QSize Screen, Window;
   QPoint Expected;
   friend void PrintTo(const TCentring &c, std::ostream *os) {
-    *os << "screen" << c.Screen.width() << "x" << c.Screen.height() << "_window" << c.Window.width() << "x"
-        << c.Window.height();
+    *os << "screen" << c.Screen.width() << "x" << c.Screen.height() << "_window" << c.Window.width()
+        << "x" << c.Window.height();
   }
 };
 
@@ -250,7 +259,8 @@ TEST_F(FinishDialogLayout, WindowProperties) {
   EXPECT_TRUE(FinishForm->isModal());
   EXPECT_EQ(FinishForm->font().pixelSize(), 12);
   EXPECT_TRUE(FinishForm->BitBtn1->isDefault());
-  EXPECT_EQ(FinishForm->Label1->palette().color(FinishForm->Label1->foregroundRole()), QColor(0, 0, 255));
+  EXPECT_EQ(FinishForm->Label1->palette().color(FinishForm->Label1->foregroundRole()),
+            QColor(0, 0, 255));
 }
 
 TEST_F(FinishDialogLayout, ControlsAsInTheTable) { CheckControls(FinishForm, FinishDialogTable); }

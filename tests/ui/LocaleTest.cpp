@@ -5,8 +5,8 @@
 #include "UiTestSupport.h"
 
 #include <QLineEdit>
-#include <QPushButton>
 #include <QLocale>
+#include <QPushButton>
 #include <QTest>
 
 namespace {
@@ -23,8 +23,8 @@ TEST_F(CommaLocale, EveryRunEndsWithTheInputMessage) {
   // The defaults, then every field the user can edit written with the comma.
   Boxes.Expect();
   QTest::mouseClick(Form1->BitBtn1, Qt::LeftButton);
-  for (QLineEdit *edit : {Form1->Edit1, Form1->Edit2, Form1->Edit3, Form1->Edit4, Form1->Edit5, Form1->Edit8,
-                          Form1->Edit9})
+  for (QLineEdit *edit : {Form1->Edit1, Form1->Edit2, Form1->Edit3, Form1->Edit4, Form1->Edit5,
+                          Form1->Edit8, Form1->Edit9})
     edit->setText(edit->text().replace(QLatin1Char('.'), QLatin1Char(',')));
   Boxes.Expect();
   QTest::mouseClick(Form1->BitBtn1, Qt::LeftButton);

@@ -1,11 +1,11 @@
 // The application title rule, the decimal separator from the regional settings, and the two
 // kinds of box.
-#include "InputData.h"
 #include "Platform.h"
+#include "InputData.h"
 #include "UiTestSupport.h"
 
-#include <QGuiApplication>
 #include <QEvent>
+#include <QGuiApplication>
 #include <QLocale>
 #include <QMessageBox>
 #include <QScreen>
@@ -21,16 +21,18 @@ struct TTitleCase {
 class ApplicationTitleTest : public ::testing::TestWithParam<TTitleCase> {};
 
 TEST_P(ApplicationTitleTest, NameWithoutFolderCutAtTheFirstDotRestInLowerCase) {
-  EXPECT_EQ(ApplicationTitle(QString::fromUtf8(GetParam().Program)).toStdString(), GetParam().Title);
+  EXPECT_EQ(ApplicationTitle(QString::fromUtf8(GetParam().Program)).toStdString(),
+            GetParam().Title);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Names, ApplicationTitleTest,
-    ::testing::Values(TTitleCase{"/usr/bin/QUORVEL.EXE", "Quorvel"}, TTitleCase{"quorvel", "quorvel"},
-                      TTitleCase{"/opt/Quorvel", "Quorvel"}, TTitleCase{"build/QuorVel.bin", "Quorvel"},
-                      TTitleCase{"a.b.c", "a"}, TTitleCase{"/x.y/Tool.2.exe", "Tool"},
-                      TTitleCase{"/usr/bin/.hidden", ""}, TTitleCase{"/usr/bin/ÄRGER.exe", "Ärger"},
-                      TTitleCase{"/srv/v2.0", "v2"}, TTitleCase{"X", "X"}));
+    ::testing::Values(TTitleCase{"/usr/bin/QUORVEL.EXE", "Quorvel"},
+                      TTitleCase{"quorvel", "quorvel"}, TTitleCase{"/opt/Quorvel", "Quorvel"},
+                      TTitleCase{"build/QuorVel.bin", "Quorvel"}, TTitleCase{"a.b.c", "a"},
+                      TTitleCase{"/x.y/Tool.2.exe", "Tool"}, TTitleCase{"/usr/bin/.hidden", ""},
+                      TTitleCase{"/usr/bin/ÄRGER.exe", "Ärger"}, TTitleCase{"/srv/v2.0", "v2"},
+                      TTitleCase{"X", "X"}));
 
 TEST(ApplicationTitle, IsTheApplicationName) {
   EXPECT_EQ(ApplicationTitle(), TestProgramTitle());
@@ -46,15 +48,17 @@ struct TSeparatorCase {
 class DecimalSeparatorTest : public ::testing::TestWithParam<TSeparatorCase> {};
 
 TEST_P(DecimalSeparatorTest, SingleAsciiPointOrElseFullStop) {
-  EXPECT_EQ(DecimalSeparatorFor(QLocale(QString::fromLatin1(GetParam().Locale))), GetParam().Separator);
+  EXPECT_EQ(DecimalSeparatorFor(QLocale(QString::fromLatin1(GetParam().Locale))),
+            GetParam().Separator);
 }
 
 // Arabic and Persian write U+066B as their decimal point: not a byte the core can match.
-INSTANTIATE_TEST_SUITE_P(Locales, DecimalSeparatorTest,
-                         ::testing::Values(TSeparatorCase{"C", '.'}, TSeparatorCase{"en_US", '.'},
-                                           TSeparatorCase{"de_DE", ','}, TSeparatorCase{"fr_FR", ','},
-                                           TSeparatorCase{"de_CH", '.'}, TSeparatorCase{"ru_RU", ','},
-                                           TSeparatorCase{"ar_EG", '.'}, TSeparatorCase{"fa_IR", '.'}));
+INSTANTIATE_TEST_SUITE_P(
+    Locales, DecimalSeparatorTest,
+    ::testing::Values(TSeparatorCase{"C", '.'}, TSeparatorCase{"en_US", '.'},
+                      TSeparatorCase{"de_DE", ','}, TSeparatorCase{"fr_FR", ','},
+                      TSeparatorCase{"de_CH", '.'}, TSeparatorCase{"ru_RU", ','},
+                      TSeparatorCase{"ar_EG", '.'}, TSeparatorCase{"fa_IR", '.'}));
 
 TEST(DecimalSeparator, ReadAgainWhenTheSettingsChange) {
   const char system = DecimalSeparatorFor(QLocale::system());
@@ -84,7 +88,11 @@ struct TErrorCase {
   const char *Description;
   const char *Shown;
   friend void PrintTo(const TErrorCase &c, std::ostream *os) {
-    *os << '"' << QString::fromUtf8(c.Description).replace(QLatin1Char(' '), QLatin1Char('_')).toStdString() << '"';
+    *os << '"'
+        << QString::fromUtf8(c.Description)
+               .replace(QLatin1Char(' '), QLatin1Char('_'))
+               .toStdString()
+        << '"';
   }
 };
 
@@ -101,11 +109,12 @@ TEST_P(GeneralErrorReport, FullStopRuleAndErrorIcon) {
   EXPECT_EQ(box.Buttons, QStringList{QStringLiteral("OK")});
 }
 
-INSTANTIATE_TEST_SUITE_P(Texts, GeneralErrorReport,
-                         ::testing::Values(TErrorCase{"Floating point overflow", "Floating point overflow."},
-                                           TErrorCase{"Code 21", "Code 21."}, TErrorCase{"Done.", "Done."},
-                                           TErrorCase{"Stop!", "Stop!"}, TErrorCase{"(x)", "(x)"},
-                                           TErrorCase{"ends in a blank ", "ends in a blank "},
-                                           TErrorCase{"a:", "a:."}, TErrorCase{"", ""}));
+INSTANTIATE_TEST_SUITE_P(
+    Texts, GeneralErrorReport,
+    ::testing::Values(TErrorCase{"Floating point overflow", "Floating point overflow."},
+                      TErrorCase{"Code 21", "Code 21."}, TErrorCase{"Done.", "Done."},
+                      TErrorCase{"Stop!", "Stop!"}, TErrorCase{"(x)", "(x)"},
+                      TErrorCase{"ends in a blank ", "ends in a blank "}, TErrorCase{"a:", "a:."},
+                      TErrorCase{"", ""}));
 
 } // namespace

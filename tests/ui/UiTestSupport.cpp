@@ -17,7 +17,9 @@ TModalWatch::TModalWatch() {
   Timer.start();
 }
 
-void TModalWatch::Expect(TBoxHandler handler) { Pending.push_back(handler ? handler : [](QWidget *) {}); }
+void TModalWatch::Expect(TBoxHandler handler) {
+  Pending.push_back(handler ? handler : [](QWidget *) {});
+}
 
 void TModalWatch::Reset() {
   Pending.clear();
@@ -50,7 +52,8 @@ void TModalWatch::Poll() {
   SeenBoxes.push_back(seen);
 
   if (Pending.empty()) {
-    Unexpected << seen.ClassName + QLatin1String(" \"") + seen.Title + QLatin1String("\": ") + seen.Text;
+    Unexpected << seen.ClassName + QLatin1String(" \"") + seen.Title + QLatin1String("\": ") +
+                      seen.Text;
   } else {
     TBoxHandler handler = Pending.front();
     Pending.pop_front();
@@ -93,12 +96,15 @@ QStringList TWindowTest::FileListLines() const {
 
 bool TWindowTest::WindowClosed() const { return Window.isNull() || !Window->isVisible(); }
 
-bool TWindowTest::FileExists(const QString &name) const { return QFileInfo(QDir(Folder()).filePath(name)).isFile(); }
+bool TWindowTest::FileExists(const QString &name) const {
+  return QFileInfo(QDir(Folder()).filePath(name)).isFile();
+}
 
 QStringList TWindowTest::Texts() const {
   QStringList texts;
-  for (const QLineEdit *edit : {Window->Edit1, Window->Edit2, Window->Edit3, Window->Edit4, Window->Edit5,
-                                Window->Edit6, Window->Edit7, Window->Edit8, Window->Edit9, Window->Edit10})
+  for (const QLineEdit *edit :
+       {Window->Edit1, Window->Edit2, Window->Edit3, Window->Edit4, Window->Edit5, Window->Edit6,
+        Window->Edit7, Window->Edit8, Window->Edit9, Window->Edit10})
     texts << edit->text();
   return texts;
 }

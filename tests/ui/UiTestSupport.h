@@ -22,7 +22,7 @@
 struct TSeenBox {
   QString ClassName; // "QMessageBox" (or a subclass), "TFinishForm"
   QString Title;
-  QString Text; // message boxes only
+  QString Text;  // message boxes only
   int Icon = -1; // QMessageBox::Icon, message boxes only
   QStringList Buttons;
   QRect Frame;
