@@ -17,21 +17,32 @@ namespace {
 
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
-// Index of the first non-digit at or after i; eight characters at a time while they are
-// all digits (each byte 0x30..0x39: high nibble 3, and adding 6 does not carry out).
+// Eight characters that are all digits: each byte 0x30..0x39, i.e. high nibble 3, and
+// adding 6 does not carry out of the low nibble.
+bool EightDigits(const char *p) {
+  std::uint64_t w;
+  std::memcpy(&w, p, 8);
+  return ((w & 0xF0F0F0F0F0F0F0F0u) | (((w + 0x0606060606060606u) & 0xF0F0F0F0F0F0F0F0u) >> 4)) ==
+         0x3333333333333333u;
+}
+
+// Index of the first non-digit at or after i, eight characters at a time where it can.
 std::size_t SkipDigits(std::string_view text, std::size_t i) {
   const std::size_t n = text.size();
-  while (n - i >= 8) {
-    std::uint64_t w;
-    std::memcpy(&w, text.data() + i, 8);
-    if (((w & 0xF0F0F0F0F0F0F0F0u) | (((w + 0x0606060606060606u) & 0xF0F0F0F0F0F0F0F0u) >> 4)) !=
-        0x3333333333333333u)
-      break;
+  while (n - i >= 8 && EightDigits(text.data() + i))
     i += 8;
-  }
   while (i < n && IsDigit(text[i]))
     ++i;
   return i;
+}
+
+// Start of the run of digits that ends at `end`, not before `start`.
+std::size_t DigitRunStart(std::string_view text, std::size_t start, std::size_t end) {
+  while (end - start >= 8 && EightDigits(text.data() + end - 8))
+    end -= 8;
+  while (end > start && IsDigit(text[end - 1]))
+    --end;
+  return end;
 }
 
 // glibc's strtod_l in the C locale: correctly rounded for any length, and it tells
@@ -77,14 +88,13 @@ bool FastRead(std::string_view text, std::size_t start, std::optional<double> &r
   // `end` need no look.
   if (end - start >= 4 && IsDigit(text[end - 1]) && IsDigit(text[end - 2]) && IsDigit(text[end - 3]) &&
       IsDigit(text[end - 4])) {
-    const void *lower = std::memchr(base + start, 'e', end - start);
-    const void *upper = std::memchr(base + start, 'E', end - start);
-    const char *letter = static_cast<const char *>(lower ? lower : upper);
-    if (letter) {
-      std::size_t m = static_cast<std::size_t>(letter - base) + 1;
-      if (text[m] == '+' || text[m] == '-')
-        ++m;
+    const std::size_t run = DigitRunStart(text, start, end - 4);
+    std::size_t letter = run;
+    if (letter > start && (text[letter - 1] == '+' || text[letter - 1] == '-'))
+      --letter;
+    if (letter > start && (text[letter - 1] == 'e' || text[letter - 1] == 'E')) {
       int exponent = 0;
+      std::size_t m = run;
       while (m < end && exponent < 500)
         exponent = exponent * 10 + (text[m++] - '0');
       if (m != end)
@@ -108,28 +118,12 @@ bool FastRead(std::string_view text, std::size_t start, std::optional<double> &r
   return true;
 }
 
-} // namespace
-
-std::optional<double> TextToNumber(std::string_view text) {
-  const char separator = DecimalSeparator();
+// The whole grammar, for every text that the fast path leaves: another separator than
+// ".", a lone separator, out-of-range values and every rejection. `i` is just after the
+// sign. Kept out of line so that the fast path stays small.
+[[gnu::noinline]] std::optional<double> GeneralRead(std::string_view text, std::size_t i, bool negative,
+                                                    char separator) {
   const std::size_t n = text.size();
-  std::size_t i = 0;
-
-  while (i < n && text[i] == ' ')
-    ++i;
-  bool negative = false;
-  if (i < n && (text[i] == '+' || text[i] == '-'))
-    negative = text[i++] == '-';
-
-  if (separator == '.' && i < n &&
-      (IsDigit(text[i]) || (text[i] == '.' && i + 1 < n && IsDigit(text[i + 1])))) {
-    std::optional<double> value;
-    if (FastRead(text, i, value)) {
-      if (negative)
-        *value = -*value;
-      return value;
-    }
-  }
   const std::size_t intBegin = i;
   i = SkipDigits(text, i);
   const std::size_t intEnd = i;
@@ -180,4 +174,29 @@ std::optional<double> TextToNumber(std::string_view text) {
   if (value && negative)
     *value = -*value;
   return value;
+}
+
+} // namespace
+
+std::optional<double> TextToNumber(std::string_view text) {
+  const char separator = DecimalSeparator();
+  const std::size_t n = text.size();
+  std::size_t i = 0;
+
+  while (i < n && text[i] == ' ')
+    ++i;
+  bool negative = false;
+  if (i < n && (text[i] == '+' || text[i] == '-'))
+    negative = text[i++] == '-';
+
+  if (separator == '.' && i < n &&
+      (IsDigit(text[i]) || (text[i] == '.' && i + 1 < n && IsDigit(text[i + 1])))) {
+    std::optional<double> value;
+    if (FastRead(text, i, value)) {
+      if (negative)
+        *value = -*value;
+      return value;
+    }
+  }
+  return GeneralRead(text, i, negative, separator);
 }
