@@ -33,19 +33,11 @@ cleanup() {
 }
 trap cleanup EXIT
 
-Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$scratch/display" 2>/dev/null &
-xvfb_pid=$!
-for _ in $(seq 100); do [ -s "$scratch/display" ] && break; sleep 0.05; done
-export DISPLAY=":$(cat "$scratch/display")"
-unset QT_QPA_PLATFORM
-export XDG_RUNTIME_DIR="$scratch/runtime"
-mkdir -m 700 "$XDG_RUNTIME_DIR"
+source scripts/xvfb.sh
+quorvel_start_xvfb "$scratch" 1024x768x24
+unset QT_QPA_PLATFORM # every program alike: a real X screen, no D-Bus session bus
 mkdir "$scratch/cwd" # the browser lists the current folder: an empty one for all
 cd "$scratch/cwd"
-# No D-Bus session bus: Qt's question for the accessibility bus would otherwise make libdbus
-# start a bus for each program (or, on a bus without the accessibility service, wait for its
-# activation), which swamps what is measured here. All programs are run alike.
-export DBUS_SESSION_BUS_ADDRESS=disabled:
 
 
 measure() { "$probe" "$@" || { echo "probe failed for $*" >&2; exit 1; }; }

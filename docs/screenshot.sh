@@ -38,12 +38,8 @@ cleanup() {
 trap cleanup EXIT
 
 # A virtual screen on a free display number.
-Xvfb -displayfd 3 -screen 0 800x600x24 -nolisten tcp 3>"$scratch/display" 2>/dev/null &
-xvfb_pid=$!
-for _ in $(seq 100); do [ -s "$scratch/display" ] && break; sleep 0.05; done
-export DISPLAY=":$(cat "$scratch/display")"
-export DBUS_SESSION_BUS_ADDRESS=disabled: XDG_RUNTIME_DIR="$scratch/runtime"
-mkdir -m 700 "$XDG_RUNTIME_DIR"
+source scripts/xvfb.sh
+quorvel_start_xvfb "$scratch" 800x600x24
 openbox >/dev/null 2>&1 &
 wm_pid=$!
 sleep 0.5

@@ -188,22 +188,22 @@ bool IsFocusable(TControlKind kind) {
   }
 }
 
-QWidget *MakeControl(const TControlSpec &spec, QWidget *parent) {
-  switch (spec.Kind) {
+QWidget *MakeControl(const TControlSpec &entry, QWidget *parent) {
+  switch (entry.Kind) {
   case ckPanel:
-    return new TPanel(spec.BevelOuter, spec.BevelInner, parent);
+    return new TPanel(entry.BevelOuter, entry.BevelInner, parent);
   case ckGroupBox:
-    return new QGroupBox(QString::fromUtf8(spec.Text), parent);
+    return new QGroupBox(QString::fromUtf8(entry.Text), parent);
   case ckEdit: {
     auto *edit = new QLineEdit(parent);
-    edit->setText(QString::fromUtf8(spec.Text));
+    edit->setText(QString::fromUtf8(entry.Text));
     return edit;
   }
   case ckLabel: {
     auto *label = new QLabel(parent);
     label->setTextFormat(Qt::PlainText); // "<n>" is text, not a tag
     label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-    label->setText(QString::fromUtf8(spec.Text));
+    label->setText(QString::fromUtf8(entry.Text));
     return label;
   }
   case ckImage: {
@@ -212,10 +212,10 @@ QWidget *MakeControl(const TControlSpec &spec, QWidget *parent) {
     return image;
   }
   case ckBitBtn: {
-    auto *button = new QPushButton(QString::fromUtf8(spec.Text), parent);
-    button->setIcon(QIcon(spec.Glyph == gkTick ? TickGlyph() : DoorGlyph()));
+    auto *button = new QPushButton(QString::fromUtf8(entry.Text), parent);
+    button->setIcon(QIcon(entry.Glyph == gkTick ? TickGlyph() : DoorGlyph()));
     button->setIconSize(QSize(GlyphSize, GlyphSize));
-    button->setDefault(spec.IsDefault);
+    button->setDefault(entry.IsDefault);
     return button;
   }
   case ckDriveComboBox:
@@ -271,20 +271,20 @@ int FitLabel(QWidget *label, int designWidth) {
 void CollectTabOrder(std::span<const TControlSpec> controls, const char *parent,
                      const TBuiltControls &built, QList<QWidget *> &order) {
   std::vector<const TControlSpec *> children;
-  for (const TControlSpec &spec : controls) {
-    const bool sameParent = (parent == nullptr) ? spec.Parent == nullptr
-                                                : spec.Parent && qstrcmp(spec.Parent, parent) == 0;
-    if (sameParent && spec.TabOrder >= 0)
-      children.push_back(&spec);
+  for (const TControlSpec &entry : controls) {
+    const bool sameParent = (parent == nullptr) ? entry.Parent == nullptr
+                                                : entry.Parent && qstrcmp(entry.Parent, parent) == 0;
+    if (sameParent && entry.TabOrder >= 0)
+      children.push_back(&entry);
   }
   std::stable_sort(
       children.begin(), children.end(),
       [](const TControlSpec *a, const TControlSpec *b) { return a->TabOrder < b->TabOrder; });
-  for (const TControlSpec *spec : children) {
-    if (IsFocusable(spec->Kind))
-      order.append(built.ByName.value(QString::fromLatin1(spec->Name)));
+  for (const TControlSpec *entry : children) {
+    if (IsFocusable(entry->Kind))
+      order.append(built.ByName.value(QString::fromLatin1(entry->Name)));
     else
-      CollectTabOrder(controls, spec->Name, built, order);
+      CollectTabOrder(controls, entry->Name, built, order);
   }
 }
 
@@ -298,27 +298,27 @@ TBuiltControls BuildWindow(QWidget *window, const TWindowSpec &windowSpec,
   window->resize(windowSpec.ClientWidth, windowSpec.ClientHeight);
 
   TBuiltControls built;
-  for (const TControlSpec &spec : controls) {
-    QWidget *parent = spec.Parent ? built.ByName.value(QString::fromLatin1(spec.Parent)) : window;
+  for (const TControlSpec &entry : controls) {
+    QWidget *parent = entry.Parent ? built.ByName.value(QString::fromLatin1(entry.Parent)) : window;
     Q_ASSERT(parent);
-    QWidget *widget = MakeControl(spec, parent);
-    widget->setObjectName(QString::fromLatin1(spec.Name));
-    if (spec.FontPx > 0)
-      widget->setFont(WindowFont(spec.FontPx));
-    ApplyColour(widget, spec.Colour);
-    widget->setEnabled(spec.Enabled);
-    widget->setFocusPolicy(!IsFocusable(spec.Kind) ? Qt::NoFocus
-                           : spec.TabStop          ? Qt::StrongFocus
+    QWidget *widget = MakeControl(entry, parent);
+    widget->setObjectName(QString::fromLatin1(entry.Name));
+    if (entry.FontPx > 0)
+      widget->setFont(WindowFont(entry.FontPx));
+    ApplyColour(widget, entry.Colour);
+    widget->setEnabled(entry.Enabled);
+    widget->setFocusPolicy(!IsFocusable(entry.Kind) ? Qt::NoFocus
+                           : entry.TabStop          ? Qt::StrongFocus
                                                    : Qt::ClickFocus);
 
-    int width = spec.Width, height = spec.Height;
-    if (spec.Kind == ckLabel)
-      width = FitLabel(widget, spec.Width > 0 ? spec.Width : parent->width() - spec.Left);
+    int width = entry.Width, height = entry.Height;
+    if (entry.Kind == ckLabel)
+      width = FitLabel(widget, entry.Width > 0 ? entry.Width : parent->width() - entry.Left);
     if (width == 0)
       width = parent->width();
     if (height == 0)
-      height = spec.Kind == ckDriveComboBox ? widget->sizeHint().height() : parent->height();
-    widget->setGeometry(spec.Left, spec.Top, width, height);
+      height = entry.Kind == ckDriveComboBox ? widget->sizeHint().height() : parent->height();
+    widget->setGeometry(entry.Left, entry.Top, width, height);
     built.ByName.insert(widget->objectName(), widget);
   }
 

@@ -35,17 +35,16 @@ void BM_FromCharsFloor(benchmark::State &state) {
 }
 BENCHMARK(BM_FromCharsFloor);
 
+// The window's default texts, read as a run reads them.
+class TSilentMessages : public UserMessages {
+public:
+  void show(const std::string &) override {}
+};
+
 TInputData Defaults() {
+  TSilentMessages messages;
   TInputData in;
-  in.BarrelDiameter = 9.0;
-  in.MeterDepth = 0.3;
-  in.ScrewPitch = 9.0;
-  in.FlightWidth = 0.9;
-  in.Rpm = 60.0;
-  in.Viscosity = 1.0;
-  in.PowerLawIndex = 0.5;
-  in.PumpLD = 10.0;
-  in.PumpDepth = 0.39;
+  ReadInputs(DefaultInputTexts, in, messages);
   return in;
 }
 

@@ -1,0 +1,13 @@
+# Sourced by bench/startup.sh and docs/screenshot.sh: a virtual X screen on a free display.
+# quorvel_start_xvfb SCRATCH GEOMETRY: starts Xvfb, exports DISPLAY, sets xvfb_pid, and gives
+# the programs a private runtime folder and no D-Bus session bus (Qt's question for the
+# accessibility bus would otherwise make libdbus start one for each program).
+quorvel_start_xvfb() {
+  local scratch=$1 geometry=$2
+  Xvfb -displayfd 3 -screen 0 "$geometry" -nolisten tcp 3>"$scratch/display" 2>/dev/null &
+  xvfb_pid=$!
+  for _ in $(seq 100); do [ -s "$scratch/display" ] && break; sleep 0.05; done
+  export DISPLAY=":$(cat "$scratch/display")"
+  export DBUS_SESSION_BUS_ADDRESS=disabled: XDG_RUNTIME_DIR="$scratch/runtime"
+  mkdir -m 700 "$XDG_RUNTIME_DIR"
+}
