@@ -4,8 +4,9 @@
 set -euo pipefail
 cd "$(dirname "$0")"
 source scripts/deps.sh
-quorvel_ensure_packages
+quorvel_ensure_packages "${QUORVEL_RUN_PACKAGES[@]}" "${QUORVEL_TEST_PACKAGES[@]}"
 jobs=$(nproc)
+scripts/check-format.sh
 
 cmake --preset dev >/dev/null
 cmake --build --preset dev -j "$jobs"

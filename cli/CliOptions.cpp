@@ -1,4 +1,4 @@
-#include "CliOptions.h"
+#include "cli/CliOptions.h"
 
 #include <array>
 #include <cstring>
@@ -69,8 +69,8 @@ int FindOption(std::string_view name, std::string &candidates) {
 } // namespace
 
 const char *const CliInputOptionNames[InputCount] = {
-    "barrel-diameter", "meter-depth", "screw-pitch",     "flight-width", "rpm",
-    "viscosity",       "power-law-index", "pump-ld", "pump-depth",
+    "barrel-diameter", "meter-depth",     "screw-pitch", "flight-width", "rpm",
+    "viscosity",       "power-law-index", "pump-ld",     "pump-depth",
 };
 
 TCliOptions ParseCliOptions(const std::vector<std::string_view> &args) {
@@ -99,7 +99,8 @@ TCliOptions ParseCliOptions(const std::vector<std::string_view> &args) {
     if (option == -1)
       return UsageError("unrecognized option " + Quoted(arg));
     if (option == -2)
-      return UsageError("option " + Quoted("--" + std::string(name)) + " is ambiguous; possibilities:" + candidates);
+      return UsageError("option " + Quoted("--" + std::string(name)) +
+                        " is ambiguous; possibilities:" + candidates);
 
     const std::string fullName = "--" + std::string(OptionName(option));
     if (option == HelpOption || option == VersionOption) {

@@ -2,8 +2,8 @@
 // options for the nine input texts, the report file name, --help and --version.
 #pragma once
 
-#include "InputData.h"
-#include "Run.h"
+#include "core/InputData.h"
+#include "run/Run.h"
 
 #include <string>
 #include <string_view>

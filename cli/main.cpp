@@ -1,9 +1,9 @@
 // quorvel-report: the calculation run of the window as a batch command.
-#include "CliOptions.h"
-#include "Run.h"
+#include "cli/CliOptions.h"
+#include "run/Run.h"
 
-#include <clocale>
 #include <cerrno>
+#include <clocale>
 #include <cstdio>
 #include <cstring>
 #include <exception>
@@ -16,7 +16,9 @@ namespace {
 // Messages go to stderr, one line each, where the window would show its box.
 class StderrMessages : public UserMessages {
 public:
-  void show(const std::string &text) override { std::fprintf(stderr, "quorvel-report: %s\n", text.c_str()); }
+  void show(const std::string &text) override {
+    std::fprintf(stderr, "quorvel-report: %s\n", text.c_str());
+  }
 };
 
 // The user's decimal symbol, read from the locale and then put back to "C", so that
@@ -48,7 +50,8 @@ int main(int argc, char **argv) {
     const TCliOptions options = ParseCliOptions(args);
     switch (options.Action) {
     case TCliAction::caUsageError:
-      std::fprintf(stderr, "quorvel-report: %s\n%s\nTry 'quorvel-report --help' for more information.\n",
+      std::fprintf(stderr,
+                   "quorvel-report: %s\n%s\nTry 'quorvel-report --help' for more information.\n",
                    options.Error.c_str(), CliUsageLine().c_str());
       return CliUsageErrorStatus;
     case TCliAction::caHelp:

@@ -31,8 +31,7 @@ public:
 
 class EFileFault : public EQuorvelFault {
 public:
-  EFileFault(int errorCode, std::string action)
-      : ErrorCode(errorCode), Action(std::move(action)) {}
+  EFileFault(int errorCode, std::string action) : ErrorCode(errorCode), Action(std::move(action)) {}
   std::string Description() const override;
 
   int ErrorCode;      // errno

@@ -1,6 +1,7 @@
-#include "InputData.h"
+#include "core/InputData.h"
 
-const TInputTexts DefaultInputTexts = {"9.0", "0.3", "9.0", "0.9", "60.0", "1.0", "0.5", "10.0", "0.39"};
+const TInputTexts DefaultInputTexts = {"9.0", "0.3", "9.0",  "0.9", "60.0",
+                                       "1.0", "0.5", "10.0", "0.39"};
 const char *const InputMessage = "Input data is not proper, change and try again!";
 
 namespace {
@@ -9,8 +10,9 @@ char Separator = '.';
 
 void SetDecimalSeparator(char separator) {
   // Characters that the number grammar gives another meaning cannot serve.
-  const bool usable = separator > 32 && separator < 127 && !(separator >= '0' && separator <= '9') &&
-                      separator != '+' && separator != '-' && separator != 'e' && separator != 'E';
+  const bool usable = separator > 32 && separator < 127 &&
+                      !(separator >= '0' && separator <= '9') && separator != '+' &&
+                      separator != '-' && separator != 'e' && separator != 'E';
   Separator = usable ? separator : '.';
 }
 char DecimalSeparator() { return Separator; }

@@ -2,7 +2,7 @@
 // number, and ReadInputs, the first stage of every run.
 #pragma once
 
-#include "UserMessages.h"
+#include "core/UserMessages.h"
 
 #include <array>
 #include <optional>

@@ -1,7 +1,7 @@
 // The four model stages. Every operation that can fault goes through a checked helper,
 // so a fault is raised at the step where it belongs: the x87 status flags cannot be
 // trusted around inline arithmetic at -O2, so nothing here relies on <cfenv>.
-#include "Model.h"
+#include "core/Model.h"
 
 #include <cfloat>
 #include <cmath>

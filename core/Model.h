@@ -3,8 +3,8 @@
 // to double only when a field is stored; a fault leaves later fields unwritten.
 #pragma once
 
-#include "Faults.h"
-#include "InputData.h"
+#include "core/Faults.h"
+#include "core/InputData.h"
 
 #include <limits>
 

@@ -1,7 +1,7 @@
 // The text of an input field to a double. Our own scanner checks the grammar (blanks,
 // sign, digits, the decimal separator, the exponent that stops at 500); the value then
 // comes from a correctly rounded conversion of the digits in a normalised form.
-#include "InputData.h"
+#include "core/InputData.h"
 
 #include <cerrno>
 #include <charconv>
@@ -69,7 +69,6 @@ std::optional<double> Convert(std::string_view number) {
   return value;
 }
 
-
 // The common case: "." as separator and a digit (or ".digit") after the sign. std::from_chars
 // reads exactly our grammar of digits, fraction and exponent, so it scans and converts in
 // one pass; we only check what follows it and the rule that ends the exponent at 500.
@@ -86,8 +85,8 @@ bool FastRead(std::string_view text, std::size_t start, std::optional<double> &r
   // An exponent that from_chars took must end where the 500 rule ends it. Digits can be
   // left over only from the fourth exponent digit on, so fewer than four digits before
   // `end` need no look.
-  if (end - start >= 4 && IsDigit(text[end - 1]) && IsDigit(text[end - 2]) && IsDigit(text[end - 3]) &&
-      IsDigit(text[end - 4])) {
+  if (end - start >= 4 && IsDigit(text[end - 1]) && IsDigit(text[end - 2]) &&
+      IsDigit(text[end - 3]) && IsDigit(text[end - 4])) {
     const std::size_t run = DigitRunStart(text, start, end - 4);
     std::size_t letter = run;
     if (letter > start && (text[letter - 1] == '+' || text[letter - 1] == '-'))
@@ -121,8 +120,8 @@ bool FastRead(std::string_view text, std::size_t start, std::optional<double> &r
 // The whole grammar, for every text that the fast path leaves: another separator than
 // ".", a lone separator, out-of-range values and every rejection. `i` is just after the
 // sign. Kept out of line so that the fast path stays small.
-[[gnu::noinline]] std::optional<double> GeneralRead(std::string_view text, std::size_t i, bool negative,
-                                                    char separator) {
+[[gnu::noinline]] std::optional<double> GeneralRead(std::string_view text, std::size_t i,
+                                                    bool negative, char separator) {
   const std::size_t n = text.size();
   const std::size_t intBegin = i;
   i = SkipDigits(text, i);

@@ -1,4 +1,4 @@
-#include "ReferenceReader.h"
+#include "fuzz/ReferenceReader.h"
 
 #include <cmath>
 #include <locale.h>
@@ -60,8 +60,7 @@ std::optional<double> ReferenceTextToNumber(std::string_view text, char separato
   if (nonZero == std::string::npos)
     return negative ? -0.0 : 0.0;
   const std::string significant = mantissa.substr(nonZero);
-  const long long scale =
-      exponent - fractionDigits + static_cast<long long>(significant.size());
+  const long long scale = exponent - fractionDigits + static_cast<long long>(significant.size());
   const std::string decimal =
       std::string(negative ? "-" : "") + "0." + significant + "e" + std::to_string(scale);
   static const locale_t c = newlocale(LC_ALL_MASK, "C", locale_t{});

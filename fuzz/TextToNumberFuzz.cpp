@@ -1,7 +1,7 @@
 // Fuzzes the field reader: any byte string must give a value or a rejection, and every
 // answer must agree bit for bit with the slow reference reader.
-#include "InputData.h"
-#include "ReferenceReader.h"
+#include "core/InputData.h"
+#include "fuzz/ReferenceReader.h"
 
 #include <cstdint>
 #include <cstdlib>

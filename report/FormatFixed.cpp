@@ -4,10 +4,10 @@
 // decision (how many digits to keep, the half-away-from-zero rounding, fixed or
 // scientific form) works on those digits alone, so the text never depends on
 // binary noise beyond the 18th digit.
-#include "FormatFixed.h"
+#include "report/FormatFixed.h"
 
-#include "InputData.h"
-#include "SignificantDigits.h"
+#include "core/InputData.h"
+#include "report/SignificantDigits.h"
 
 #include <algorithm>
 #include <charconv>
@@ -84,7 +84,8 @@ std::string FormatFixed(double value, int p, int d) {
     kept = sig.Digits / divisor;
     if (sig.Digits % divisor >= divisor / 2) {
       ++kept;
-      if (kept == PowersOfTen[N]) { // carry out of the first digit (or nothing kept): 1, one place up
+      if (kept ==
+          PowersOfTen[N]) { // carry out of the first digit (or nothing kept): 1, one place up
         kept = 1;
         keptCount = 1;
         ++E;

@@ -1,8 +1,8 @@
 // The report text file and the four writing stages that fill it, one section each.
-#include "ReportFile.h"
+#include "report/ReportFile.h"
 
-#include "Faults.h"
-#include "FormatFixed.h"
+#include "core/Faults.h"
+#include "report/FormatFixed.h"
 
 #include <array>
 #include <cerrno>
@@ -172,18 +172,24 @@ constexpr std::array<TReportLine, 31> ReportLines{{
     In("    Channel Depth of Pump Zone (cm)             =  ", &TInputData::PumpDepth, 5, 2),
     Empty,
     Res("    Maximum Pressure (kgf/cm2)                  =  ", &TCalcResults::MaxPressure, 7, 3),
-    Res("    Newtonian Peak Pressure (kgf/cm2)           =  ", &TCalcResults::NewtonianPeakPressure, 7, 3),
-    Res("    Dimensionless Maximum Pressure (-)          =  ", &TCalcResults::DimensionlessPressure, 7, 3),
+    Res("    Newtonian Peak Pressure (kgf/cm2)           =  ", &TCalcResults::NewtonianPeakPressure,
+        7, 3),
+    Res("    Dimensionless Maximum Pressure (-)          =  ", &TCalcResults::DimensionlessPressure,
+        7, 3),
     // Optimised pump zone section, lines 23 to 31
     Empty,
     Empty,
     Header("    [ Optimized Pump Zone ] "),
     In("    Number of Flight (-)                        =  ", &TInputData::PumpLD, 4, 1),
-    Res("    Optimum Channel Depth of Pump Zone (cm)     =  ", &TCalcResults::OptimumPumpDepth, 5, 2),
+    Res("    Optimum Channel Depth of Pump Zone (cm)     =  ", &TCalcResults::OptimumPumpDepth, 5,
+        2),
     Empty,
-    Res("    Peak Maximum Pressure (kgf/cm2)             =  ", &TCalcResults::PeakMaxPressure, 7, 3),
-    Res("    Newtonian Peak Pressure (kgf/cm2)           =  ", &TCalcResults::NewtonianPeakPressure, 7, 3),
-    Res("    Dimensionless Maximum Pressure (-)          =  ", &TCalcResults::OptDimensionlessPressure, 7, 3),
+    Res("    Peak Maximum Pressure (kgf/cm2)             =  ", &TCalcResults::PeakMaxPressure, 7,
+        3),
+    Res("    Newtonian Peak Pressure (kgf/cm2)           =  ", &TCalcResults::NewtonianPeakPressure,
+        7, 3),
+    Res("    Dimensionless Maximum Pressure (-)          =  ",
+        &TCalcResults::OptDimensionlessPressure, 7, 3),
 }};
 
 constexpr bool LabelsWellFormed() {
@@ -226,7 +232,8 @@ bool WriteSection(TSection section, TOpenMode mode, const TInputData *in, const 
   for (std::size_t i = section.First; i < section.First + section.Count; ++i) {
     const TReportLine &line = ReportLines[i];
     if (line.InputField != nullptr || line.ResultField != nullptr) {
-      const double value = line.InputField != nullptr ? in->*line.InputField : res->*line.ResultField;
+      const double value =
+          line.InputField != nullptr ? in->*line.InputField : res->*line.ResultField;
       file.WriteLn(std::string(line.Text) + FormatFixed(value, line.P, line.D));
     } else {
       file.WriteLn(line.Text);
@@ -238,20 +245,22 @@ bool WriteSection(TSection section, TOpenMode mode, const TInputData *in, const 
 
 } // namespace
 
-bool WriteInputSection(const TInputData &in, const std::string &saveFileName, UserMessages &messages) {
+bool WriteInputSection(const TInputData &in, const std::string &saveFileName,
+                       UserMessages &messages) {
   return WriteSection(InputSection, TOpenMode::omCreate, &in, nullptr, saveFileName, messages);
 }
 
-bool WriteMeteringSection(const TCalcResults &res, const std::string &saveFileName, UserMessages &messages) {
+bool WriteMeteringSection(const TCalcResults &res, const std::string &saveFileName,
+                          UserMessages &messages) {
   return WriteSection(MeteringSection, TOpenMode::omAppend, nullptr, &res, saveFileName, messages);
 }
 
-bool WritePumpZoneSection(const TInputData &in, const TCalcResults &res, const std::string &saveFileName,
-                          UserMessages &messages) {
+bool WritePumpZoneSection(const TInputData &in, const TCalcResults &res,
+                          const std::string &saveFileName, UserMessages &messages) {
   return WriteSection(PumpZoneSection, TOpenMode::omAppend, &in, &res, saveFileName, messages);
 }
 
-bool WriteOptimumSection(const TInputData &in, const TCalcResults &res, const std::string &saveFileName,
-                         UserMessages &messages) {
+bool WriteOptimumSection(const TInputData &in, const TCalcResults &res,
+                         const std::string &saveFileName, UserMessages &messages) {
   return WriteSection(OptimumSection, TOpenMode::omAppend, &in, &res, saveFileName, messages);
 }

@@ -2,9 +2,9 @@
 // calls, and the four writing stages, one section each.
 #pragma once
 
-#include "InputData.h"
-#include "Model.h"
-#include "UserMessages.h"
+#include "core/InputData.h"
+#include "core/Model.h"
+#include "core/UserMessages.h"
 
 #include <string>
 #include <string_view>
@@ -46,9 +46,11 @@ TReportFile &ReportFile();
 
 // Each returns FileOk: false when the open failed (after showing FileOpenMessage).
 // A failure to write or close raises EFileFault.
-bool WriteInputSection(const TInputData &in, const std::string &saveFileName, UserMessages &messages);
-bool WriteMeteringSection(const TCalcResults &res, const std::string &saveFileName, UserMessages &messages);
-bool WritePumpZoneSection(const TInputData &in, const TCalcResults &res, const std::string &saveFileName,
+bool WriteInputSection(const TInputData &in, const std::string &saveFileName,
+                       UserMessages &messages);
+bool WriteMeteringSection(const TCalcResults &res, const std::string &saveFileName,
                           UserMessages &messages);
-bool WriteOptimumSection(const TInputData &in, const TCalcResults &res, const std::string &saveFileName,
-                         UserMessages &messages);
+bool WritePumpZoneSection(const TInputData &in, const TCalcResults &res,
+                          const std::string &saveFileName, UserMessages &messages);
+bool WriteOptimumSection(const TInputData &in, const TCalcResults &res,
+                         const std::string &saveFileName, UserMessages &messages);

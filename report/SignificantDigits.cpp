@@ -1,4 +1,4 @@
-#include "SignificantDigits.h"
+#include "report/SignificantDigits.h"
 
 #include <bit>
 #include <charconv>

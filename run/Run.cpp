@@ -1,8 +1,8 @@
-#include "Run.h"
+#include "run/Run.h"
 
-#include "Faults.h"
-#include "Model.h"
-#include "ReportFile.h"
+#include "core/Faults.h"
+#include "core/Model.h"
+#include "report/ReportFile.h"
 
 #include <unistd.h>
 
@@ -27,8 +27,8 @@ TRunResult DeleteIncompleteReport() {
 
 const std::string &SaveFileName() { return CurrentSaveFileName; }
 
-TRunResult RunCalculation(const TInputTexts &inputTexts, std::string_view fileNameText, UserMessages &messages,
-                          const TAfterWritingStage &afterWritingStage) {
+TRunResult RunCalculation(const TInputTexts &inputTexts, std::string_view fileNameText,
+                          UserMessages &messages, const TAfterWritingStage &afterWritingStage) {
   // The name is fixed before any input is read.
   CurrentSaveFileName.assign(fileNameText.substr(0, MaxSaveFileNameBytes));
   const std::string &name = CurrentSaveFileName;

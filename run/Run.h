@@ -2,8 +2,8 @@
 // report file, with the outcome that tells the window which end actions to take.
 #pragma once
 
-#include "InputData.h"
-#include "UserMessages.h"
+#include "core/InputData.h"
+#include "core/UserMessages.h"
 
 #include <functional>
 #include <string>
@@ -13,14 +13,15 @@ enum TRunOutcome { roFinished, roInputRejected, roReportNotCreated, roReportLost
 
 struct TRunResult {
   TRunOutcome Outcome = roFinished;
-  std::string FaultDescription; // set for roFault: the fault's kind, for a file error its errno and text
+  std::string
+      FaultDescription; // set for roFault: the fault's kind, for a file error its errno and text
 };
 
 // Test seam: called after each writing stage that left FileOk true (1 = input section ... 4).
 using TAfterWritingStage = std::function<void(int stage)>;
 
-TRunResult RunCalculation(const TInputTexts &inputTexts, std::string_view fileNameText, UserMessages &messages,
-                          const TAfterWritingStage &afterWritingStage = {});
+TRunResult RunCalculation(const TInputTexts &inputTexts, std::string_view fileNameText,
+                          UserMessages &messages, const TAfterWritingStage &afterWritingStage = {});
 
 // The report file name of the current (or last) run, at most 255 bytes.
 const std::string &SaveFileName();

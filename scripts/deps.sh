@@ -1,10 +1,14 @@
 # Sourced by run.sh and test.sh: installs the Debian packages that a fresh machine lacks.
-QUORVEL_PACKAGES=(cmake g++ make libgtest-dev libgmock-dev libbenchmark-dev qt6-base-dev libgl-dev
-                  fonts-ipafont-gothic xvfb xauth)
+# What building and running the two programs needs:
+QUORVEL_RUN_PACKAGES=(cmake g++ make qt6-base-dev libgl-dev fonts-ipafont-gothic)
+# What the tests, benchmarks and checks need on top (offscreen and Xvfb windows, the
+# format check):
+QUORVEL_TEST_PACKAGES=(libgtest-dev libgmock-dev libbenchmark-dev xvfb xauth clang-format)
 
+# quorvel_ensure_packages PACKAGE...: installs those of the named packages that are missing.
 quorvel_ensure_packages() {
   local missing=() p
-  for p in "${QUORVEL_PACKAGES[@]}"; do
+  for p in "$@"; do
     dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
   done
   [ ${#missing[@]} -eq 0 ] && return 0

@@ -1,6 +1,6 @@
-#include "Artwork.h"
+#include "ui/Artwork.h"
 
-#include "Layout.h"
+#include "ui/Layout.h"
 
 #include <QLinearGradient>
 #include <QPainter>

@@ -1,5 +1,5 @@
-#include "Browser.h"
-#include "Faults.h"
+#include "ui/Browser.h"
+#include "core/Faults.h"
 
 #include <QFile>
 #include <QKeyEvent>

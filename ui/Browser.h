@@ -5,7 +5,7 @@
 // control catches it and emits FaultRaised with its description instead.
 #pragma once
 
-#include "DriveMapping.h"
+#include "ui/DriveMapping.h"
 
 #include <QComboBox>
 #include <QIcon>

@@ -1,7 +1,7 @@
-#include "CalcFinished.h"
+#include "ui/CalcFinished.h"
 
-#include "Artwork.h"
-#include "Layout.h"
+#include "ui/Artwork.h"
+#include "ui/Layout.h"
 
 #include <QGuiApplication>
 #include <QKeyEvent>

@@ -1,4 +1,4 @@
-#include "DriveMapping.h"
+#include "ui/DriveMapping.h"
 
 #include <QFile>
 #include <QStorageInfo>

@@ -1,7 +1,7 @@
-#include "Layout.h"
+#include "ui/Layout.h"
 
-#include "Artwork.h"
-#include "Browser.h"
+#include "ui/Artwork.h"
+#include "ui/Browser.h"
 
 #include <QFont>
 #include <QFontMetrics>
@@ -272,8 +272,9 @@ void CollectTabOrder(std::span<const TControlSpec> controls, const char *parent,
                      const TBuiltControls &built, QList<QWidget *> &order) {
   std::vector<const TControlSpec *> children;
   for (const TControlSpec &entry : controls) {
-    const bool sameParent = (parent == nullptr) ? entry.Parent == nullptr
-                                                : entry.Parent && qstrcmp(entry.Parent, parent) == 0;
+    const bool sameParent = (parent == nullptr)
+                                ? entry.Parent == nullptr
+                                : entry.Parent && qstrcmp(entry.Parent, parent) == 0;
     if (sameParent && entry.TabOrder >= 0)
       children.push_back(&entry);
   }
@@ -309,7 +310,7 @@ TBuiltControls BuildWindow(QWidget *window, const TWindowSpec &windowSpec,
     widget->setEnabled(entry.Enabled);
     widget->setFocusPolicy(!IsFocusable(entry.Kind) ? Qt::NoFocus
                            : entry.TabStop          ? Qt::StrongFocus
-                                                   : Qt::ClickFocus);
+                                                    : Qt::ClickFocus);
 
     int width = entry.Width, height = entry.Height;
     if (entry.Kind == ckLabel)

@@ -1,9 +1,9 @@
-#include "Platform.h"
+#include "ui/Platform.h"
 
-#include "Artwork.h"
-#include "InputData.h"
-#include "Layout.h"
-#include "Run.h"
+#include "core/InputData.h"
+#include "run/Run.h"
+#include "ui/Artwork.h"
+#include "ui/Layout.h"
 
 #include <QApplication>
 #include <QEvent>

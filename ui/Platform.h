@@ -3,7 +3,7 @@
 // the user's regional settings.
 #pragma once
 
-#include "UserMessages.h"
+#include "core/UserMessages.h"
 
 #include <QString>
 

@@ -1,10 +1,10 @@
-#include "QuorvelMain.h"
+#include "ui/QuorvelMain.h"
 
-#include "Artwork.h"
-#include "Browser.h"
-#include "CalcFinished.h"
-#include "Faults.h"
-#include "Layout.h"
+#include "core/Faults.h"
+#include "ui/Artwork.h"
+#include "ui/Browser.h"
+#include "ui/CalcFinished.h"
+#include "ui/Layout.h"
 
 #include <QApplication>
 #include <QCloseEvent>

@@ -2,8 +2,8 @@
 // OK runs one calculation and carries out the end actions of its outcome.
 #pragma once
 
-#include "Platform.h"
-#include "Run.h"
+#include "run/Run.h"
+#include "ui/Platform.h"
 
 #include <QList>
 #include <QWidget>

@@ -1,6 +1,6 @@
 // Program entry: the application object, the two windows, the event loop.
-#include "Platform.h"
-#include "QuorvelMain.h"
+#include "ui/Platform.h"
+#include "ui/QuorvelMain.h"
 
 #include <QApplication>
 

@@ -1,6 +1,6 @@
 // Field reading against std::from_chars on the same values, and the model stages.
-#include "InputData.h"
-#include "Model.h"
+#include "core/InputData.h"
+#include "core/Model.h"
 
 #include <benchmark/benchmark.h>
 

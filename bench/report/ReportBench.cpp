@@ -1,9 +1,9 @@
 // FormatFixed on the number mix of a default report, against the 18-digit conversion
 // it starts from (std::to_chars, scientific, 17 decimals) on the same values.
-#include "FormatFixed.h"
-#include "InputData.h"
-#include "Model.h"
-#include "UserMessages.h"
+#include "core/InputData.h"
+#include "core/Model.h"
+#include "core/UserMessages.h"
+#include "report/FormatFixed.h"
 
 #include <benchmark/benchmark.h>
 
@@ -37,15 +37,24 @@ std::vector<TValueLine> DefaultReportValues() {
   CalcPumpZone(in, res);
   CalcOptimumPumpZone(in, res);
   return {
-      {in.BarrelDiameter, 5, 2},           {in.MeterDepth, 5, 2},
-      {in.ScrewPitch, 5, 2},               {in.FlightWidth, 5, 2},
-      {in.Rpm, 5, 1},                      {in.Viscosity, 9, 3},
-      {in.PowerLawIndex, 5, 3},            {res.DragFlow, 10, 3},
-      {in.PumpLD, 4, 1},                   {in.PumpDepth, 5, 2},
-      {res.MaxPressure, 7, 3},             {res.NewtonianPeakPressure, 7, 3},
-      {res.DimensionlessPressure, 7, 3},   {in.PumpLD, 4, 1},
-      {res.OptimumPumpDepth, 5, 2},        {res.PeakMaxPressure, 7, 3},
-      {res.NewtonianPeakPressure, 7, 3},   {res.OptDimensionlessPressure, 7, 3},
+      {in.BarrelDiameter, 5, 2},
+      {in.MeterDepth, 5, 2},
+      {in.ScrewPitch, 5, 2},
+      {in.FlightWidth, 5, 2},
+      {in.Rpm, 5, 1},
+      {in.Viscosity, 9, 3},
+      {in.PowerLawIndex, 5, 3},
+      {res.DragFlow, 10, 3},
+      {in.PumpLD, 4, 1},
+      {in.PumpDepth, 5, 2},
+      {res.MaxPressure, 7, 3},
+      {res.NewtonianPeakPressure, 7, 3},
+      {res.DimensionlessPressure, 7, 3},
+      {in.PumpLD, 4, 1},
+      {res.OptimumPumpDepth, 5, 2},
+      {res.PeakMaxPressure, 7, 3},
+      {res.NewtonianPeakPressure, 7, 3},
+      {res.OptDimensionlessPressure, 7, 3},
   };
 }
 
@@ -71,7 +80,8 @@ void BM_ToCharsScientific17(benchmark::State &state) {
   char buffer[32];
   for (auto _ : state) {
     for (const TValueLine &v : values) {
-      auto result = std::to_chars(buffer, buffer + sizeof buffer, v.Value, std::chars_format::scientific, 17);
+      auto result =
+          std::to_chars(buffer, buffer + sizeof buffer, v.Value, std::chars_format::scientific, 17);
       benchmark::DoNotOptimize(result);
       benchmark::DoNotOptimize(buffer);
     }

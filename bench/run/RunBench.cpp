@@ -1,7 +1,7 @@
 // A whole calculation run on the window's defaults, against the floor of writing the
 // same 1184 bytes with four create/append-open, write, close cycles by plain POSIX calls.
 // The folder is made under TMPDIR; TMPDIR=/dev/shm gives figures free of disk writeback.
-#include "Run.h"
+#include "run/Run.h"
 
 #include <benchmark/benchmark.h>
 

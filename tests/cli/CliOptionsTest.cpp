@@ -1,4 +1,4 @@
-#include "CliOptions.h"
+#include "cli/CliOptions.h"
 
 #include <gtest/gtest.h>
 
@@ -21,9 +21,19 @@ std::string Describe(const std::vector<std::string_view> &args) {
   return text;
 }
 
-enum { BarrelDiameter, MeterDepth, ScrewPitch, FlightWidth, Rpm, Viscosity, PowerLawIndex, PumpLD, PumpDepth };
-constexpr TCliAction Go = TCliAction::caRun, Help = TCliAction::caHelp, Version = TCliAction::caVersion,
-                     Usage = TCliAction::caUsageError;
+enum {
+  BarrelDiameter,
+  MeterDepth,
+  ScrewPitch,
+  FlightWidth,
+  Rpm,
+  Viscosity,
+  PowerLawIndex,
+  PumpLD,
+  PumpDepth
+};
+constexpr TCliAction Go = TCliAction::caRun, Help = TCliAction::caHelp,
+                     Version = TCliAction::caVersion, Usage = TCliAction::caUsageError;
 
 const ParseCase ParseCases[] = {
     {{"out.txt"}, Go, {}, "out.txt", ""},
@@ -38,8 +48,9 @@ const ParseCase ParseCases[] = {
     {{"--rpm=1=2", "out.txt"}, Go, {{Rpm, "1=2"}}, "out.txt", ""},
     {{"--rpm", " 9.0 ", "out.txt"}, Go, {{Rpm, " 9.0 "}}, "out.txt", ""},
     {{"--rpm", "1", "--rpm", "2", "f"}, Go, {{Rpm, "2"}}, "f", ""},
-    {{"--barrel-diameter", "1", "--meter-depth", "2", "--screw-pitch", "3", "--flight-width", "4", "--rpm", "5",
-      "--viscosity", "6", "--power-law-index", "7", "--pump-ld", "8", "--pump-depth", "9", "all.txt"},
+    {{"--barrel-diameter", "1", "--meter-depth", "2", "--screw-pitch", "3", "--flight-width", "4",
+      "--rpm", "5", "--viscosity", "6", "--power-law-index", "7", "--pump-ld", "8", "--pump-depth",
+      "9", "all.txt"},
      Go,
      {{BarrelDiameter, "1"},
       {MeterDepth, "2"},
@@ -78,7 +89,11 @@ const ParseCase ParseCases[] = {
     {{"-0.3"}, Usage, {}, "", "unrecognized option '-0.3'"},
     {{"--rpm"}, Usage, {}, "", "option '--rpm' requires an argument"},
     {{"f", "--pump-ld"}, Usage, {}, "", "option '--pump-ld' requires an argument"},
-    {{"--pump", "1", "f"}, Usage, {}, "", "option '--pump' is ambiguous; possibilities: '--pump-ld' '--pump-depth'"},
+    {{"--pump", "1", "f"},
+     Usage,
+     {},
+     "",
+     "option '--pump' is ambiguous; possibilities: '--pump-ld' '--pump-depth'"},
     {{"--v"}, Usage, {}, "", "option '--v' is ambiguous"},
     {{"--help=1"}, Usage, {}, "", "option '--help' doesn't allow an argument"},
     {{"--version=", "f"}, Usage, {}, "", "option '--version' doesn't allow an argument"},
@@ -123,7 +138,8 @@ TEST(DecimalSeparatorFromLocale, OneByteOrFullStop) {
     const char *decimalPoint;
     char expected;
   } cases[] = {
-      {".", '.'}, {",", ','}, {"", '.'}, {nullptr, '.'}, {"ab", '.'}, {"\xd9\xab", '.'}, // U+066B, two bytes
+      {".", '.'},     {",", ','},  {"", '.'},
+      {nullptr, '.'}, {"ab", '.'}, {"\xd9\xab", '.'}, // U+066B, two bytes
   };
   for (const auto &c : cases)
     EXPECT_EQ(DecimalSeparatorFromLocale(c.decimalPoint), c.expected)
@@ -137,9 +153,15 @@ TEST(CliTexts, VersionAndHelp) {
   const std::string help = CliHelpText();
   EXPECT_TRUE(help.starts_with(CliUsageLine() + "\n"));
   const char *optionDefaults[][2] = {
-      {"--barrel-diameter TEXT", "[9.0]"}, {"--meter-depth TEXT", "[0.3]"},     {"--screw-pitch TEXT", "[9.0]"},
-      {"--flight-width TEXT", "[0.9]"},    {"--rpm TEXT", "[60.0]"},            {"--viscosity TEXT", "[1.0]"},
-      {"--power-law-index TEXT", "[0.5]"}, {"--pump-ld TEXT", "[10.0]"},        {"--pump-depth TEXT", "[0.39]"},
+      {"--barrel-diameter TEXT", "[9.0]"},
+      {"--meter-depth TEXT", "[0.3]"},
+      {"--screw-pitch TEXT", "[9.0]"},
+      {"--flight-width TEXT", "[0.9]"},
+      {"--rpm TEXT", "[60.0]"},
+      {"--viscosity TEXT", "[1.0]"},
+      {"--power-law-index TEXT", "[0.5]"},
+      {"--pump-ld TEXT", "[10.0]"},
+      {"--pump-depth TEXT", "[0.39]"},
   };
   for (const auto &[option, defaultText] : optionDefaults) {
     const std::size_t at = help.find(std::string("  ") + option);
@@ -147,7 +169,8 @@ TEST(CliTexts, VersionAndHelp) {
     const std::string line = help.substr(at, help.find('\n', at) - at);
     EXPECT_TRUE(line.ends_with(defaultText)) << line;
   }
-  for (const char *text : {"--help", "--version", "Exit status:", "  0  ", "  1  ", "  2  ", "  3  ", "  4  ", "  5  "})
+  for (const char *text : {"--help", "--version", "Exit status:", "  0  ", "  1  ", "  2  ",
+                           "  3  ", "  4  ", "  5  "})
     EXPECT_NE(help.find(text), std::string::npos) << text;
 }
 

@@ -1,9 +1,9 @@
 // Runs the built quorvel-report in a temporary folder and looks at its exit status,
 // its two output streams and the report it leaves.
-#include "RecordingMessages.h"
-#include "TestFiles.h"
+#include "tests/run/RecordingMessages.h"
+#include "tests/run/TestFiles.h"
 
-#include "Run.h"
+#include "run/Run.h"
 
 #include <gtest/gtest.h>
 
@@ -51,7 +51,8 @@ std::vector<char *> Pointers(std::vector<std::string> &texts) {
 
 // Runs quorvel-report in the current folder; its output streams go to files kept
 // outside that folder, so that the folder holds only what the program made.
-ProcessResult RunReport(std::vector<std::string> args, const std::vector<std::string> &extraEnv = {}) {
+ProcessResult RunReport(std::vector<std::string> args,
+                        const std::vector<std::string> &extraEnv = {}) {
   const fs::path captures = fs::current_path().parent_path();
   std::string outPath = (captures / "quorvel-out-XXXXXX").string();
   std::string errPath = (captures / "quorvel-err-XXXXXX").string();
@@ -93,7 +94,8 @@ ProcessResult RunReport(std::vector<std::string> args, const std::vector<std::st
 
 std::size_t CountLines(const std::string &text, const char *end = "\n") {
   std::size_t lines = 0;
-  for (std::size_t pos = 0; (pos = text.find(end, pos)) != std::string::npos; pos += std::strlen(end))
+  for (std::size_t pos = 0; (pos = text.find(end, pos)) != std::string::npos;
+       pos += std::strlen(end))
     ++lines;
   return lines;
 }
@@ -137,18 +139,47 @@ const StatusCase StatusCases[] = {
      "quorvel-report: Input data is not proper, change and try again!\n",
      {},
      0},
-    {"EmptyTextRejected", {"--rpm=", "out.txt"}, 3, "quorvel-report: Input data is not proper, change and try again!\n",
-     {}, 0},
+    {"EmptyTextRejected",
+     {"--rpm=", "out.txt"},
+     3,
+     "quorvel-report: Input data is not proper, change and try again!\n",
+     {},
+     0},
     {"MissingFolder", {"missing/out.txt"}, 4, "quorvel-report: File can not open!\n", {}, 0},
     {"EmptyName", {""}, 4, "quorvel-report: File can not open!\n", {}, 0},
     {"FolderName", {"."}, 4, "quorvel-report: File can not open!\n", {}, 0},
-    {"DivisionByZero", {"--barrel-diameter", "0", "out.txt"}, 1, "", {"quorvel-report: ", "division by zero"}, 1},
-    {"InvalidOperation", {"--meter-depth=-0.3", "out.txt"}, 1, "", {"quorvel-report: ", "nvalid"}, 1},
+    {"DivisionByZero",
+     {"--barrel-diameter", "0", "out.txt"},
+     1,
+     "",
+     {"quorvel-report: ", "division by zero"},
+     1},
+    {"InvalidOperation",
+     {"--meter-depth=-0.3", "out.txt"},
+     1,
+     "",
+     {"quorvel-report: ", "nvalid"},
+     1},
     {"DiskFull", {"/dev/full"}, 1, "", {"quorvel-report: ", "28", "No space left on device"}, 0},
-    {"MissingFile", {}, 2, "", {"quorvel-report: missing FILE\n", "Usage: quorvel-report [OPTION]... FILE\n"}, 0},
-    {"UnknownOption", {"--bogus", "out.txt"}, 2, "", {"quorvel-report: unrecognized option '--bogus'\n", "Usage:"}, 0},
+    {"MissingFile",
+     {},
+     2,
+     "",
+     {"quorvel-report: missing FILE\n", "Usage: quorvel-report [OPTION]... FILE\n"},
+     0},
+    {"UnknownOption",
+     {"--bogus", "out.txt"},
+     2,
+     "",
+     {"quorvel-report: unrecognized option '--bogus'\n", "Usage:"},
+     0},
     {"ExtraArgument", {"a.txt", "b.txt"}, 2, "", {"extra argument 'b.txt'", "Usage:"}, 0},
-    {"OptionWithoutText", {"out.txt", "--rpm"}, 2, "", {"option '--rpm' requires an argument", "Usage:"}, 0},
+    {"OptionWithoutText",
+     {"out.txt", "--rpm"},
+     2,
+     "",
+     {"option '--rpm' requires an argument", "Usage:"},
+     0},
 };
 
 void PrintTo(const StatusCase &c, std::ostream *os) { *os << c.name; }
@@ -211,8 +242,8 @@ protected:
   static void SetUpTestSuite() {
     LocaleDir = fs::temp_directory_path() / ("quorvel-locale-" + std::to_string(::getpid()));
     fs::create_directories(LocaleDir);
-    const std::string command = "localedef -i de_DE -f UTF-8 '" + (LocaleDir / "de_DE.UTF-8").string() +
-                                "' >/dev/null 2>&1";
+    const std::string command = "localedef -i de_DE -f UTF-8 '" +
+                                (LocaleDir / "de_DE.UTF-8").string() + "' >/dev/null 2>&1";
     Available = std::system(command.c_str()) == 0 && fs::exists(LocaleDir / "de_DE.UTF-8");
   }
   static void TearDownTestSuite() {
@@ -223,7 +254,9 @@ protected:
     if (!Available)
       GTEST_SKIP() << "localedef could not build de_DE.UTF-8";
   }
-  std::vector<std::string> Env() const { return {"LOCPATH=" + LocaleDir.string(), "LC_ALL=de_DE.UTF-8"}; }
+  std::vector<std::string> Env() const {
+    return {"LOCPATH=" + LocaleDir.string(), "LC_ALL=de_DE.UTF-8"};
+  }
 
   static inline fs::path LocaleDir;
   static inline bool Available = false;
@@ -237,10 +270,11 @@ TEST_F(CliCommaLocale, DefaultsDoNotReadWithACommaSeparator) {
 }
 
 TEST_F(CliCommaLocale, CommaTextsGiveTheReportWithCommas) {
-  const ProcessResult r = RunReport({"--barrel-diameter=9,0", "--meter-depth=0,3", "--screw-pitch=9,0",
-                                     "--flight-width=0,9", "--rpm=60,0", "--viscosity=1,0", "--power-law-index=0,5",
-                                     "--pump-ld=10,0", "--pump-depth=0,39", "out.txt"},
-                                    Env());
+  const ProcessResult r =
+      RunReport({"--barrel-diameter=9,0", "--meter-depth=0,3", "--screw-pitch=9,0",
+                 "--flight-width=0,9", "--rpm=60,0", "--viscosity=1,0", "--power-law-index=0,5",
+                 "--pump-ld=10,0", "--pump-depth=0,39", "out.txt"},
+                Env());
   EXPECT_EQ(r.status, 0) << r.err;
   // The golden report with "," in every number text; labels keep their full stops.
   std::string expected = GoldenDefaultReport();

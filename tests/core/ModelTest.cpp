@@ -1,4 +1,4 @@
-#include "Model.h"
+#include "core/Model.h"
 
 #include <gtest/gtest.h>
 
@@ -202,9 +202,15 @@ enum Field {
 };
 
 double Get(const TCalcResults &r, int f) {
-  const double fields[] = {r.RevPerSec,        r.HelixAngle,           r.DragFlow,
-                           r.PumpLength,       r.MaxPressure,          r.NewtonianPeakPressure,
-                           r.DimensionlessPressure, r.OptimumPumpDepth, r.PeakMaxPressure,
+  const double fields[] = {r.RevPerSec,
+                           r.HelixAngle,
+                           r.DragFlow,
+                           r.PumpLength,
+                           r.MaxPressure,
+                           r.NewtonianPeakPressure,
+                           r.DimensionlessPressure,
+                           r.OptimumPumpDepth,
+                           r.PeakMaxPressure,
                            r.OptDimensionlessPressure};
   return fields[f];
 }
@@ -242,8 +248,13 @@ TEST_P(ModelFault, RaisedAtItsStepLeavingEarlierFields) {
 }
 
 const std::vector<int> Geometry = {fRevPerSec, fHelixAngle, fDragFlow};
-const std::vector<int> PumpDone = {fRevPerSec,  fHelixAngle,  fDragFlow, fPumpLength,
-                                   fMaxPressure, fNewtonianPeakPressure, fDimensionlessPressure};
+const std::vector<int> PumpDone = {fRevPerSec,
+                                   fHelixAngle,
+                                   fDragFlow,
+                                   fPumpLength,
+                                   fMaxPressure,
+                                   fNewtonianPeakPressure,
+                                   fDimensionlessPressure};
 
 const auto Div0 = TArithKind::akDivisionByZero;
 const auto Invalid = TArithKind::akInvalidOperation;
@@ -251,60 +262,132 @@ const auto Overflow = TArithKind::akOverflow;
 
 INSTANTIATE_TEST_SUITE_P(
     FaultTable, ModelFault,
-    testing::Values(
-        FaultRow{"DiameterZero", [](TInputData &in) { in.BarrelDiameter = 0; }, "CalcGeometry", 2, Div0,
-                 {fRevPerSec}},
-        FaultRow{"DiameterAndPitchZero",
-                 [](TInputData &in) { in.BarrelDiameter = 0; in.ScrewPitch = 0; }, "CalcGeometry", 2,
-                 Invalid, {fRevPerSec}},
-        FaultRow{"PitchZero", [](TInputData &in) { in.ScrewPitch = 0; }, "CalcDragFlow", 2, Div0,
-                 {fRevPerSec, fHelixAngle}},
-        FaultRow{"PitchAndFlightZero", [](TInputData &in) { in.ScrewPitch = 0; in.FlightWidth = 0; },
-                 "CalcDragFlow", 2, Invalid, {fRevPerSec, fHelixAngle}},
-        FaultRow{"RpmZero", [](TInputData &in) { in.Rpm = 0; }, "CalcPumpZone", 2, Div0,
-                 {fRevPerSec, fHelixAngle, fDragFlow, fPumpLength}},
-        FaultRow{"RpmNegative", [](TInputData &in) { in.Rpm = -60; }, "CalcPumpZone", 2, Invalid,
-                 {fRevPerSec, fHelixAngle, fDragFlow, fPumpLength}},
-        FaultRow{"DiameterNegative", [](TInputData &in) { in.BarrelDiameter = -9; }, "CalcPumpZone", 2,
-                 Invalid, {fRevPerSec, fHelixAngle, fDragFlow, fPumpLength}},
-        FaultRow{"PumpDepthZero", [](TInputData &in) { in.PumpDepth = 0; }, "CalcPumpZone", 4, Div0,
-                 {fRevPerSec, fHelixAngle, fDragFlow, fPumpLength}},
-        FaultRow{"PumpDepthNegative", [](TInputData &in) { in.PumpDepth = -0.39; }, "CalcPumpZone", 4,
-                 Invalid, {fRevPerSec, fHelixAngle, fDragFlow, fPumpLength}},
-        FaultRow{"MeterDepthZero", [](TInputData &in) { in.MeterDepth = 0; }, "CalcPumpZone", 5, Invalid,
-                 {fRevPerSec, fHelixAngle, fDragFlow, fPumpLength, fMaxPressure}},
-        FaultRow{"ViscosityZero", [](TInputData &in) { in.Viscosity = 0; }, "CalcPumpZone", 6, Invalid,
-                 {fRevPerSec, fHelixAngle, fDragFlow, fPumpLength, fMaxPressure, fNewtonianPeakPressure}},
-        FaultRow{"PumpLDZero", [](TInputData &in) { in.PumpLD = 0; }, "CalcPumpZone", 6, Invalid,
-                 {fRevPerSec, fHelixAngle, fDragFlow, fPumpLength, fMaxPressure, fNewtonianPeakPressure}},
-        FaultRow{"IndexMinusOne", [](TInputData &in) { in.PowerLawIndex = -1; }, "CalcOptimumPumpZone", 1,
-                 Div0, PumpDone},
-        FaultRow{"MeterDepthNegative", [](TInputData &in) { in.MeterDepth = -0.3; }, "CalcOptimumPumpZone",
-                 4, Invalid, [] {
-                   auto v = PumpDone;
-                   v.push_back(fOptimumPumpDepth);
-                   return v;
-                 }()},
-        FaultRow{"IndexBelowMinusOne", [](TInputData &in) { in.PowerLawIndex = -1.5; },
-                 "CalcOptimumPumpZone", 5, Invalid, [] {
-                   auto v = PumpDone;
-                   v.push_back(fOptimumPumpDepth);
-                   return v;
-                 }()},
-        FaultRow{"Index160", [](TInputData &in) { in.PowerLawIndex = 160; }, "CalcOptimumPumpZone", 6,
-                 Overflow, [] {
-                   auto v = PumpDone;
-                   v.push_back(fOptimumPumpDepth);
-                   return v;
-                 }()},
-        FaultRow{"Index165", [](TInputData &in) { in.PowerLawIndex = 165; }, "CalcPumpZone", 4, Overflow,
-                 {fRevPerSec, fHelixAngle, fDragFlow, fPumpLength}},
-        // exp of a huge exponent leaves the extended range before anything is stored
-        FaultRow{"IndexHuge", [](TInputData &in) { in.PowerLawIndex = 1e6; }, "CalcPumpZone", 2, Overflow,
-                 {fRevPerSec, fHelixAngle, fDragFlow, fPumpLength}},
-        // a pump length beyond the double range overflows when it is stored
-        FaultRow{"PumpLengthBeyondDouble", [](TInputData &in) { in.PumpLD = 1e300; in.ScrewPitch = 1e10; },
-                 "CalcPumpZone", 1, Overflow, {fRevPerSec, fHelixAngle, fDragFlow}}),
+    testing::Values(FaultRow{"DiameterZero",
+                             [](TInputData &in) { in.BarrelDiameter = 0; },
+                             "CalcGeometry",
+                             2,
+                             Div0,
+                             {fRevPerSec}},
+                    FaultRow{"DiameterAndPitchZero",
+                             [](TInputData &in) {
+                               in.BarrelDiameter = 0;
+                               in.ScrewPitch = 0;
+                             },
+                             "CalcGeometry",
+                             2,
+                             Invalid,
+                             {fRevPerSec}},
+                    FaultRow{"PitchZero",
+                             [](TInputData &in) { in.ScrewPitch = 0; },
+                             "CalcDragFlow",
+                             2,
+                             Div0,
+                             {fRevPerSec, fHelixAngle}},
+                    FaultRow{"PitchAndFlightZero",
+                             [](TInputData &in) {
+                               in.ScrewPitch = 0;
+                               in.FlightWidth = 0;
+                             },
+                             "CalcDragFlow",
+                             2,
+                             Invalid,
+                             {fRevPerSec, fHelixAngle}},
+                    FaultRow{"RpmZero",
+                             [](TInputData &in) { in.Rpm = 0; },
+                             "CalcPumpZone",
+                             2,
+                             Div0,
+                             {fRevPerSec, fHelixAngle, fDragFlow, fPumpLength}},
+                    FaultRow{"RpmNegative",
+                             [](TInputData &in) { in.Rpm = -60; },
+                             "CalcPumpZone",
+                             2,
+                             Invalid,
+                             {fRevPerSec, fHelixAngle, fDragFlow, fPumpLength}},
+                    FaultRow{"DiameterNegative",
+                             [](TInputData &in) { in.BarrelDiameter = -9; },
+                             "CalcPumpZone",
+                             2,
+                             Invalid,
+                             {fRevPerSec, fHelixAngle, fDragFlow, fPumpLength}},
+                    FaultRow{"PumpDepthZero",
+                             [](TInputData &in) { in.PumpDepth = 0; },
+                             "CalcPumpZone",
+                             4,
+                             Div0,
+                             {fRevPerSec, fHelixAngle, fDragFlow, fPumpLength}},
+                    FaultRow{"PumpDepthNegative",
+                             [](TInputData &in) { in.PumpDepth = -0.39; },
+                             "CalcPumpZone",
+                             4,
+                             Invalid,
+                             {fRevPerSec, fHelixAngle, fDragFlow, fPumpLength}},
+                    FaultRow{"MeterDepthZero",
+                             [](TInputData &in) { in.MeterDepth = 0; },
+                             "CalcPumpZone",
+                             5,
+                             Invalid,
+                             {fRevPerSec, fHelixAngle, fDragFlow, fPumpLength, fMaxPressure}},
+                    FaultRow{"ViscosityZero",
+                             [](TInputData &in) { in.Viscosity = 0; },
+                             "CalcPumpZone",
+                             6,
+                             Invalid,
+                             {fRevPerSec, fHelixAngle, fDragFlow, fPumpLength, fMaxPressure,
+                              fNewtonianPeakPressure}},
+                    FaultRow{"PumpLDZero",
+                             [](TInputData &in) { in.PumpLD = 0; },
+                             "CalcPumpZone",
+                             6,
+                             Invalid,
+                             {fRevPerSec, fHelixAngle, fDragFlow, fPumpLength, fMaxPressure,
+                              fNewtonianPeakPressure}},
+                    FaultRow{"IndexMinusOne", [](TInputData &in) { in.PowerLawIndex = -1; },
+                             "CalcOptimumPumpZone", 1, Div0, PumpDone},
+                    FaultRow{"MeterDepthNegative", [](TInputData &in) { in.MeterDepth = -0.3; },
+                             "CalcOptimumPumpZone", 4, Invalid,
+                             [] {
+                               auto v = PumpDone;
+                               v.push_back(fOptimumPumpDepth);
+                               return v;
+                             }()},
+                    FaultRow{"IndexBelowMinusOne", [](TInputData &in) { in.PowerLawIndex = -1.5; },
+                             "CalcOptimumPumpZone", 5, Invalid,
+                             [] {
+                               auto v = PumpDone;
+                               v.push_back(fOptimumPumpDepth);
+                               return v;
+                             }()},
+                    FaultRow{"Index160", [](TInputData &in) { in.PowerLawIndex = 160; },
+                             "CalcOptimumPumpZone", 6, Overflow,
+                             [] {
+                               auto v = PumpDone;
+                               v.push_back(fOptimumPumpDepth);
+                               return v;
+                             }()},
+                    FaultRow{"Index165",
+                             [](TInputData &in) { in.PowerLawIndex = 165; },
+                             "CalcPumpZone",
+                             4,
+                             Overflow,
+                             {fRevPerSec, fHelixAngle, fDragFlow, fPumpLength}},
+                    // exp of a huge exponent leaves the extended range before anything is stored
+                    FaultRow{"IndexHuge",
+                             [](TInputData &in) { in.PowerLawIndex = 1e6; },
+                             "CalcPumpZone",
+                             2,
+                             Overflow,
+                             {fRevPerSec, fHelixAngle, fDragFlow, fPumpLength}},
+                    // a pump length beyond the double range overflows when it is stored
+                    FaultRow{"PumpLengthBeyondDouble",
+                             [](TInputData &in) {
+                               in.PumpLD = 1e300;
+                               in.ScrewPitch = 1e10;
+                             },
+                             "CalcPumpZone",
+                             1,
+                             Overflow,
+                             {fRevPerSec, fHelixAngle, fDragFlow}}),
     [](const testing::TestParamInfo<FaultRow> &p) { return std::string(p.param.Name); });
 
 TEST(Model, StoredFieldsBeforeAFaultKeepTheirValues) {

@@ -1,4 +1,4 @@
-#include "InputData.h"
+#include "core/InputData.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "InputData.h"
+#include "core/InputData.h"
 
 #include <gtest/gtest.h>
 
@@ -56,14 +56,14 @@ const Accepted AcceptedCases[] = {
     {"1.7976931348623158e308", DBL_MAX}, // below the midpoint to infinity
     {"4.9406564584124654e-324", 4.9406564584124654e-324},
     {"2.4703282292062328e-324", 4.9406564584124654e-324}, // just above half the smallest subnormal
-    {"2.4703282292062327e-324", 0.0},                    // just below it
+    {"2.4703282292062327e-324", 0.0},                     // just below it
     {"2.2250738585072011e-308", 2.2250738585072011e-308},
     {"0.1e1", 1.0},
     {".e5", 0.0},
     {"000000000000000000000000000000000000000001.5", 1.5},
     {"1234567890123456789012345678901234567890", 1234567890123456789012345678901234567890.0},
-    {"9007199254740993", 9007199254740992.0},  // tie, to even
-    {"9007199254740995", 9007199254740996.0},  // tie, to even
+    {"9007199254740993", 9007199254740992.0},                        // tie, to even
+    {"9007199254740995", 9007199254740996.0},                        // tie, to even
     {"9007199254740993.0000000000000000000001", 9007199254740994.0}, // just above the tie
     {"1e0000000005", 1e5}, // leading zeros do not count towards 500
     {"123.456e-2", 1.23456},
@@ -95,12 +95,50 @@ TEST(TextToNumber, MinusZeroIsNegativeZero) {
 }
 
 TEST(TextToNumber, Rejects) {
-  const char *rejected[] = {
-      "", " ", "   ", "+", "-", "e5", "+e", "-e1", "\t9.0", "9.0\t", "1,000", "0,5", "1e 5", "1 e5",
-      "1..0", "1.0.", "--1", "+-1", "1-", "0x10", "$10", "inf", "nan", "Infinity", "1e309", "2e308",
-      "1e500", "1e10000", "1e-10000", "1e5000", "1e-5000", "1.7976931348623159e308",
-      "\xef\xbc\x91",            // full-width digit one
-      "9.0\n", "9 0", "1_000", "1e+-5", "1e5.0", "1d5", "2e32e", "2e3e", "1e5e", "1.5E2E+", "1ee"};
+  const char *rejected[] = {"",
+                            " ",
+                            "   ",
+                            "+",
+                            "-",
+                            "e5",
+                            "+e",
+                            "-e1",
+                            "\t9.0",
+                            "9.0\t",
+                            "1,000",
+                            "0,5",
+                            "1e 5",
+                            "1 e5",
+                            "1..0",
+                            "1.0.",
+                            "--1",
+                            "+-1",
+                            "1-",
+                            "0x10",
+                            "$10",
+                            "inf",
+                            "nan",
+                            "Infinity",
+                            "1e309",
+                            "2e308",
+                            "1e500",
+                            "1e10000",
+                            "1e-10000",
+                            "1e5000",
+                            "1e-5000",
+                            "1.7976931348623159e308",
+                            "\xef\xbc\x91", // full-width digit one
+                            "9.0\n",
+                            "9 0",
+                            "1_000",
+                            "1e+-5",
+                            "1e5.0",
+                            "1d5",
+                            "2e32e",
+                            "2e3e",
+                            "1e5e",
+                            "1.5E2E+",
+                            "1ee"};
   for (const char *text : rejected) {
     SCOPED_TRACE(text);
     EXPECT_FALSE(TextToNumber(text).has_value());
@@ -118,10 +156,11 @@ struct ExponentCase {
 // The exponent ends right after the first digit that brings it to 500 or more.
 TEST(TextToNumber, ExponentStopsAtFiveHundred) {
   const ExponentCase cases[] = {
-      {"1e499", false, 0},  {"1e-499", true, 0},   {"1e-500", true, 0},   {"1e-5000", false, 0},
-      {"0e5000", false, 0}, {"0e500", true, 0},     {"1e-0499", true, 0},  {"1e-4990", true, 0},
-      {"1e-1999", true, 0}, {"1e-19999", false, 0}, {"1e-49", true, 1e-49}, {"5e-0000000001", true, 0.5},
-      {"1e-4999", true, 0}, {"1e-49999", false, 0}, {"0.1e-0", true, 0.1},
+      {"1e499", false, 0},    {"1e-499", true, 0},    {"1e-500", true, 0},
+      {"1e-5000", false, 0},  {"0e5000", false, 0},   {"0e500", true, 0},
+      {"1e-0499", true, 0},   {"1e-4990", true, 0},   {"1e-1999", true, 0},
+      {"1e-19999", false, 0}, {"1e-49", true, 1e-49}, {"5e-0000000001", true, 0.5},
+      {"1e-4999", true, 0},   {"1e-49999", false, 0}, {"0.1e-0", true, 0.1},
   };
   for (const ExponentCase &c : cases) {
     SCOPED_TRACE(c.Text);

@@ -1,9 +1,9 @@
 // The report file object: its 128-byte blocks, opens that fail, faults after a
 // successful open.
-#include "ReportFile.h"
+#include "report/ReportFile.h"
 
-#include "Faults.h"
-#include "ReportTestSupport.h"
+#include "core/Faults.h"
+#include "tests/report/ReportTestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -25,9 +25,9 @@ protected:
 };
 
 struct TBlockCase {
-  std::size_t Total;        // bytes written before the close
-  std::size_t Piece;        // size of each Write
-  std::size_t BeforeClose;  // bytes in the file before the close: whole blocks only
+  std::size_t Total;       // bytes written before the close
+  std::size_t Piece;       // size of each Write
+  std::size_t BeforeClose; // bytes in the file before the close: whole blocks only
 };
 
 class ReportFileBlocks : public ReportFileTest, public testing::WithParamInterface<TBlockCase> {};
@@ -51,16 +51,17 @@ TEST_P(ReportFileBlocks, WholeBlocksGoOutAsTheBufferFillsTheRestAtClose) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Sizes, ReportFileBlocks,
-                         testing::Values(TBlockCase{0, 1, 0},       //
-                                         TBlockCase{127, 1, 0},     //
-                                         TBlockCase{128, 1, 128},   // a full buffer goes out at once
+                         testing::Values(TBlockCase{0, 1, 0},     //
+                                         TBlockCase{127, 1, 0},   //
+                                         TBlockCase{128, 1, 128}, // a full buffer goes out at once
                                          TBlockCase{128, 128, 128}, //
                                          TBlockCase{300, 300, 256}, //
                                          TBlockCase{300, 7, 256},   //
                                          TBlockCase{300, 1, 256},   //
                                          TBlockCase{1000, 1000, 896}),
                          [](const testing::TestParamInfo<TBlockCase> &p) {
-                           return "Total" + std::to_string(p.param.Total) + "Piece" + std::to_string(p.param.Piece);
+                           return "Total" + std::to_string(p.param.Total) + "Piece" +
+                                  std::to_string(p.param.Piece);
                          });
 
 TEST_F(ReportFileTest, WriteLnEndsTheLineWithCrLf) {

@@ -2,9 +2,9 @@
 // message recorder and the results of the default inputs.
 #pragma once
 
-#include "InputData.h"
-#include "Model.h"
-#include "UserMessages.h"
+#include "core/InputData.h"
+#include "core/Model.h"
+#include "core/UserMessages.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 // The 18-digit form: the exact integer route must agree with std::to_chars everywhere,
 // above all on exact ties at the 19th digit and around powers of ten.
-#include "SignificantDigits.h"
+#include "report/SignificantDigits.h"
 
 #include <gtest/gtest.h>
 
@@ -34,8 +34,8 @@ TEST(SignificantDigits, KnownForms) {
       {0.1, 100000000000000006u, 0},   // 0.1000000000000000055511...
       {1.0, 100000000000000000u, 1},
       {31.192822018904234, 311928220189042342u, 2}, // 31.192822018904234227...
-      {2.675, 267499999999999982u, 1}, // 2.67499999999999982236...
-      {0.0195, 195000000000000000u, -1}, // 0.01949999999999999997224...
+      {2.675, 267499999999999982u, 1},              // 2.67499999999999982236...
+      {0.0195, 195000000000000000u, -1},            // 0.01949999999999999997224...
       // 19 exact digits ending in 5: ties to even at the 18th.
       {123456789012.0078125, 123456789012007812u, 12},
       {123456789012.0234375, 123456789012023438u, 12},
@@ -72,7 +72,8 @@ TEST(SignificantDigits, AgreesWithToCharsOnExactTies) {
   std::uniform_int_distribution<std::uint64_t> integerPart(100000000000u, 999999999999u);
   std::uniform_int_distribution<int> oddNumerator(0, 63);
   for (int i = 0; i < 20000; ++i) {
-    const double value = static_cast<double>(integerPart(random)) + (2 * oddNumerator(random) + 1) / 128.0;
+    const double value =
+        static_cast<double>(integerPart(random)) + (2 * oddNumerator(random) + 1) / 128.0;
     ExpectSameAsToChars(value);
   }
 }
@@ -84,7 +85,8 @@ TEST(SignificantDigits, AgreesWithToCharsOnRandomBitPatterns) {
   std::uniform_int_distribution<std::uint64_t> significand(0, (std::uint64_t{1} << 52) - 1);
   std::uniform_int_distribution<int> exponent(1023 - 12, 1023 + 64);
   for (int i = 0; i < 200000; ++i) {
-    const std::uint64_t bits = (static_cast<std::uint64_t>(exponent(random)) << 52) | significand(random);
+    const std::uint64_t bits =
+        (static_cast<std::uint64_t>(exponent(random)) << 52) | significand(random);
     ExpectSameAsToChars(std::bit_cast<double>(bits));
   }
 }
@@ -96,7 +98,8 @@ TEST(SignificantDigits, AgreesWithToCharsOnShortDecimals) {
   std::uniform_int_distribution<long long> mantissa(1, 99999999);
   std::uniform_int_distribution<int> exponent(-10, 10);
   for (int i = 0; i < 50000; ++i) {
-    const std::string text = std::to_string(mantissa(random)) + "5e" + std::to_string(exponent(random));
+    const std::string text =
+        std::to_string(mantissa(random)) + "5e" + std::to_string(exponent(random));
     const double value = std::strtod(text.c_str(), nullptr);
     ExpectSameAsToChars(value);
     ExpectSameAsToChars(std::nextafter(value, 0.0));

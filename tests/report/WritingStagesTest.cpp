@@ -1,9 +1,9 @@
 // The four writing stages: the file they build section by section, and what each does
 // when its open fails or its writing fails after the open.
-#include "ReportFile.h"
+#include "report/ReportFile.h"
 
-#include "Faults.h"
-#include "ReportTestSupport.h"
+#include "core/Faults.h"
+#include "tests/report/ReportTestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -19,7 +19,8 @@ const std::string &Golden() {
   return text;
 }
 
-using TStage = bool (*)(const TInputData &, const TCalcResults &, const std::string &, UserMessages &);
+using TStage = bool (*)(const TInputData &, const TCalcResults &, const std::string &,
+                        UserMessages &);
 
 struct TStageInfo {
   const char *Name;
@@ -45,7 +46,8 @@ const TStageInfo Stages[] = {
 std::ostream &operator<<(std::ostream &os, const TStageInfo &stage) { return os << stage.Name; }
 
 // All four stages in order, as the run calls them; false at the first that fails.
-bool WriteWholeReport(const TInputData &in, const TCalcResults &res, const std::string &name, UserMessages &m) {
+bool WriteWholeReport(const TInputData &in, const TCalcResults &res, const std::string &name,
+                      UserMessages &m) {
   for (const TStageInfo &stage : Stages)
     if (!stage.Run(in, res, name, m))
       return false;
@@ -181,8 +183,9 @@ TEST_P(RefusedCreate, ShowsTheMessageOnceAndCreatesNothing) {
 INSTANTIATE_TEST_SUITE_P(
     Names, RefusedCreate,
     testing::Values(TRefusedName{"empty name", [](const fs::path &) { return std::string(); }},
-                    TRefusedName{"missing folder",
-                                 [](const fs::path &f) { return (f / "missing" / "result.txt").string(); }},
+                    TRefusedName{
+                        "missing folder",
+                        [](const fs::path &f) { return (f / "missing" / "result.txt").string(); }},
                     TRefusedName{"name of a folder",
                                  [](const fs::path &f) {
                                    fs::create_directory(f / "result.txt");
@@ -233,8 +236,11 @@ TEST_P(RefusedAppend, FolderInPlaceOfTheFileShowsTheMessage) {
   EXPECT_TRUE(fs::is_empty(path));
 }
 
-INSTANTIATE_TEST_SUITE_P(AppendingStages, RefusedAppend, testing::Values(Stages[1], Stages[2], Stages[3]),
-                         [](const testing::TestParamInfo<TStageInfo> &p) { return std::string(p.param.Name); });
+INSTANTIATE_TEST_SUITE_P(AppendingStages, RefusedAppend,
+                         testing::Values(Stages[1], Stages[2], Stages[3]),
+                         [](const testing::TestParamInfo<TStageInfo> &p) {
+                           return std::string(p.param.Name);
+                         });
 
 // ----- writing fails after a successful open -----
 
@@ -257,7 +263,9 @@ TEST_P(FullDevice, RaisesAFileFaultWithoutTouchingTheFlag) {
 }
 
 INSTANTIATE_TEST_SUITE_P(AllStages, FullDevice, testing::ValuesIn(Stages),
-                         [](const testing::TestParamInfo<TStageInfo> &p) { return std::string(p.param.Name); });
+                         [](const testing::TestParamInfo<TStageInfo> &p) {
+                           return std::string(p.param.Name);
+                         });
 
 // ----- through the real model -----
 
@@ -309,21 +317,25 @@ TEST_P(ModelVariant, LinesEndInTheirNumbers) {
 
 INSTANTIATE_TEST_SUITE_P(
     Inputs, ModelVariant,
-    testing::Values(TModelVariant{"Rpm60000000",
-                                  &TInputData::Rpm,
-                                  60000000.0,
-                                  {{7, "6E7"},
-                                   {13, "31192822.020"},
-                                   {20, "8547.140"},
-                                   {21, "7.895684E007"},
-                                   {30, "7.895684E007"},
-                                   {29, "10205.750"},
-                                   {22, "0.000"},
-                                   {31, "0.000"}}},
-                    TModelVariant{"PumpDepth025", &TInputData::PumpDepth, 0.25, {{20, "-14.433"}, {22, "-0.183"}}},
-                    TModelVariant{"FlightWidthEqualsPitch", &TInputData::FlightWidth, 9.0, {{13, "0.000"}}},
-                    TModelVariant{
-                        "PumpDepthEqualsMeterDepth", &TInputData::PumpDepth, 0.3, {{20, "0.000"}, {22, "0.000"}}}),
+    testing::Values(
+        TModelVariant{"Rpm60000000",
+                      &TInputData::Rpm,
+                      60000000.0,
+                      {{7, "6E7"},
+                       {13, "31192822.020"},
+                       {20, "8547.140"},
+                       {21, "7.895684E007"},
+                       {30, "7.895684E007"},
+                       {29, "10205.750"},
+                       {22, "0.000"},
+                       {31, "0.000"}}},
+        TModelVariant{
+            "PumpDepth025", &TInputData::PumpDepth, 0.25, {{20, "-14.433"}, {22, "-0.183"}}},
+        TModelVariant{"FlightWidthEqualsPitch", &TInputData::FlightWidth, 9.0, {{13, "0.000"}}},
+        TModelVariant{"PumpDepthEqualsMeterDepth",
+                      &TInputData::PumpDepth,
+                      0.3,
+                      {{20, "0.000"}, {22, "0.000"}}}),
     [](const testing::TestParamInfo<TModelVariant> &p) { return std::string(p.param.What); });
 
 } // namespace

@@ -2,7 +2,7 @@
 // "user" closes every box at once.
 #pragma once
 
-#include "UserMessages.h"
+#include "core/UserMessages.h"
 
 #include <string>
 #include <vector>

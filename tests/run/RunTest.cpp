@@ -1,9 +1,9 @@
-#include "RecordingMessages.h"
-#include "Run.h"
-#include "TestFiles.h"
+#include "run/Run.h"
+#include "tests/run/RecordingMessages.h"
+#include "tests/run/TestFiles.h"
 
-#include "InputData.h"
-#include "ReportFile.h"
+#include "core/InputData.h"
+#include "report/ReportFile.h"
 
 #include <gtest/gtest.h>
 
@@ -26,7 +26,9 @@ std::string Lower(std::string text) {
 }
 
 // A value line of the report: the 51-character label, then the number text.
-std::string ValueLine(const char *label, const char *number) { return std::string(label) + number + "\r\n"; }
+std::string ValueLine(const char *label, const char *number) {
+  return std::string(label) + number + "\r\n";
+}
 
 TInputTexts DefaultsWith(int field, const char *text) {
   TInputTexts texts = DefaultInputTexts;
@@ -34,8 +36,17 @@ TInputTexts DefaultsWith(int field, const char *text) {
   return texts;
 }
 
-enum Field { fBarrelDiameter, fMeterDepth, fScrewPitch, fFlightWidth, fRpm, fViscosity, fPowerLawIndex, fPumpLD,
-             fPumpDepth };
+enum Field {
+  fBarrelDiameter,
+  fMeterDepth,
+  fScrewPitch,
+  fFlightWidth,
+  fRpm,
+  fViscosity,
+  fPowerLawIndex,
+  fPumpLD,
+  fPumpDepth
+};
 
 class RunTest : public ::testing::Test {
 protected:
@@ -67,10 +78,10 @@ TEST(GeneralErrorText, FullStopOnlyAfterCharactersAboveTheFullStop) {
       {"(errno 5)", "(errno 5)"},
       {"trailing blank ", "trailing blank "},
       {"", ""},
-      {"ends in a slash/", "ends in a slash/."},      // '/' is 47, just above '.'
-      {"ends in a comma,", "ends in a comma,"},       // ',' is 44
-      {"ends in a hyphen-", "ends in a hyphen-"},     // '-' is 45
-      {"\xe6\x96\x87", "\xe6\x96\x87."},             // a multibyte character: last byte above 127
+      {"ends in a slash/", "ends in a slash/."},  // '/' is 47, just above '.'
+      {"ends in a comma,", "ends in a comma,"},   // ',' is 44
+      {"ends in a hyphen-", "ends in a hyphen-"}, // '-' is 45
+      {"\xe6\x96\x87", "\xe6\x96\x87."},          // a multibyte character: last byte above 127
       {"caf\xc3\xa9", "caf\xc3\xa9."},
       {"~", "~."},
   };
@@ -106,7 +117,8 @@ TEST_F(RunTest, NameWithAFolderPartIsWrittenWhereItPoints) {
 // A later run empties the file again: nothing of the earlier report survives, whether
 // the earlier run finished with a longer report or stopped on a fault.
 TEST_F(RunTest, SecondRunWithTheSameNameLeavesTheSecondReportOnly) {
-  const TInputTexts firstRuns[] = {DefaultsWith(fRpm, "60000000"), DefaultsWith(fBarrelDiameter, "0"),
+  const TInputTexts firstRuns[] = {DefaultsWith(fRpm, "60000000"),
+                                   DefaultsWith(fBarrelDiameter, "0"),
                                    DefaultsWith(fMeterDepth, "-0.3")};
   for (const TInputTexts &first : firstRuns) {
     Run(first, "same.txt");
@@ -188,8 +200,9 @@ TEST_F(RunTest, SeparatorOtherThanFullStopRejectsTheDefaults) {
 TEST_F(RunTest, ReportNotCreatedCreatesNothing) {
   fs::create_directory("afolder");
   fs::create_directory("afolder/inside");
-  const std::string names[] = {"",        "missing/result.txt", "afolder", "afolder/inside", "afolder/inside/",
-                               "afolder/", std::string("r\0.txt", 6)};
+  const std::string names[] = {
+      "",         "missing/result.txt",     "afolder", "afolder/inside", "afolder/inside/",
+      "afolder/", std::string("r\0.txt", 6)};
   for (const std::string &name : names) {
     Messages.Shown.clear();
     TRunResult result = Run(DefaultInputTexts, name);
@@ -293,8 +306,9 @@ std::string FirstTwoDefaultSections(const std::string &golden) { return CrLfLine
 // peak depends on H squared only (78.956835) and the ratio is 0.829923.
 std::string MeterDepthNegativeFile(const std::string &golden) {
   return CrLfLines(golden, 1, 3) + ValueLine(MeterDepthLabel, "-0.30") + CrLfLines(golden, 5, 12) +
-         ValueLine(DragFlowLabel, "-31.193") + CrLfLines(golden, 14, 19) + ValueLine(MaxPressureLabel, "65.528") +
-         ValueLine(NewtonianLabel, "78.957") + ValueLine(DimensionlessLabel, "0.830");
+         ValueLine(DragFlowLabel, "-31.193") + CrLfLines(golden, 14, 19) +
+         ValueLine(MaxPressureLabel, "65.528") + ValueLine(NewtonianLabel, "78.957") +
+         ValueLine(DimensionlessLabel, "0.830");
 }
 
 const ArithmeticFaultCase ArithmeticFaultCases[] = {
@@ -311,7 +325,8 @@ const ArithmeticFaultCase ArithmeticFaultCases[] = {
 
 void PrintTo(const ArithmeticFaultCase &c, std::ostream *os) { *os << c.name; }
 
-class ArithmeticFault : public RunTest, public ::testing::WithParamInterface<ArithmeticFaultCase> {};
+class ArithmeticFault : public RunTest,
+                        public ::testing::WithParamInterface<ArithmeticFaultCase> {};
 
 TEST_P(ArithmeticFault, StopsTheRunAndLeavesWholeSections) {
   const ArithmeticFaultCase &c = GetParam();
@@ -320,7 +335,8 @@ TEST_P(ArithmeticFault, StopsTheRunAndLeavesWholeSections) {
   TRunResult result = Run(DefaultsWith(c.field, c.text), "result.txt");
 
   EXPECT_EQ(result.Outcome, roFault);
-  EXPECT_NE(Lower(result.FaultDescription).find(c.kind), std::string::npos) << result.FaultDescription;
+  EXPECT_NE(Lower(result.FaultDescription).find(c.kind), std::string::npos)
+      << result.FaultDescription;
   EXPECT_TRUE(Messages.Shown.empty()); // the run shows nothing of its own for a fault
   EXPECT_EQ(static_cast<int>(Stages.size()), c.sectionsWritten);
   EXPECT_EQ(Folder.entries(), std::vector<std::string>{"result.txt"}); // nothing deleted
@@ -356,7 +372,8 @@ TEST_F(RunTest, WriteFailureAfterOpenIsAFaultWithItsErrorCode) {
   TRunResult result = Run(DefaultInputTexts, "/dev/full");
   EXPECT_EQ(result.Outcome, roFault);
   EXPECT_NE(result.FaultDescription.find("28"), std::string::npos) << result.FaultDescription;
-  EXPECT_NE(result.FaultDescription.find(std::strerror(ENOSPC)), std::string::npos) << result.FaultDescription;
+  EXPECT_NE(result.FaultDescription.find(std::strerror(ENOSPC)), std::string::npos)
+      << result.FaultDescription;
   EXPECT_TRUE(Messages.Shown.empty());
   EXPECT_TRUE(Stages.empty());
   EXPECT_TRUE(fs::exists("/dev/full"));

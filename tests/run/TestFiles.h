@@ -85,6 +85,7 @@ inline std::string CrLfLines(const std::string &text, int first, int last) {
 #ifdef QUORVEL_SOURCE_DIR
 // The report of a finished run on the window's default inputs, 31 lines, 1184 bytes.
 inline std::string GoldenDefaultReport() {
-  return ReadFileBytes(std::filesystem::path(QUORVEL_SOURCE_DIR) / "tests/report/default_report.txt");
+  return ReadFileBytes(std::filesystem::path(QUORVEL_SOURCE_DIR) /
+                       "tests/report/default_report.txt");
 }
 #endif

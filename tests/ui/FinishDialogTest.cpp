@@ -1,5 +1,5 @@
 // The finish dialog on its own: what closes it and what does not.
-#include "UiTestSupport.h"
+#include "tests/ui/UiTestSupport.h"
 
 #include <QApplication>
 #include <QPushButton>

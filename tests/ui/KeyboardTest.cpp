@@ -1,8 +1,8 @@
 // The main window's keyboard rules: the seven tab stops and their wrapping, Tab from the
 // controls that are no tab stops, Enter, Space, the C mnemonic, Escape, and how an edit
 // field is entered.
-#include "Browser.h"
-#include "UiTestSupport.h"
+#include "tests/ui/UiTestSupport.h"
+#include "ui/Browser.h"
 
 #include <QApplication>
 #include <QLineEdit>

@@ -1,9 +1,9 @@
 // The two windows against their layout tables: every control's class, parent, place, size,
 // text, font, colour, enabled state and focus policy; the pictures; resizing; placement.
-#include "Layout.h"
-#include "Artwork.h"
-#include "Browser.h"
-#include "UiTestSupport.h"
+#include "ui/Layout.h"
+#include "tests/ui/UiTestSupport.h"
+#include "ui/Artwork.h"
+#include "ui/Browser.h"
 
 #include <QFontInfo>
 #include <QFontMetrics>

@@ -1,8 +1,8 @@
 // Run with regional settings that write "," as the decimal symbol (LC_ALL=de_DE.UTF-8): the
 // fixed texts "1.0" and "0.5" of the two disabled fields then never convert, so every run
 // ends with the input message.
-#include "InputData.h"
-#include "UiTestSupport.h"
+#include "core/InputData.h"
+#include "tests/ui/UiTestSupport.h"
 
 #include <QLineEdit>
 #include <QLocale>

@@ -1,8 +1,8 @@
 // The application title rule, the decimal separator from the regional settings, and the two
 // kinds of box.
-#include "Platform.h"
-#include "InputData.h"
-#include "UiTestSupport.h"
+#include "ui/Platform.h"
+#include "core/InputData.h"
+#include "tests/ui/UiTestSupport.h"
 
 #include <QEvent>
 #include <QGuiApplication>

@@ -1,6 +1,6 @@
-#include "UiTestSupport.h"
+#include "tests/ui/UiTestSupport.h"
 
-#include "Browser.h"
+#include "ui/Browser.h"
 
 #include <QApplication>
 #include <QDialog>

@@ -1,7 +1,7 @@
 // The drive selector, folder list and file list, linked as on the main window, working in
 // a temporary folder tree. Every test leaves the process's current folder as it found it.
-#include "Browser.h"
-#include "Faults.h"
+#include "ui/Browser.h"
+#include "core/Faults.h"
 
 #include <QApplication>
 #include <QDir>

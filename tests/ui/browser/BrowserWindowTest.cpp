@@ -1,8 +1,8 @@
 // The browser on the main window: a run writes its report into the folder last opened,
 // not into one that is merely highlighted.
-#include "Browser.h"
-#include "CalcFinished.h"
-#include "UiTestSupport.h"
+#include "tests/ui/UiTestSupport.h"
+#include "ui/Browser.h"
+#include "ui/CalcFinished.h"
 
 #include <QDir>
 #include <QFileInfo>

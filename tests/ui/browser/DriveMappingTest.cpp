@@ -1,5 +1,5 @@
 // Mounted volumes to drive entries: types, entry texts, what is left out, order.
-#include "DriveMapping.h"
+#include "ui/DriveMapping.h"
 
 #include <gtest/gtest.h>
 
