@@ -11,19 +11,6 @@ namespace {
 
 constexpr const char *ProgramName = "quorvel-report";
 
-// The captions of the window's fields, for the help text.
-constexpr const char *InputCaptions[InputCount] = {
-    "Barrel Diameter (cm)",
-    "Channel Depth of Meter. Zone (cm)",
-    "Screw Pitch (cm)",
-    "Flight Width para. to Screw Axis (cm)",
-    "R.P.M. (rpm)",
-    "Standard Viscosity at SR=1.0 (gf.s/cm2)",
-    "Power Law Parameter <n>  (-)",
-    "L/D of Pump Zone (-)",
-    "Channel Depth of Pump Zone (cm)",
-};
-
 // Long options: the nine inputs (index 0..8), then the two that take no argument.
 constexpr int HelpOption = InputCount;
 constexpr int VersionOption = InputCount + 1;
@@ -34,7 +21,7 @@ std::string_view OptionName(int option) {
     return "help";
   if (option == VersionOption)
     return "version";
-  return CliInputOptionNames[option];
+  return InputFields[static_cast<std::size_t>(option)].Option;
 }
 
 std::string Quoted(std::string_view text) { return "'" + std::string(text) + "'"; }
@@ -67,11 +54,6 @@ int FindOption(std::string_view name, std::string &candidates) {
 }
 
 } // namespace
-
-const char *const CliInputOptionNames[InputCount] = {
-    "barrel-diameter", "meter-depth",     "screw-pitch", "flight-width", "rpm",
-    "viscosity",       "power-law-index", "pump-ld",     "pump-depth",
-};
 
 TCliOptions ParseCliOptions(const std::vector<std::string_view> &args) {
   TCliOptions options;
@@ -141,10 +123,10 @@ std::string CliHelpText() {
           "Each TEXT is read as the window reads its field; the decimal symbol is that of the\n"
           "locale (LC_NUMERIC) when it is one character, else \".\". Defaults in brackets.\n"
           "\n";
-  for (int i = 0; i < InputCount; ++i) {
-    std::string left = "  --" + std::string(CliInputOptionNames[i]) + " TEXT";
+  for (const TInputField &field : InputFields) {
+    std::string left = "  --" + std::string(field.Option) + " TEXT";
     left.resize(30, ' ');
-    text += left + InputCaptions[i] + " [" + DefaultInputTexts[static_cast<std::size_t>(i)] + "]\n";
+    text += left + std::string(field.Caption) + " [" + std::string(field.DefaultText) + "]\n";
   }
   text += "  --help                      show this help and exit\n"
           "  --version                   show the version and exit\n"
@@ -177,10 +159,4 @@ int CliExitStatus(TRunOutcome outcome) {
     return 5;
   }
   return 1;
-}
-
-char DecimalSeparatorFromLocale(const char *decimalPoint) {
-  if (decimalPoint != nullptr && decimalPoint[0] != '\0' && decimalPoint[1] == '\0')
-    return decimalPoint[0];
-  return '.';
 }

@@ -13,13 +13,10 @@ enum class TCliAction { caRun, caHelp, caVersion, caUsageError };
 
 struct TCliOptions {
   TCliAction Action = TCliAction::caRun;
-  TInputTexts Texts = DefaultInputTexts; // an option left out keeps the window's default text
+  TInputTexts Texts = DefaultInputTexts(); // an option left out keeps the window's default text
   std::string FileName;
   std::string Error; // for caUsageError: what was wrong, one line without the program name
 };
-
-// The option names, in the order of the input fields (Edit1 to Edit9).
-extern const char *const CliInputOptionNames[InputCount];
 
 // Parses the arguments after the program name. Options and FILE may come in any order;
 // "--" ends the options. The first --help or --version wins over later arguments.
@@ -36,7 +33,3 @@ std::string CliVersionText();
 // 4 report not created, 5 report lost (2 is the usage error).
 int CliExitStatus(TRunOutcome outcome);
 inline constexpr int CliUsageErrorStatus = 2;
-
-// The decimal separator for a locale's decimal point: that character when it is
-// exactly one byte, else ".".
-char DecimalSeparatorFromLocale(const char *decimalPoint);

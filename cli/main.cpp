@@ -26,7 +26,7 @@ public:
 char UserDecimalSeparator() {
   char separator = '.';
   if (std::setlocale(LC_NUMERIC, "") != nullptr)
-    separator = DecimalSeparatorFromLocale(std::localeconv()->decimal_point);
+    separator = DecimalSeparatorFor(std::localeconv()->decimal_point);
   std::setlocale(LC_NUMERIC, "C");
   return separator;
 }
@@ -62,11 +62,11 @@ int main(int argc, char **argv) {
       break;
     }
 
-    SetDecimalSeparator(UserDecimalSeparator());
     StderrMessages messages;
-    const TRunResult result = RunCalculation(options.Texts, options.FileName, messages);
+    const TRunResult result =
+        RunCalculation(options.Texts, options.FileName, UserDecimalSeparator(), messages);
     if (result.Outcome == roFault)
-      messages.show(GeneralErrorText(result.FaultDescription));
+      messages.show(GeneralErrorText(result.FaultDescription()));
     return CliExitStatus(result.Outcome);
   } catch (const std::exception &error) {
     std::fprintf(stderr, "quorvel-report: %s\n", GeneralErrorText(error.what()).c_str());

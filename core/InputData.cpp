@@ -1,33 +1,40 @@
 #include "core/InputData.h"
 
-const TInputTexts DefaultInputTexts = {"9.0", "0.3", "9.0",  "0.9", "60.0",
-                                       "1.0", "0.5", "10.0", "0.39"};
 const char *const InputMessage = "Input data is not proper, change and try again!";
 
-namespace {
-char Separator = '.';
-} // namespace
-
-void SetDecimalSeparator(char separator) {
-  // Characters that the number grammar gives another meaning cannot serve.
-  const bool usable = separator > 32 && separator < 127 &&
-                      !(separator >= '0' && separator <= '9') && separator != '+' &&
-                      separator != '-' && separator != 'e' && separator != 'E';
-  Separator = usable ? separator : '.';
-}
-char DecimalSeparator() { return Separator; }
-
-bool ReadInputs(const TInputTexts &texts, TInputData &data, UserMessages &messages) {
-  double *const fields[InputCount] = {&data.BarrelDiameter, &data.MeterDepth, &data.ScrewPitch,
-                                      &data.FlightWidth,    &data.Rpm,        &data.Viscosity,
-                                      &data.PowerLawIndex,  &data.PumpLD,     &data.PumpDepth};
-  for (int i = 0; i < InputCount; ++i) {
-    std::optional<double> value = TextToNumber(texts[static_cast<std::size_t>(i)]);
-    if (!value) {
-      messages.show(InputMessage);
-      return false;
-    }
-    *fields[i] = *value;
+TInputTexts DefaultInputTexts(char separator) {
+  TInputTexts texts;
+  for (std::size_t i = 0; i < InputFields.size(); ++i) {
+    texts[i] = InputFields[i].DefaultText;
+    for (char &c : texts[i])
+      if (c == '.')
+        c = separator;
   }
-  return true;
+  return texts;
+}
+
+TInputData DefaultInputData() {
+  TInputData data;
+  (void)ReadInputs(DefaultInputTexts(), data);
+  return data;
+}
+
+char DecimalSeparatorFor(std::string_view decimalPoint) {
+  if (decimalPoint.size() != 1)
+    return '.';
+  const char c = decimalPoint.front();
+  // Characters that the number grammar gives another meaning cannot serve.
+  const bool usable =
+      c > ' ' && c < 127 && !(c >= '0' && c <= '9') && c != '+' && c != '-' && c != 'e' && c != 'E';
+  return usable ? c : '.';
+}
+
+TReadInputsResult ReadInputs(const TInputTexts &texts, TInputData &data, char separator) {
+  for (std::size_t i = 0; i < InputFields.size(); ++i) {
+    const std::optional<double> value = TextToNumber(texts[i], separator);
+    if (!value)
+      return {false, static_cast<int>(i)};
+    data.*InputFields[i].Member = *value;
+  }
+  return {true, -1};
 }

@@ -177,8 +177,7 @@ bool FastRead(std::string_view text, std::size_t start, std::optional<double> &r
 
 } // namespace
 
-std::optional<double> TextToNumber(std::string_view text) {
-  const char separator = DecimalSeparator();
+std::optional<double> TextToNumber(std::string_view text, char separator) {
   const std::size_t n = text.size();
   std::size_t i = 0;
 

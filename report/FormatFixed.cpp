@@ -6,7 +6,6 @@
 // binary noise beyond the 18th digit.
 #include "report/FormatFixed.h"
 
-#include "core/InputData.h"
 #include "report/SignificantDigits.h"
 
 #include <algorithm>
@@ -55,8 +54,7 @@ std::string ZeroText(int d, char separator) {
 
 } // namespace
 
-std::string FormatFixed(double value, int p, int d) {
-  const char separator = DecimalSeparator();
+std::string FormatFixed(double value, int p, int d, char separator) {
   // Keep the text within its buffer even for arguments outside the documented range.
   p = std::min(p, MaxDigitParam);
   d = std::clamp(d, 0, MaxDigitParam);

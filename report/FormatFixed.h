@@ -5,5 +5,6 @@
 
 #include <string>
 
-// value finite, p in 2..18, d in 0..18. Uses the process-wide decimal separator.
-std::string FormatFixed(double value, int p, int d);
+// value finite, p in 2..18, d in 0..18; `separator` stands between the integer and the
+// decimals.
+std::string FormatFixed(double value, int p, int d, char separator = '.');

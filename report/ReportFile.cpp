@@ -10,8 +10,6 @@
 #include <fcntl.h>
 #include <unistd.h>
 
-const char *const FileOpenMessage = "File can not open!";
-
 namespace {
 
 constexpr const char *WriteAction = "writing the report file";
@@ -22,8 +20,10 @@ constexpr const char *CloseAction = "closing the report file";
 // a pipe or device that answers a write with EAGAIN gets it cleared then (see Flush).
 int OpenReport(const std::string &name, int flags) {
   // An empty name names no file; a name with a NUL byte would name a different one.
-  if (name.empty() || name.find('\0') != std::string::npos)
+  if (name.empty() || name.find('\0') != std::string::npos) {
+    errno = 0;
     return -1;
+  }
   int fd;
   do
     fd = ::open(name.c_str(), flags | O_WRONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY, 0666);
@@ -58,12 +58,14 @@ void TReportFile::Bind(std::string name) {
 bool TReportFile::Rewrite() {
   Bind(std::move(Name));
   Fd = OpenReport(Name, O_CREAT | O_TRUNC);
+  LastOpenError = Fd >= 0 ? 0 : errno;
   return Fd >= 0;
 }
 
 bool TReportFile::Append() {
   Bind(std::move(Name));
   Fd = OpenReport(Name, O_APPEND);
+  LastOpenError = Fd >= 0 ? 0 : errno;
   return Fd >= 0;
 }
 
@@ -115,11 +117,6 @@ void TReportFile::Close() {
   // already handed over by write: only a real error is a fault.
   if (::close(fd) < 0 && errno != EINTR)
     throw EFileFault(errno, CloseAction);
-}
-
-TReportFile &ReportFile() {
-  static TReportFile file;
-  return file;
 }
 
 // ---------------------------------------------------------------------------------
@@ -217,50 +214,45 @@ static_assert(OptimumSection.First + OptimumSection.Count == ReportLines.size())
 
 enum class TOpenMode { omCreate, omAppend };
 
-// One writing stage: bind, open, write the section's lines, close. A refused open
-// shows the message and gives false with nothing written; a failed write or close
-// leaves as EFileFault.
-bool WriteSection(TSection section, TOpenMode mode, const TInputData *in, const TCalcResults *res,
-                  const std::string &saveFileName, UserMessages &messages) {
-  TReportFile &file = ReportFile();
-  file.Bind(saveFileName);
+// One writing stage: bind, open, write the section's lines, close. A refused open gives
+// FileOk false with nothing written; a failed write or close leaves as EFileFault.
+TWriteResult WriteSection(TReportTarget &report, TSection section, TOpenMode mode,
+                          const TInputData *in, const TCalcResults *res) {
+  TReportFile &file = report.File;
+  file.Bind(report.SaveFileName);
   const bool opened = mode == TOpenMode::omCreate ? file.Rewrite() : file.Append();
-  if (!opened) {
-    messages.show(FileOpenMessage);
-    return false;
-  }
+  if (!opened)
+    return {false, file.OpenError()};
   for (std::size_t i = section.First; i < section.First + section.Count; ++i) {
     const TReportLine &line = ReportLines[i];
     if (line.InputField != nullptr || line.ResultField != nullptr) {
       const double value =
           line.InputField != nullptr ? in->*line.InputField : res->*line.ResultField;
-      file.WriteLn(std::string(line.Text) + FormatFixed(value, line.P, line.D));
+      file.WriteLn(std::string(line.Text) + FormatFixed(value, line.P, line.D, report.Separator));
     } else {
       file.WriteLn(line.Text);
     }
   }
   file.Close();
-  return true;
+  return {true, 0};
 }
 
 } // namespace
 
-bool WriteInputSection(const TInputData &in, const std::string &saveFileName,
-                       UserMessages &messages) {
-  return WriteSection(InputSection, TOpenMode::omCreate, &in, nullptr, saveFileName, messages);
+TWriteResult WriteInputSection(TReportTarget &report, const TInputData &in) {
+  return WriteSection(report, InputSection, TOpenMode::omCreate, &in, nullptr);
 }
 
-bool WriteMeteringSection(const TCalcResults &res, const std::string &saveFileName,
-                          UserMessages &messages) {
-  return WriteSection(MeteringSection, TOpenMode::omAppend, nullptr, &res, saveFileName, messages);
+TWriteResult WriteMeteringSection(TReportTarget &report, const TCalcResults &res) {
+  return WriteSection(report, MeteringSection, TOpenMode::omAppend, nullptr, &res);
 }
 
-bool WritePumpZoneSection(const TInputData &in, const TCalcResults &res,
-                          const std::string &saveFileName, UserMessages &messages) {
-  return WriteSection(PumpZoneSection, TOpenMode::omAppend, &in, &res, saveFileName, messages);
+TWriteResult WritePumpZoneSection(TReportTarget &report, const TInputData &in,
+                                  const TCalcResults &res) {
+  return WriteSection(report, PumpZoneSection, TOpenMode::omAppend, &in, &res);
 }
 
-bool WriteOptimumSection(const TInputData &in, const TCalcResults &res,
-                         const std::string &saveFileName, UserMessages &messages) {
-  return WriteSection(OptimumSection, TOpenMode::omAppend, &in, &res, saveFileName, messages);
+TWriteResult WriteOptimumSection(TReportTarget &report, const TInputData &in,
+                                 const TCalcResults &res) {
+  return WriteSection(report, OptimumSection, TOpenMode::omAppend, &in, &res);
 }

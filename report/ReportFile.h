@@ -4,12 +4,9 @@
 
 #include "core/InputData.h"
 #include "core/Model.h"
-#include "core/UserMessages.h"
 
 #include <string>
 #include <string_view>
-
-extern const char *const FileOpenMessage; // "File can not open!"
 
 class TReportFile {
 public:
@@ -25,6 +22,8 @@ public:
   // Create or empty the bound file / open it for writing at its end. False when refused.
   bool Rewrite();
   bool Append();
+  // The errno of the last refused open (0 when the name names no file at all).
+  int OpenError() const { return LastOpenError; }
   // Text goes through the buffer; a full buffer goes to the file at once.
   // A failed write raises EFileFault with errno.
   void Write(std::string_view text);
@@ -39,18 +38,30 @@ private:
   int Fd = -1;
   char Buffer[BufferSize] = {};
   std::size_t Used = 0;
+  int LastOpenError = 0;
 };
 
-// The one text-file object of the writing stages.
-TReportFile &ReportFile();
+// What the four writing stages of one run share: the one file object, the report name
+// and the decimal separator of the number texts.
+struct TReportTarget {
+  TReportFile File;
+  std::string SaveFileName;
+  char Separator = '.';
+};
 
-// Each returns FileOk: false when the open failed (after showing FileOpenMessage).
-// A failure to write or close raises EFileFault.
-bool WriteInputSection(const TInputData &in, const std::string &saveFileName,
-                       UserMessages &messages);
-bool WriteMeteringSection(const TCalcResults &res, const std::string &saveFileName,
-                          UserMessages &messages);
-bool WritePumpZoneSection(const TInputData &in, const TCalcResults &res,
-                          const std::string &saveFileName, UserMessages &messages);
-bool WriteOptimumSection(const TInputData &in, const TCalcResults &res,
-                         const std::string &saveFileName, UserMessages &messages);
+// What a writing stage tells the run. FileOk is false when the open was refused; the file
+// system's reason is then in OpenError (errno, or 0 for a name that names no file).
+struct TWriteResult {
+  bool FileOk = true;
+  int OpenError = 0;
+};
+
+// Each binds report.File to report.SaveFileName, opens (the first creates or empties the
+// file, the others append), writes its section and closes. A failure to write or close after
+// a successful open raises EFileFault; a refused open raises nothing and writes nothing.
+TWriteResult WriteInputSection(TReportTarget &report, const TInputData &in);
+TWriteResult WriteMeteringSection(TReportTarget &report, const TCalcResults &res);
+TWriteResult WritePumpZoneSection(TReportTarget &report, const TInputData &in,
+                                  const TCalcResults &res);
+TWriteResult WriteOptimumSection(TReportTarget &report, const TInputData &in,
+                                 const TCalcResults &res);

@@ -1,72 +1,101 @@
 #include "run/Run.h"
 
-#include "core/Faults.h"
 #include "core/Model.h"
 #include "report/ReportFile.h"
 
 #include <unistd.h>
+
+const char *const FileOpenMessage = "File can not open!";
 
 namespace {
 
 // The longest report file name that a run hands to the file system, in bytes.
 constexpr std::size_t MaxSaveFileNameBytes = 255;
 
-std::string CurrentSaveFileName;
-
 // A report that was created but cannot be completed is removed again. Whether the
 // file system agrees is not looked at: a file that stays is left as it is.
-TRunResult DeleteIncompleteReport() {
+void DeleteIncompleteReport(const std::string &name) {
   // A name with an embedded NUL never opened (the file system cannot take it), so
   // there is nothing of ours to delete; cutting it at the NUL would name another file.
-  if (CurrentSaveFileName.find('\0') == std::string::npos)
-    (void)::unlink(CurrentSaveFileName.c_str());
-  return {roReportLost, {}};
+  if (name.find('\0') == std::string::npos)
+    (void)::unlink(name.c_str());
 }
 
 } // namespace
 
-const std::string &SaveFileName() { return CurrentSaveFileName; }
+std::string TRunResult::FaultDescription() const {
+  if (ArithmeticFault)
+    return ArithmeticFault->Description();
+  if (FileFault)
+    return FileFault->Description();
+  return {};
+}
 
 TRunResult RunCalculation(const TInputTexts &inputTexts, std::string_view fileNameText,
-                          UserMessages &messages, const TAfterWritingStage &afterWritingStage) {
+                          char separator, UserMessages &messages,
+                          const TAfterWritingStage &afterWritingStage) {
+  TRunResult result;
   // The name is fixed before any input is read.
-  CurrentSaveFileName.assign(fileNameText.substr(0, MaxSaveFileNameBytes));
-  const std::string &name = CurrentSaveFileName;
-  auto stageDone = [&afterWritingStage](int stage) {
-    if (afterWritingStage)
-      afterWritingStage(stage);
-  };
+  result.SaveFileName.assign(fileNameText.substr(0, MaxSaveFileNameBytes));
 
   TInputData in;
-  if (!ReadInputs(inputTexts, in, messages))
-    return {roInputRejected, {}};
+  const TReadInputsResult read = ReadInputs(inputTexts, in, separator);
+  if (!read.InputOk) {
+    messages.show(InputMessage);
+    result.Outcome = roInputRejected;
+    result.RejectedField = read.RejectedField;
+    return result;
+  }
+
+  TReportTarget report{.File = {}, .SaveFileName = result.SaveFileName, .Separator = separator};
+  // After each writing stage: FileOk decides whether the run goes on.
+  auto fileOk = [&](int stage, const TWriteResult &written) {
+    if (written.FileOk) {
+      if (afterWritingStage)
+        afterWritingStage(stage);
+      return true;
+    }
+    messages.show(FileOpenMessage);
+    result.OpenStage = stage;
+    result.OpenError = written.OpenError;
+    if (stage == 1) {
+      result.Outcome = roReportNotCreated; // nothing of ours to delete
+    } else {
+      DeleteIncompleteReport(result.SaveFileName);
+      result.Outcome = roReportLost;
+    }
+    return false;
+  };
 
   try {
-    if (!WriteInputSection(in, name, messages))
-      return {roReportNotCreated, {}};
-    stageDone(1);
+    if (!fileOk(1, WriteInputSection(report, in)))
+      return result;
 
     TCalcResults res;
     CalcGeometry(in, res);
     CalcDragFlow(in, res);
-    if (!WriteMeteringSection(res, name, messages))
-      return DeleteIncompleteReport();
-    stageDone(2);
+    if (!fileOk(2, WriteMeteringSection(report, res)))
+      return result;
 
     CalcPumpZone(in, res);
-    if (!WritePumpZoneSection(in, res, name, messages))
-      return DeleteIncompleteReport();
-    stageDone(3);
+    if (!fileOk(3, WritePumpZoneSection(report, in, res)))
+      return result;
 
     CalcOptimumPumpZone(in, res);
-    if (!WriteOptimumSection(in, res, name, messages))
-      return DeleteIncompleteReport();
-    stageDone(4);
-  } catch (const EQuorvelFault &fault) {
+    if (!fileOk(4, WriteOptimumSection(report, in, res)))
+      return result;
+  } catch (const EArithmeticFault &fault) {
     // The run stops where the fault was raised; what reached the file stays there.
-    return {roFault, fault.Description()};
+    result.Outcome = roFault;
+    result.ArithmeticFault = fault;
+    return result;
+  } catch (const EFileFault &fault) {
+    result.Outcome = roFault;
+    result.FileFault = fault;
+    return result;
   }
-  return {roFinished, {}};
+  result.Outcome = roFinished;
+  return result;
 }
 
 std::string GeneralErrorText(const std::string &description) {

@@ -1,30 +1,47 @@
 // One calculation run: from the nine input texts and the file-name text to a complete
-// report file, with the outcome that tells the window which end actions to take.
+// report file. It returns what happened as a value, so the window can carry out its end
+// actions and the batch command can say exactly what went wrong.
 #pragma once
 
+#include "core/Faults.h"
 #include "core/InputData.h"
-#include "core/UserMessages.h"
+#include "run/UserMessages.h"
 
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 
 enum TRunOutcome { roFinished, roInputRejected, roReportNotCreated, roReportLost, roFault };
 
+extern const char *const FileOpenMessage; // "File can not open!"
+
 struct TRunResult {
   TRunOutcome Outcome = roFinished;
-  std::string
-      FaultDescription; // set for roFault: the fault's kind, for a file error its errno and text
+  std::string SaveFileName; // the name the run used: the file-name text cut to 255 bytes
+  // roInputRejected: index into InputFields of the first text that did not convert.
+  int RejectedField = -1;
+  // roReportNotCreated, roReportLost: the writing stage whose open was refused (1 creates the
+  // file, 2 to 4 append) and the system's reason (errno; 0 when the name names no file).
+  int OpenStage = 0;
+  int OpenError = 0;
+  // roFault: exactly one of these, as it was raised.
+  std::optional<EArithmeticFault> ArithmeticFault;
+  std::optional<EFileFault> FileFault;
+
+  // The fault's text for the general error report, before the full-stop rule.
+  std::string FaultDescription() const;
 };
 
 // Test seam: called after each writing stage that left FileOk true (1 = input section ... 4).
 using TAfterWritingStage = std::function<void(int stage)>;
 
+// `separator` is the decimal separator of the field texts and of the report's numbers.
+// `messages` shows the input message and "File can not open!" at the moment the run meets
+// them: the second one before an incomplete report is deleted.
 TRunResult RunCalculation(const TInputTexts &inputTexts, std::string_view fileNameText,
-                          UserMessages &messages, const TAfterWritingStage &afterWritingStage = {});
-
-// The report file name of the current (or last) run, at most 255 bytes.
-const std::string &SaveFileName();
+                          char separator, UserMessages &messages,
+                          const TAfterWritingStage &afterWritingStage = {});
 
 // The text of the general error report: a full stop appended when the description is not
 // empty and its last character's code is above that of ".".

@@ -1,5 +1,6 @@
 #include "ui/Layout.h"
 
+#include "core/InputData.h"
 #include "ui/Artwork.h"
 #include "ui/Browser.h"
 
@@ -32,15 +33,20 @@ namespace {
 // the two disabled ones just cannot take the focus.
 constexpr int LabelLeft = 13, FieldLeft = 282, FieldWidth = 75, FieldHeight = 20, LabelHeight = 13;
 
-constexpr TControlSpec Edit(const char *name, int top, int tabOrder, bool enabled) {
+// Input row `row` is tab order `row`; whether the user may edit it is the core's word.
+constexpr TControlSpec Edit(const char *name, int top, std::size_t row) {
   return {.Name = name, .Kind = ckEdit, .Parent = "GroupBox1", .Left = FieldLeft, .Top = top,
           .Width = FieldWidth, .Height = FieldHeight, .Text = "", .FontPx = 12,
-          .Colour = fcWindowText, .TabOrder = tabOrder, .TabStop = true, .Enabled = enabled};
+          .Colour = fcWindowText, .TabOrder = static_cast<int>(row), .TabStop = true,
+          .Enabled = InputFields[row].UserEditable};
 }
 
-constexpr TControlSpec InputLabel(const char *name, int top, const char *caption) {
+// The caption of input row `row` is the core's caption of that input (a literal, so its
+// text ends in a NUL).
+constexpr TControlSpec InputLabel(const char *name, int top, std::size_t row) {
   return {.Name = name, .Kind = ckLabel, .Parent = "GroupBox1", .Left = LabelLeft, .Top = top,
-          .Width = 0, .Height = LabelHeight, .Text = caption, .FontPx = 13, .Colour = fcBlue};
+          .Width = 0, .Height = LabelHeight, .Text = InputFields[row].Caption.data(),
+          .FontPx = 13, .Colour = fcBlue};
 }
 
 constexpr std::array MainControls = {
@@ -48,15 +54,15 @@ constexpr std::array MainControls = {
                  .BevelOuter = bkRaised, .BevelInner = bkLowered},
     TControlSpec{.Name = "GroupBox1", .Kind = ckGroupBox, .Parent = "Panel1", .Left = 20, .Top = 190,
                  .Width = 373, .Height = 216, .Text = "Input Data", .FontPx = 15, .TabOrder = 0},
-    Edit("Edit1", 24, 0, true),
-    Edit("Edit2", 43, 1, true),
-    Edit("Edit3", 63, 2, true),
-    Edit("Edit4", 83, 3, true),
-    Edit("Edit5", 103, 4, true),
-    Edit("Edit6", 123, 5, false),
-    Edit("Edit7", 143, 6, false),
-    Edit("Edit8", 163, 7, true),
-    Edit("Edit9", 183, 8, true),
+    Edit("Edit1", 24, 0),
+    Edit("Edit2", 43, 1),
+    Edit("Edit3", 63, 2),
+    Edit("Edit4", 83, 3),
+    Edit("Edit5", 103, 4),
+    Edit("Edit6", 123, 5),
+    Edit("Edit7", 143, 6),
+    Edit("Edit8", 163, 7),
+    Edit("Edit9", 183, 8),
     TControlSpec{.Name = "Panel2", .Kind = ckPanel, .Parent = "Panel1", .Left = 18, .Top = 15,
                  .Width = 375, .Height = 158, .TabOrder = 1, .BevelOuter = bkRaised,
                  .BevelInner = bkLowered},
@@ -80,15 +86,15 @@ constexpr std::array MainControls = {
     TControlSpec{.Name = "Edit10", .Kind = ckEdit, .Parent = "GroupBox2", .Left = 23, .Top = 18,
                  .Width = 102, .Height = 20, .Text = "result.txt", .FontPx = 12, .Colour = fcBlack,
                  .TabOrder = 0},
-    InputLabel("Label1", 26, "Barrel Diameter (cm)"),
-    InputLabel("Label2", 47, "Channel Depth of Meter. Zone (cm)"),
-    InputLabel("Label3", 67, "Screw Pitch (cm)"),
-    InputLabel("Label4", 88, "Flight Width para. to Screw Axis (cm)"),
-    InputLabel("Label5", 108, "R.P.M. (rpm)"),
-    InputLabel("Label6", 125, "Standard Viscosity at SR=1.0 (gf.s/cm2)"),
-    InputLabel("Label7", 146, "Power Law Parameter <n>  (-)"),
-    InputLabel("Label8", 165, "L/D of Pump Zone (-)"),
-    InputLabel("Label9", 186, "Channel Depth of Pump Zone (cm)"),
+    InputLabel("Label1", 26, 0),
+    InputLabel("Label2", 47, 1),
+    InputLabel("Label3", 67, 2),
+    InputLabel("Label4", 88, 3),
+    InputLabel("Label5", 108, 4),
+    InputLabel("Label6", 125, 5),
+    InputLabel("Label7", 146, 6),
+    InputLabel("Label8", 165, 7),
+    InputLabel("Label9", 186, 8),
 };
 
 // ---------------------------------------------------------------------------------------------

@@ -26,13 +26,19 @@ QString ApplicationTitle(const QString &programFile) {
 QString ApplicationTitle() { return QCoreApplication::applicationName(); }
 
 char DecimalSeparatorFor(const QLocale &locale) {
-  const QString point = locale.decimalPoint();
-  if (point.size() == 1 && point.at(0).unicode() < 128)
-    return static_cast<char>(point.at(0).unicode());
-  return '.';
+  // As UTF-8, a point beyond ASCII is more than one byte and so falls back to ".".
+  return DecimalSeparatorFor(locale.decimalPoint().toUtf8().toStdString());
 }
 
-void ReadDecimalSeparator() { SetDecimalSeparator(DecimalSeparatorFor(QLocale::system())); }
+namespace {
+// The window reads its fields and writes its reports with the separator of the user's
+// settings as they are now; the desktop announces a change to the whole application, so
+// the current value is kept for the whole program, here and nowhere else.
+char CurrentSeparator = '.';
+} // namespace
+
+void ReadDecimalSeparator() { CurrentSeparator = DecimalSeparatorFor(QLocale::system()); }
+char CurrentDecimalSeparator() { return CurrentSeparator; }
 
 namespace {
 

@@ -3,7 +3,7 @@
 // the user's regional settings.
 #pragma once
 
-#include "core/UserMessages.h"
+#include "run/UserMessages.h"
 
 #include <QString>
 
@@ -23,11 +23,12 @@ QString ApplicationTitle();
 // is read again whenever the system announces a change of its regional settings.
 void InitApplication();
 
-// The separator that the core uses for a locale: its decimal point when that is a single
-// ASCII character, else ".". The texts go to the core as bytes, so a non-ASCII point cannot
-// be matched and falls back too.
+// The separator that the core uses for a locale's decimal point (see the core's rule). The
+// texts go to the core as bytes, so a non-ASCII point cannot be matched and falls back too.
 char DecimalSeparatorFor(const QLocale &locale);
-void ReadDecimalSeparator(); // from QLocale::system()
+void ReadDecimalSeparator(); // from QLocale::system(), into the current separator
+// The separator of the user's settings as last read: what the next run uses.
+char CurrentDecimalSeparator();
 
 // Plain message box: the text, no icon, one "OK", captioned with the application title and
 // centred on the screen. Returns when the user has closed it.

@@ -32,7 +32,7 @@ TForm1::TForm1(QWidget *parent) : QWidget(parent), Messages(this) {
                              &Label6, &Label7, &Label8, &Label9};
   for (int i = 0; i < InputCount; ++i) {
     *inputs[i] = built.Get<QLineEdit>(qPrintable(QStringLiteral("Edit%1").arg(i + 1)));
-    (*inputs[i])->setText(QString::fromUtf8(DefaultInputTexts[static_cast<std::size_t>(i)]));
+    (*inputs[i])->setText(QString::fromUtf8(DefaultInputTexts()[static_cast<std::size_t>(i)]));
     *labels[i] = built.Get<QLabel>(qPrintable(QStringLiteral("Label%1").arg(i + 1)));
   }
   Panel2 = built.Get<TPanel>("Panel2");
@@ -80,7 +80,8 @@ void TForm1::BitBtn1Click() {
   const std::string fileName = QFile::encodeName(Edit10->text()).toStdString();
 
   try {
-    const TRunResult result = RunCalculation(texts, fileName, Messages, AfterWritingStage);
+    const TRunResult result =
+        RunCalculation(texts, fileName, CurrentDecimalSeparator(), Messages, AfterWritingStage);
     switch (result.Outcome) {
     case roFinished:
       if (FinishForm)
@@ -94,7 +95,7 @@ void TForm1::BitBtn1Click() {
     case roReportNotCreated:
       break;
     case roFault:
-      ShowGeneralError(result.FaultDescription, this);
+      ShowGeneralError(result.FaultDescription(), this);
       break;
     }
   } catch (const EQuorvelFault &fault) {
