@@ -1,275 +1,55 @@
 #include "ui/Browser.h"
 #include "core/Faults.h"
+#include "ui/BrowserFolders.h"
 
 #include <QFile>
 #include <QKeyEvent>
+#include <QMetaMethod>
 #include <QMouseEvent>
-#include <QPainter>
-#include <QPainterPath>
-#include <QPixmap>
-#include <QStyledItemDelegate>
+#include <QStyleOptionComboBox>
+#include <QStylePainter>
 
 #include <algorithm>
-#include <cerrno>
-#include <climits>
-#include <vector>
-
-#include <dirent.h>
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
+#include <utility>
 
 namespace {
 
 constexpr int FolderLineHeight = 16;
 constexpr int FileLineHeight = 12;
-constexpr int IndentStep = 8;
-constexpr qsizetype OpenedKept = 64;
+constexpr std::size_t OpenedKept = 64;
 
-// ---- The process's current folder --------------------------------------------------
-
-std::string FolderAction(const QString &folder) {
-  return "changing the folder to " + folder.toStdString();
+// A name or path as shown: bytes that are no UTF-8 become replacement characters.
+QString Shown(const std::string &bytes) {
+  return QString::fromUtf8(bytes.data(), static_cast<qsizetype>(bytes.size()));
 }
 
-// The current folder as the system reads it back. Throws when it cannot be read (a
-// folder removed while we stand in it).
-QString CurrentFolder() {
-  std::vector<char> buffer(PATH_MAX);
-  while (::getcwd(buffer.data(), buffer.size()) == nullptr) {
-    if (errno != ERANGE)
-      throw EFileFault(errno, "reading the current folder");
-    buffer.resize(buffer.size() * 2);
+std::string Native(const QString &text) { return QFile::encodeName(text).toStdString(); }
+
+// Names with their shown texts, sorted by those without regard to case.
+std::vector<std::pair<QString, std::string>> SortedForShowing(std::vector<std::string> names) {
+  std::vector<std::pair<QString, std::string>> sorted;
+  sorted.reserve(names.size());
+  for (std::string &name : names) {
+    QString shown = Shown(name);
+    sorted.emplace_back(std::move(shown), std::move(name));
   }
-  return QFile::decodeName(buffer.data());
+  std::sort(sorted.begin(), sorted.end(), [](const auto &a, const auto &b) {
+    const int order = QString::compare(a.first, b.first, Qt::CaseInsensitive);
+    if (order != 0)
+      return order < 0;
+    return a.first != b.first ? a.first < b.first : a.second < b.second;
+  });
+  return sorted;
 }
 
-QString CurrentFolderOrNone() {
+// Runs an action the user started; a fault it raises goes to the control's FaultRaised,
+// there being nobody above to catch it.
+template <typename Control, typename Action> void ReportingFaults(Control *control, Action action) {
   try {
-    return CurrentFolder();
-  } catch (const EFileFault &) {
-    return {};
+    action();
+  } catch (const EQuorvelFault &fault) {
+    emit control->FaultRaised(QString::fromStdString(fault.Description()));
   }
-}
-
-// Makes folder the process's current folder and gives it back as the system now reports
-// it. When the system refuses, nothing has changed and EFileFault carries its errno.
-QString EnterFolder(const QString &folder) {
-  // Kept to go back to should the new folder vanish before it can be read back.
-  const int previous = ::open(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (::chdir(QFile::encodeName(folder).constData()) != 0) {
-    const int error = errno;
-    if (previous >= 0)
-      ::close(previous);
-    throw EFileFault(error, FolderAction(folder));
-  }
-  try {
-    QString entered = CurrentFolder();
-    if (previous >= 0)
-      ::close(previous);
-    return entered;
-  } catch (const EFileFault &) {
-    if (previous >= 0) {
-      [[maybe_unused]] const int back = ::fchdir(previous);
-      ::close(previous);
-    }
-    throw;
-  }
-}
-
-// ---- Reading a folder --------------------------------------------------------------
-
-enum class TEntryKind { ekFile, ekFolder, ekOther };
-
-// Regular files and folders, a link counting as what it points to. Sockets, pipes,
-// devices and dangling links are the system entries that no list shows.
-TEntryKind KindOf(int folderFd, const dirent &entry) {
-  switch (entry.d_type) {
-  case DT_REG:
-    return TEntryKind::ekFile;
-  case DT_DIR:
-    return TEntryKind::ekFolder;
-  case DT_LNK:
-  case DT_UNKNOWN: {
-    struct stat status {};
-    if (::fstatat(folderFd, entry.d_name, &status, 0) != 0)
-      return TEntryKind::ekOther;
-    if (S_ISREG(status.st_mode))
-      return TEntryKind::ekFile;
-    if (S_ISDIR(status.st_mode))
-      return TEntryKind::ekFolder;
-    return TEntryKind::ekOther;
-  }
-  default:
-    return TEntryKind::ekOther;
-  }
-}
-
-void SortIgnoringCase(QStringList &names) {
-  std::sort(names.begin(), names.end(), [](const QString &a, const QString &b) {
-    const int order = QString::compare(a, b, Qt::CaseInsensitive);
-    return order != 0 ? order < 0 : a < b;
-  });
-}
-
-// The names of one kind in folder, hidden names (a leading dot, "." and ".." among them)
-// left out, sorted without regard to case. A folder that cannot be read gives no names.
-QStringList ReadNames(const QString &folder, TEntryKind wanted) {
-  QStringList names;
-  DIR *stream = ::opendir(QFile::encodeName(folder).constData());
-  if (stream == nullptr)
-    return names;
-  const int fd = ::dirfd(stream);
-  while (const dirent *entry = ::readdir(stream)) {
-    if (entry->d_name[0] == '.')
-      continue;
-    if (KindOf(fd, *entry) == wanted)
-      names.push_back(QFile::decodeName(entry->d_name));
-  }
-  ::closedir(stream);
-  SortIgnoringCase(names);
-  return names;
-}
-
-QString ChildPath(const QString &folder, const QString &name) {
-  return folder.endsWith(QLatin1Char('/')) ? folder + name : folder + QLatin1Char('/') + name;
-}
-
-// ---- Lines of the lists ------------------------------------------------------------
-
-// Fixed line height, and the indent of the folder list's lines.
-class TLineDelegate : public QStyledItemDelegate {
-public:
-  TLineDelegate(int lineHeight, QObject *parent)
-      : QStyledItemDelegate(parent), LineHeight(lineHeight) {}
-
-  QSize sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const override {
-    QSize size = QStyledItemDelegate::sizeHint(option, index);
-    size.setHeight(LineHeight);
-    size.rwidth() += Indent(index);
-    return size;
-  }
-
-  void paint(QPainter *painter, const QStyleOptionViewItem &option,
-             const QModelIndex &index) const override {
-    QStyleOptionViewItem shifted(option);
-    shifted.rect.setLeft(option.rect.left() + Indent(index));
-    QStyledItemDelegate::paint(painter, shifted, index);
-  }
-
-private:
-  static int Indent(const QModelIndex &index) {
-    return index.data(BrowserRole::Level).toInt() * IndentStep;
-  }
-  int LineHeight;
-};
-
-// ---- Icons, 16 x 16 ----------------------------------------------------------------
-
-template <typename Draw> QIcon DrawIcon(Draw draw) {
-  QPixmap pixmap(16, 16);
-  pixmap.fill(Qt::transparent);
-  QPainter painter(&pixmap);
-  painter.setRenderHint(QPainter::Antialiasing, false);
-  draw(painter);
-  painter.end();
-  return QIcon(pixmap);
-}
-
-void DrawClosedFolder(QPainter &p, const QColor &body) {
-  p.setPen(QColor(128, 96, 0));
-  p.setBrush(body.darker(115));
-  p.drawRect(1, 3, 5, 2); // tab
-  p.setBrush(body);
-  p.drawRect(1, 4, 13, 9);
-}
-
-void DrawOpenFolder(QPainter &p, const QColor &back, const QColor &front) {
-  p.setPen(QColor(128, 96, 0));
-  p.setBrush(back.darker(115));
-  p.drawRect(1, 3, 5, 2);
-  p.setBrush(back);
-  p.drawRect(1, 4, 12, 9);
-  const QPointF flap[] = {{1, 13}, {4, 7}, {15, 7}, {12, 13}};
-  p.setBrush(front);
-  p.drawPolygon(flap, 4);
-}
-
-QIcon FolderIcon(TFolderLineKind kind) {
-  return DrawIcon([kind](QPainter &p) {
-    switch (kind) {
-    case TFolderLineKind::flClosed:
-      DrawClosedFolder(p, QColor(240, 200, 64));
-      break;
-    case TFolderLineKind::flOpen:
-      DrawOpenFolder(p, QColor(240, 200, 64), QColor(255, 232, 140));
-      break;
-    case TFolderLineKind::flCurrent:
-      // The open folder with a sheet of paper in it: the folder we stand in.
-      DrawOpenFolder(p, QColor(240, 200, 64), QColor(255, 232, 140));
-      p.setPen(QColor(0, 0, 128));
-      p.setBrush(Qt::white);
-      p.drawRect(5, 1, 7, 6);
-      p.drawLine(7, 3, 10, 3);
-      p.drawLine(7, 5, 10, 5);
-      break;
-    }
-  });
-}
-
-void DrawDiskBox(QPainter &p, int top) {
-  p.setPen(QColor(64, 64, 64));
-  p.setBrush(QColor(200, 200, 200));
-  p.drawRect(1, top, 13, 5);
-  p.setPen(Qt::NoPen);
-  p.setBrush(QColor(0, 192, 0));
-  p.drawRect(11, top + 2, 2, 2); // activity lamp
-}
-
-QIcon DriveIcon(TDriveType type) {
-  return DrawIcon([type](QPainter &p) {
-    switch (type) {
-    case TDriveType::dtRemovable: // floppy disk
-      p.setPen(QColor(0, 0, 64));
-      p.setBrush(QColor(32, 48, 160));
-      p.drawRect(1, 1, 13, 13);
-      p.setBrush(QColor(192, 192, 192));
-      p.drawRect(4, 1, 7, 4); // shutter
-      p.setBrush(Qt::white);
-      p.drawRect(3, 8, 9, 6); // label
-      break;
-    case TDriveType::dtFixed: // hard disk
-      DrawDiskBox(p, 6);
-      break;
-    case TDriveType::dtNetwork: // a drive on a cable
-      DrawDiskBox(p, 2);
-      p.setPen(QColor(0, 0, 0));
-      p.drawLine(7, 8, 7, 12);
-      p.drawLine(2, 12, 13, 12);
-      break;
-    case TDriveType::dtCDROM: { // a disc
-      p.setRenderHint(QPainter::Antialiasing, true);
-      p.setPen(QColor(96, 96, 96));
-      p.setBrush(QColor(216, 216, 232));
-      p.drawEllipse(QRectF(1, 1, 14, 14));
-      p.setBrush(QColor(160, 200, 255));
-      p.drawEllipse(QRectF(5, 5, 6, 6));
-      p.setBrush(Qt::white);
-      p.drawEllipse(QRectF(6.5, 6.5, 3, 3));
-      break;
-    }
-    case TDriveType::dtRAMDisk: // a memory chip
-      p.setPen(QColor(0, 64, 0));
-      p.setBrush(QColor(0, 128, 64));
-      p.drawRect(1, 4, 13, 7);
-      p.setPen(QColor(224, 192, 64));
-      for (int x = 2; x <= 13; x += 3) {
-        p.drawLine(x, 1, x, 3);
-        p.drawLine(x, 12, x, 14);
-      }
-      break;
-    }
-  });
 }
 
 bool IsEnterKey(const QKeyEvent *event) {
@@ -283,28 +63,30 @@ bool IsEnterKey(const QKeyEvent *event) {
 TDriveComboBox::TDriveComboBox(QWidget *parent) : QComboBox(parent), Volumes(SystemVolumes()) {
   setFocusPolicy(Qt::ClickFocus);
   setIconSize(QSize(16, 16));
-  for (TDriveType type : {TDriveType::dtRemovable, TDriveType::dtFixed, TDriveType::dtNetwork,
-                          TDriveType::dtCDROM, TDriveType::dtRAMDisk})
-    Icons[static_cast<std::size_t>(type)] = DriveIcon(type);
+  setAccessibleName(QStringLiteral("Drive"));
+  Icons.Refresh(devicePixelRatio());
   BuildEntries();
-  ShowDriveOf(CurrentFolderOrNone());
+  ShowDriveOf(Shown(CurrentFolderOrNone()));
   connect(this, &QComboBox::activated, this, &TDriveComboBox::ChooseDriveReporting);
 }
 
 void TDriveComboBox::SetDirList(TDirectoryListBox *dirList) {
   if (DirList != nullptr)
-    DirList->DriveCombo = nullptr;
+    disconnect(DirList, nullptr, this, nullptr);
   DirList = dirList;
-  if (DirList != nullptr) {
-    DirList->DriveCombo = this;
-    ShowDriveOf(DirList->Directory());
-  }
+  if (DirList == nullptr)
+    return;
+  DirList->SetVolumeSource(Volumes);
+  connect(DirList, &TDirectoryListBox::VolumeEntered, this, &TDriveComboBox::ShowDriveOf);
+  ShowDriveOf(DirList->Directory());
 }
 
 void TDriveComboBox::SetVolumeSource(TVolumeSource source) {
   Volumes = std::move(source);
+  if (DirList != nullptr)
+    DirList->SetVolumeSource(Volumes);
   BuildEntries();
-  ShowDriveOf(DirList != nullptr ? DirList->Directory() : CurrentFolderOrNone());
+  ShowDriveOf(DirList != nullptr ? DirList->Directory() : Shown(CurrentFolderOrNone()));
 }
 
 QString TDriveComboBox::Drive() const { return CurrentDrive; }
@@ -316,7 +98,7 @@ QString TDriveComboBox::VolumeOf(const QString &folder) const {
 void TDriveComboBox::BuildEntries() {
   clear();
   for (const TDriveEntry &entry : MapDrives(Volumes.Mounts())) {
-    addItem(Icons[static_cast<std::size_t>(entry.Type)], entry.Text, entry.RootPath);
+    addItem(Icons[entry.Type], entry.Text, entry.RootPath);
     setItemData(count() - 1, static_cast<int>(entry.Type), BrowserRole::Kind);
   }
 }
@@ -347,11 +129,7 @@ void TDriveComboBox::ChooseDrive(int index) {
 }
 
 void TDriveComboBox::ChooseDriveReporting(int index) {
-  try {
-    ChooseDrive(index);
-  } catch (const EQuorvelFault &fault) {
-    emit FaultRaised(QString::fromStdString(fault.Description()));
-  }
+  ReportingFaults(this, [&] { ChooseDrive(index); });
 }
 
 // The next entry after the selected one, wrapping round, whose text starts with
@@ -385,63 +163,93 @@ void TDriveComboBox::keyPressEvent(QKeyEvent *event) {
   event->accept();
 }
 
+QString TDriveComboBox::ClosedText() const {
+  QStyleOptionComboBox option;
+  initStyleOption(&option);
+  // The room that the style's label gives the text: the edit field less the icon and the
+  // gap after it, less a pixel at either end.
+  const QRect field =
+      style()->subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxEditField, this);
+  int room = field.width() - 2;
+  if (!option.currentIcon.isNull())
+    room -= option.iconSize.width() + 4;
+  return fontMetrics().elidedText(option.currentText, Qt::ElideMiddle, std::max(room, 0));
+}
+
+void TDriveComboBox::paintEvent(QPaintEvent *) {
+  RefreshIcons();
+  // As QComboBox paints itself, with the text cut in the middle so that both the start of
+  // the root path and the label stay readable; the open list keeps the whole texts.
+  QStylePainter painter(this);
+  painter.setPen(palette().color(QPalette::Text));
+  QStyleOptionComboBox option;
+  initStyleOption(&option);
+  painter.drawComplexControl(QStyle::CC_ComboBox, option);
+  option.currentText = ClosedText();
+  painter.drawControl(QStyle::CE_ComboBoxLabel, option);
+}
+
+void TDriveComboBox::RefreshIcons() {
+  if (!Icons.Refresh(devicePixelRatio()))
+    return;
+  for (int i = 0; i < count(); ++i)
+    setItemIcon(i, Icons[static_cast<TDriveType>(itemData(i, BrowserRole::Kind).toInt())]);
+}
+
 // ---- Folder list -------------------------------------------------------------------
 
 TDirectoryListBox::TDirectoryListBox(QWidget *parent)
-    : QListWidget(parent), Dir(CurrentFolderOrNone()) {
+    : QListWidget(parent), Volumes(SystemVolumes()), Dir(CurrentFolderOrNone()) {
   setFocusPolicy(Qt::ClickFocus);
   setSelectionMode(QAbstractItemView::SingleSelection);
   setIconSize(QSize(16, 16));
   setItemDelegate(new TLineDelegate(FolderLineHeight, this));
-  for (TFolderLineKind kind :
-       {TFolderLineKind::flOpen, TFolderLineKind::flCurrent, TFolderLineKind::flClosed})
-    Icons[static_cast<std::size_t>(kind)] = FolderIcon(kind);
-  if (!Dir.isEmpty())
+  setAccessibleName(QStringLiteral("Folders"));
+  Icons.Refresh(devicePixelRatio());
+  if (!Dir.empty())
     Opened.push_back(Dir);
   BuildLines();
 }
 
 void TDirectoryListBox::SetFileList(TFileListBox *fileList) {
   FileList = fileList;
-  if (FileList == nullptr || Dir.isEmpty())
-    return;
-  try {
-    FileList->SetDirectory(Dir);
-  } catch (const EQuorvelFault &fault) {
-    emit FaultRaised(QString::fromStdString(fault.Description()));
-  }
+  if (FileList != nullptr && !Dir.empty())
+    ReportingFaults(this, [&] { FileList->SetNativeDirectory(Dir); });
 }
 
-QString TDirectoryListBox::Directory() const { return Dir; }
+void TDirectoryListBox::SetVolumeSource(TVolumeSource source) { Volumes = std::move(source); }
 
-void TDirectoryListBox::SetDirectory(const QString &dir) { OpenFolder(dir); }
+QString TDirectoryListBox::Directory() const { return Shown(Dir); }
 
-QString TDirectoryListBox::VolumeOf(const QString &folder) const {
-  if (DriveCombo != nullptr)
-    return DriveCombo->VolumeOf(folder);
-  static const TVolumeSource system = SystemVolumes();
-  return folder.isEmpty() ? QString() : system.VolumeRoot(folder);
+std::string TDirectoryListBox::NativeDirectory() const { return Dir; }
+
+void TDirectoryListBox::SetDirectory(const QString &dir) { OpenFolder(Native(dir)); }
+
+void TDirectoryListBox::SetNativeDirectory(const std::string &dir) { OpenFolder(dir); }
+
+QString TDirectoryListBox::VolumeOf(const std::string &folder) const {
+  return folder.empty() ? QString() : Volumes.VolumeRoot(Shown(folder));
 }
 
-QString TDirectoryListBox::LastFolderOn(const QString &rootPath) const {
+std::string TDirectoryListBox::LastFolderOn(const QString &rootPath) const {
   for (auto folder = Opened.crbegin(); folder != Opened.crend(); ++folder)
     if (VolumeOf(*folder) == rootPath)
       return *folder;
-  return rootPath;
+  return Native(rootPath);
 }
 
 void TDirectoryListBox::SetDrive(const QString &rootPath) {
   if (rootPath == VolumeOf(Dir))
     return;
-  const QString last = LastFolderOn(rootPath);
-  QString entered;
+  const std::string last = LastFolderOn(rootPath);
+  std::string entered;
   try {
     entered = EnterFolder(last);
   } catch (const EFileFault &) {
     // The folder last opened there is gone; the drive still has its root.
-    if (last == rootPath)
+    if (last == Native(rootPath))
       throw;
-    entered = EnterFolder(rootPath);
+    entered = EnterFolder(Native(rootPath));
   }
   TakeFolder(entered, false);
 }
@@ -449,62 +257,82 @@ void TDirectoryListBox::SetDrive(const QString &rootPath) {
 void TDirectoryListBox::OpenLine(int row) {
   const QListWidgetItem *line = item(row);
   if (line != nullptr)
-    OpenFolder(line->data(BrowserRole::Path).toString());
+    OpenFolder(line->data(BrowserRole::Native).toByteArray().toStdString());
 }
 
-void TDirectoryListBox::OpenFolder(const QString &folder) {
+void TDirectoryListBox::OpenFolder(const std::string &folder) {
   if (folder == Dir)
     return;
   TakeFolder(EnterFolder(folder), true);
 }
 
-void TDirectoryListBox::TakeFolder(const QString &folder, bool selectorFollows) {
-  // Crossing into another volume by a folder line moves the selector along.
+void TDirectoryListBox::TakeFolder(const std::string &folder, bool fromLine) {
+  // Crossing into another volume by a folder line moves the selector along; the volumes
+  // are looked up only when someone listens.
   const bool volumeChanged =
-      selectorFollows && DriveCombo != nullptr && VolumeOf(folder) != VolumeOf(Dir);
+      fromLine && isSignalConnected(QMetaMethod::fromSignal(&TDirectoryListBox::VolumeEntered)) &&
+      VolumeOf(folder) != VolumeOf(Dir);
   Dir = folder;
-  Opened.removeAll(folder);
+  std::erase(Opened, folder);
   Opened.push_back(folder);
   if (Opened.size() > OpenedKept)
-    Opened.removeFirst();
+    Opened.erase(Opened.begin());
   BuildLines();
   if (volumeChanged)
-    DriveCombo->ShowDriveOf(Dir);
+    emit VolumeEntered(Directory());
   if (FileList != nullptr)
-    FileList->SetDirectory(Dir);
+    FileList->SetNativeDirectory(Dir);
 }
 
-void TDirectoryListBox::AddLine(const QString &text, const QString &path, TFolderLineKind kind,
-                                int level) {
-  auto *line = new QListWidgetItem(Icons[static_cast<std::size_t>(kind)], text, this);
-  line->setData(BrowserRole::Path, path);
+void TDirectoryListBox::AddLine(const std::string &name, const std::string &path,
+                                TFolderLineKind kind, int level) {
+  auto *line = new QListWidgetItem(Icons[kind], Shown(name), this);
+  line->setData(BrowserRole::Path, Shown(path));
+  line->setData(BrowserRole::Native, QByteArray::fromStdString(path));
   line->setData(BrowserRole::Kind, static_cast<int>(kind));
   line->setData(BrowserRole::Level, level);
 }
 
-// The root, one line per folder on the way down, the folder itself, its subfolders.
+// The root, one line per folder on the way down, the folder itself, its subfolders. Called
+// only while the list's folder is the current folder, so that its subfolders read through
+// "." whatever the length of its path.
 void TDirectoryListBox::BuildLines() {
   setUpdatesEnabled(false);
   clear();
-  if (!Dir.isEmpty()) {
-    const QStringList parts = Dir.split(QLatin1Char('/'), Qt::SkipEmptyParts);
-    const QString root = QStringLiteral("/");
-    AddLine(root, root, parts.isEmpty() ? TFolderLineKind::flCurrent : TFolderLineKind::flOpen, 0);
-    QString path;
-    for (qsizetype i = 0; i < parts.size(); ++i) {
-      path += QLatin1Char('/') + parts[i];
+  CurrentLine = -1;
+  if (!Dir.empty()) {
+    const std::vector<std::string> parts = PathParts(Dir);
+    AddLine("/", "/", parts.empty() ? TFolderLineKind::flCurrent : TFolderLineKind::flOpen, 0);
+    std::string path;
+    for (std::size_t i = 0; i < parts.size(); ++i) {
+      path += '/' + parts[i];
       AddLine(parts[i], path,
               i + 1 == parts.size() ? TFolderLineKind::flCurrent : TFolderLineKind::flOpen,
               static_cast<int>(i + 1));
     }
-    const int currentRow = count() - 1;
+    CurrentLine = count() - 1;
     const int subfolderLevel = static_cast<int>(parts.size()) + 1;
-    for (const QString &name : ReadNames(Dir, TEntryKind::ekFolder))
+    for (const auto &[shown, name] : SortedForShowing(ReadNamesHere(TEntryKind::ekFolder)))
       AddLine(name, ChildPath(Dir, name), TFolderLineKind::flClosed, subfolderLevel);
-    setCurrentRow(currentRow);
-    scrollToItem(item(currentRow));
+    setCurrentRow(CurrentLine);
   }
   setUpdatesEnabled(true);
+  ScrollToCurrent();
+}
+
+void TDirectoryListBox::ScrollToCurrent() {
+  if (CurrentLine < 0)
+    return;
+  scrollToTop();
+  scrollToItem(item(CurrentLine), QAbstractItemView::EnsureVisible);
+}
+
+void TDirectoryListBox::RefreshIcons() {
+  if (!Icons.Refresh(devicePixelRatio()))
+    return;
+  for (int row = 0; row < count(); ++row)
+    item(row)->setIcon(
+        Icons[static_cast<TFolderLineKind>(item(row)->data(BrowserRole::Kind).toInt())]);
 }
 
 void TDirectoryListBox::keyPressEvent(QKeyEvent *event) {
@@ -518,11 +346,7 @@ void TDirectoryListBox::keyPressEvent(QKeyEvent *event) {
     return;
   }
   event->accept();
-  try {
-    OpenLine(currentRow());
-  } catch (const EQuorvelFault &fault) {
-    emit FaultRaised(QString::fromStdString(fault.Description()));
-  }
+  ReportingFaults(this, [&] { OpenLine(currentRow()); });
 }
 
 void TDirectoryListBox::mouseDoubleClickEvent(QMouseEvent *event) {
@@ -530,13 +354,24 @@ void TDirectoryListBox::mouseDoubleClickEvent(QMouseEvent *event) {
   if (event->button() != Qt::LeftButton)
     return;
   const QModelIndex index = indexAt(event->position().toPoint());
-  if (!index.isValid())
-    return;
-  try {
-    OpenLine(index.row());
-  } catch (const EQuorvelFault &fault) {
-    emit FaultRaised(QString::fromStdString(fault.Description()));
-  }
+  if (index.isValid())
+    ReportingFaults(this, [&] { OpenLine(index.row()); });
+}
+
+void TDirectoryListBox::paintEvent(QPaintEvent *event) {
+  RefreshIcons();
+  QListWidget::paintEvent(event);
+}
+
+// The list gets its size after its lines; they are placed again once it has it.
+void TDirectoryListBox::resizeEvent(QResizeEvent *event) {
+  QListWidget::resizeEvent(event);
+  ScrollToCurrent();
+}
+
+void TDirectoryListBox::showEvent(QShowEvent *event) {
+  QListWidget::showEvent(event);
+  ScrollToCurrent();
 }
 
 // ---- File list ---------------------------------------------------------------------
@@ -546,7 +381,8 @@ TFileListBox::TFileListBox(QWidget *parent) : QListWidget(parent), Dir(CurrentFo
   setSelectionMode(QAbstractItemView::SingleSelection);
   setUniformItemSizes(true);
   setItemDelegate(new TLineDelegate(FileLineHeight, this));
-  if (Dir.isEmpty())
+  setAccessibleName(QStringLiteral("Files"));
+  if (Dir.empty())
     return;
   try {
     Update();
@@ -555,9 +391,13 @@ TFileListBox::TFileListBox(QWidget *parent) : QListWidget(parent), Dir(CurrentFo
   }
 }
 
-QString TFileListBox::Directory() const { return Dir; }
+QString TFileListBox::Directory() const { return Shown(Dir); }
 
-void TFileListBox::SetDirectory(const QString &dir) {
+std::string TFileListBox::NativeDirectory() const { return Dir; }
+
+void TFileListBox::SetDirectory(const QString &dir) { SetNativeDirectory(Native(dir)); }
+
+void TFileListBox::SetNativeDirectory(const std::string &dir) {
   if (dir == Dir)
     return;
   Dir = EnterFolder(dir);
@@ -565,10 +405,11 @@ void TFileListBox::SetDirectory(const QString &dir) {
 }
 
 void TFileListBox::Update() {
-  if (::chdir(QFile::encodeName(Dir).constData()) != 0)
-    throw EFileFault(errno, FolderAction(Dir));
+  ChangeFolder(Dir);
   // "*.*" matches every name, with a dot or without, as it does on Windows.
-  const QStringList names = ReadNames(Dir, TEntryKind::ekFile);
+  QStringList names;
+  for (auto &[shown, name] : SortedForShowing(ReadNamesHere(TEntryKind::ekFile)))
+    names.push_back(std::move(shown));
   setUpdatesEnabled(false);
   clear();
   addItems(names);

@@ -42,6 +42,11 @@ bool IsLeftOutMount(const TMountInfo &mount) {
   for (const char *kernel : {"/proc", "/sys", "/dev"})
     if (IsAtOrBelow(mount.RootPath, QLatin1String(kernel)))
       return true;
+  // The system's own RAM disks (/run, /run/lock, /run/user/1000): no place for a report.
+  // Removable media that the desktop mounts under /run/media stay drives.
+  if (IsAtOrBelow(mount.RootPath, QStringLiteral("/run")) &&
+      !IsBelow(mount.RootPath, QStringLiteral("/run/media")))
+    return true;
   // The layers of container engines and the images of snaps.
   if (mount.FsType == QLatin1String("overlay") &&
       IsBelow(mount.RootPath, QStringLiteral("/var/lib")))
@@ -122,9 +127,21 @@ TVolumeSource SystemVolumes() {
   };
   // QStorageInfo looks the folder up in the whole mount table, the kernel's mounts
   // included, so a folder under /proc is on no drive.
+  // A folder that QStorageInfo cannot resolve (a path beyond PATH_MAX, a name that is no
+  // UTF-8 and so does not survive as text) is on the volume of its nearest parent that it
+  // can.
   source.VolumeRoot = [](const QString &folder) {
-    const QStorageInfo volume(folder);
-    return volume.isValid() ? volume.rootPath() : QString();
+    QString place = folder;
+    while (!place.isEmpty()) {
+      const QStorageInfo volume(place);
+      if (volume.isValid())
+        return volume.rootPath();
+      const qsizetype slash = place.lastIndexOf(QLatin1Char('/'));
+      if (slash < 0 || place == QLatin1String("/"))
+        break;
+      place.truncate(std::max<qsizetype>(slash, 1));
+    }
+    return QString();
   };
   return source;
 }

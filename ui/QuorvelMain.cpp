@@ -54,7 +54,6 @@ TForm1::TForm1(QWidget *parent) : QWidget(parent), Messages(this) {
   };
   connect(DriveComboBox1, &TDriveComboBox::FaultRaised, this, report);
   connect(DirectoryListBox1, &TDirectoryListBox::FaultRaised, this, report);
-  connect(FileListBox1, &TFileListBox::FaultRaised, this, report);
 
   connect(BitBtn1, &QPushButton::clicked, this, &TForm1::BitBtn1Click);
   connect(BitBtn2, &QPushButton::clicked, this, &TForm1::BitBtn2Click);

@@ -2,22 +2,28 @@
 // a temporary folder tree. Every test leaves the process's current folder as it found it.
 #include "ui/Browser.h"
 #include "core/Faults.h"
+#include "ui/Layout.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QImage>
 #include <QKeyEvent>
+#include <QScrollBar>
 #include <QTemporaryDir>
 #include <QTest>
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <climits>
 #include <cstring>
 #include <memory>
 #include <ostream>
 #include <tuple>
 #include <vector>
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -55,6 +61,22 @@ QString Cwd() {
   return ::getcwd(buffer, sizeof buffer) != nullptr ? QFile::decodeName(buffer) : QString();
 }
 
+// The current folder as the system's bytes, of any length.
+std::string NativeCwd() {
+  std::string buffer(1 << 16, '\0');
+  if (::getcwd(buffer.data(), buffer.size()) == nullptr)
+    return {};
+  buffer.resize(buffer.find('\0'));
+  return buffer;
+}
+
+std::string Native(const QString &path) { return QFile::encodeName(path).toStdString(); }
+
+bool MakeNativeFile(const std::string &path) {
+  const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0644);
+  return fd >= 0 && ::close(fd) == 0;
+}
+
 QString ErrorText(int error) {
   return QStringLiteral("File error %1").arg(error) + QLatin1String(" while ");
 }
@@ -72,8 +94,6 @@ struct TLinkedBrowser {
     QObject::connect(&Drives, &TDriveComboBox::FaultRaised, &Drives,
                      [this](QString text) { Faults << text; });
     QObject::connect(&Folders, &TDirectoryListBox::FaultRaised, &Folders,
-                     [this](QString text) { Faults << text; });
-    QObject::connect(&Files, &TFileListBox::FaultRaised, &Files,
                      [this](QString text) { Faults << text; });
   }
 
@@ -592,6 +612,254 @@ TEST_F(BrowserDrives, TheSelectorFollowsAFolderLineIntoAnotherVolume) {
   browser.Folders.SetDirectory(Path("a/vol/inner"));
   EXPECT_EQ(browser.Drives.Drive(), Path("a/vol"));
   EXPECT_EQ(browser.Drives.currentIndex(), IndexOf(browser.Drives, Path("a/vol")));
+}
+
+// ---- Names that are no UTF-8 ----------------------------------------------------------
+
+// "été" as an archive made under Latin-1 leaves it: no valid UTF-8.
+const std::string Latin1Ete = "\xe9t\xe9";
+const QString ShownEte = QString(QChar::ReplacementCharacter) + 't' + QChar::ReplacementCharacter;
+
+class BrowserOddNames : public Browser {
+protected:
+  void SetUp() override {
+    Browser::SetUp();
+    MakeFolder("a");
+    Odd = Native(Path("a")) + '/' + Latin1Ete;
+    ASSERT_EQ(::mkdir(Odd.c_str(), 0755), 0);
+    ASSERT_TRUE(MakeNativeFile(Odd + '/' + Latin1Ete + ".txt"));
+  }
+  std::string Odd;
+};
+
+TEST_F(BrowserOddNames, AFolderIsShownWithReplacementCharactersAndOpensByItsBytes) {
+  Enter("a");
+  TLinkedBrowser browser;
+  browser.ShowFolders();
+  const int odd = RowOf(browser.Folders, ShownEte);
+  ASSERT_GE(odd, 0);
+  browser.DoubleClick(odd);
+  EXPECT_TRUE(browser.Faults.isEmpty()) << browser.Faults.join('\n').toStdString();
+  EXPECT_EQ(NativeCwd(), Odd);
+  EXPECT_EQ(browser.Folders.NativeDirectory(), Odd);
+  EXPECT_EQ(browser.Files.NativeDirectory(), Odd);
+  EXPECT_EQ(browser.Folders.currentItem()->text(), ShownEte);
+  EXPECT_EQ(TextsOf(browser.Files), QStringList{ShownEte + ".txt"});
+}
+
+TEST_F(BrowserOddNames, StartedInsideOneAllThreeShowItAndTheFileListReReads) {
+  ASSERT_EQ(::chdir(Odd.c_str()), 0);
+  TLinkedBrowser browser;
+  EXPECT_EQ(browser.Folders.NativeDirectory(), Odd);
+  EXPECT_EQ(browser.Folders.Directory(), Path("a/") + ShownEte);
+  ASSERT_NE(browser.Folders.currentItem(), nullptr);
+  EXPECT_EQ(browser.Folders.currentItem()->text(), ShownEte);
+  EXPECT_EQ(TextsOf(browser.Files), QStringList{ShownEte + ".txt"});
+  EXPECT_FALSE(browser.Drives.Drive().isEmpty());
+  EXPECT_GE(browser.Drives.currentIndex(), 0);
+
+  // The re-read after a run, made from another folder.
+  ASSERT_TRUE(MakeNativeFile(Odd + "/\xe9.dat"));
+  ASSERT_EQ(::chdir("/"), 0);
+  browser.Files.Update();
+  EXPECT_EQ(NativeCwd(), Odd);
+  EXPECT_EQ(TextsOf(browser.Files),
+            QStringList({QString(QChar::ReplacementCharacter) + ".dat", ShownEte + ".txt"}));
+
+  // Up by its path line and down again by its subfolder line.
+  browser.Folders.OpenLine(browser.Folders.currentRow() - 1);
+  EXPECT_EQ(Cwd(), Path("a"));
+  browser.Folders.OpenLine(RowOf(browser.Folders, ShownEte));
+  EXPECT_EQ(NativeCwd(), Odd);
+}
+
+// ---- Paths longer than PATH_MAX -------------------------------------------------------
+
+// A chain of folders of 200-byte names, reached and removed one step at a time, as the
+// system takes no path of that length whole. The test starts at its bottom.
+class BrowserLongPath : public Browser {
+protected:
+  void SetUp() override {
+    Browser::SetUp();
+    Enter("");
+    for (int i = 0; i < Depth; ++i) {
+      ASSERT_EQ(::mkdir(Name.c_str(), 0755), 0);
+      ASSERT_EQ(::chdir(Name.c_str()), 0);
+    }
+    ASSERT_TRUE(MakeNativeFile("deep.txt"));
+    ASSERT_EQ(::mkdir("below", 0755), 0);
+    Deep = NativeCwd();
+    ASSERT_GT(Deep.size(), std::size_t{PATH_MAX});
+  }
+  void TearDown() override {
+    Enter("");
+    for (int i = 0; i < Depth; ++i)
+      ASSERT_EQ(::chdir(Name.c_str()), 0);
+    for (const char *file : {"deep.txt", "new.txt"})
+      ::unlink(file);
+    ::rmdir("below");
+    for (int i = 0; i < Depth; ++i) {
+      ASSERT_EQ(::chdir(".."), 0);
+      ASSERT_EQ(::rmdir(Name.c_str()), 0);
+    }
+    Browser::TearDown();
+  }
+
+  static constexpr int Depth = 25;
+  const std::string Name = std::string(200, 'd');
+  std::string Deep;
+};
+
+TEST_F(BrowserLongPath, StartedThereTheListsShowItAndTheReReadWorks) {
+  TLinkedBrowser browser;
+  EXPECT_EQ(browser.Folders.NativeDirectory(), Deep);
+  ASSERT_NE(browser.Folders.currentItem(), nullptr);
+  EXPECT_EQ(browser.Folders.currentItem()->text(), QString::fromStdString(Name));
+  EXPECT_EQ(browser.Folders.item(browser.Folders.count() - 1)->text(), "below");
+  EXPECT_EQ(TextsOf(browser.Files), QStringList{"deep.txt"});
+  EXPECT_FALSE(browser.Drives.Drive().isEmpty());
+
+  // The re-read after a finished run: the report is there, and no fault.
+  ASSERT_TRUE(MakeNativeFile("new.txt"));
+  ASSERT_EQ(::chdir("/"), 0);
+  EXPECT_NO_THROW(browser.Files.Update());
+  EXPECT_EQ(NativeCwd(), Deep);
+  EXPECT_EQ(TextsOf(browser.Files), QStringList({"deep.txt", "new.txt"}));
+}
+
+TEST_F(BrowserLongPath, LinesOpenBelowAndAbove) {
+  TLinkedBrowser browser;
+  browser.ShowFolders();
+  const int current = browser.Folders.currentRow();
+  browser.DoubleClick(RowOf(browser.Folders, "below"));
+  EXPECT_TRUE(browser.Faults.isEmpty()) << browser.Faults.join('\n').toStdString();
+  EXPECT_EQ(NativeCwd(), Deep + "/below");
+  EXPECT_EQ(browser.Files.NativeDirectory(), Deep + "/below");
+
+  browser.Folders.OpenLine(current - 1);
+  const std::string parent = Deep.substr(0, Deep.rfind('/'));
+  EXPECT_EQ(NativeCwd(), parent);
+  EXPECT_EQ(browser.Folders.NativeDirectory(), parent);
+  EXPECT_EQ(browser.Files.NativeDirectory(), parent);
+  EXPECT_TRUE(browser.Files.count() == 0);
+}
+
+// ---- How the lists look ---------------------------------------------------------------
+
+QImage LineImage(QListWidget &list, int row) {
+  return list.viewport()->grab(list.visualItemRect(list.item(row))).toImage();
+}
+
+TEST_F(Browser, UnderscoresShowOnTheShortLinesOfTheFileList) {
+  MakeFolder("u");
+  MakeFile("u/a b c.txt");
+  MakeFile("u/a_b_c.txt");
+  Enter("u");
+  TFileListBox files;
+  files.setFont(WindowFont(12));
+  files.resize(150, 110);
+  files.show();
+  QApplication::processEvents();
+  ASSERT_EQ(TextsOf(files), QStringList({"a b c.txt", "a_b_c.txt"}));
+  ASSERT_EQ(files.visualItemRect(files.item(1)).height(), 12);
+  // The lines differ only in the underscores: the two pictures must differ too.
+  EXPECT_NE(LineImage(files, 0), LineImage(files, 1));
+}
+
+// Wholly inside the list from top to bottom (a line may be wider than the list).
+bool LineInView(const QListWidget &list, int row) {
+  const QRect line = list.visualItemRect(list.item(row));
+  return line.top() >= 0 && line.bottom() < list.viewport()->height();
+}
+
+TEST_F(Browser, TheFolderListShowsItsLinesFromTheTopWhenTheyFit) {
+  MakeFolder("a");
+  for (int i = 0; i < 12; ++i)
+    MakeFolder(QStringLiteral("a/sub%1").arg(i));
+  Enter("a");
+  // Made inside its window and sized afterwards, as the layout builder does.
+  QWidget window;
+  auto *folders = new TDirectoryListBox(&window);
+  folders->setFont(WindowFont(12));
+  folders->setGeometry(11, 43, 150, 97);
+  window.show();
+  QApplication::processEvents();
+  const int current = folders->currentRow();
+  ASSERT_LE((current + 1) * 16, folders->viewport()->height()) << "temporary folder too deep";
+  EXPECT_EQ(folders->verticalScrollBar()->value(), 0);
+  EXPECT_TRUE(LineInView(*folders, 0));
+  EXPECT_TRUE(LineInView(*folders, current));
+}
+
+TEST_F(BrowserDrives, AfterAChangeOfDriveTheLinesShowFromTheTopAndTheCurrentOneInView) {
+  MakeFolder("a/b/c/d/e");
+  for (int i = 0; i < 12; ++i)
+    MakeFolder(QStringLiteral("a/b/c/d/e/sub%1").arg(i));
+  Enter("a/b/c/d/e");
+  TLinkedBrowser browser;
+  browser.Drives.SetVolumeSource(FixedVolumes(Mounts()));
+  browser.Folders.setGeometry(0, 0, 150, 97);
+  browser.Folders.show();
+  QApplication::processEvents();
+  EXPECT_TRUE(LineInView(browser.Folders, browser.Folders.currentRow()));
+  ASSERT_GT(browser.Folders.verticalScrollBar()->value(), 0); // the path is deeper than the list
+
+  browser.Drives.SetDrive("/");
+  QApplication::processEvents();
+  EXPECT_EQ(browser.Folders.currentRow(), 0);
+  EXPECT_EQ(browser.Folders.verticalScrollBar()->value(), 0);
+
+  browser.Drives.SetDrive(Root);
+  QApplication::processEvents();
+  EXPECT_EQ(Cwd(), Path("a/b/c/d/e"));
+  EXPECT_TRUE(LineInView(browser.Folders, browser.Folders.currentRow()));
+}
+
+TEST_F(BrowserDrives, ALongEntryIsCutInTheMiddleWhereTheSelectorIsClosedOnly) {
+  Enter("");
+  TLinkedBrowser browser;
+  browser.Drives.setFont(WindowFont(12));
+  browser.Drives.SetVolumeSource(FixedVolumes(
+      {{"/", "ext4", "/dev/vda", "System"}, {Root, "ext4", "/dev/vdb", "BACKUP-2026-WEEKLY"}}));
+  browser.Drives.resize(150, browser.Drives.sizeHint().height());
+  const QString full = Root + " [backup-2026-weekly]";
+  ASSERT_EQ(browser.Drives.currentText(), full);
+  ASSERT_GT(browser.Drives.fontMetrics().horizontalAdvance(full), 150);
+
+  const QString closed = browser.Drives.ClosedText();
+  EXPECT_TRUE(closed.contains(QChar(0x2026))) << closed.toStdString();
+  EXPECT_TRUE(closed.startsWith(Root.left(3))) << closed.toStdString();
+  EXPECT_TRUE(closed.endsWith("weekly]")) << closed.toStdString();
+  EXPECT_LT(browser.Drives.fontMetrics().horizontalAdvance(closed), 150 - 16);
+  EXPECT_EQ(browser.Drives.itemText(browser.Drives.currentIndex()), full); // the open list
+
+  browser.Drives.SetDrive("/");
+  EXPECT_EQ(browser.Drives.ClosedText(), "/ [system]");
+}
+
+TEST_F(Browser, ScreenReadersGetANameAndARoleForEachControl) {
+  TLinkedBrowser browser;
+  const struct {
+    QWidget *Control;
+    const char *Name;
+    QAccessible::Role Role;
+  } cases[] = {{&browser.Drives, "Drive", QAccessible::ComboBox},
+               {&browser.Folders, "Folders", QAccessible::List},
+               {&browser.Files, "Files", QAccessible::List}};
+  for (const auto &c : cases) {
+    QAccessibleInterface *control = QAccessible::queryAccessibleInterface(c.Control);
+    ASSERT_NE(control, nullptr) << c.Name;
+    EXPECT_EQ(control->role(), c.Role) << c.Name;
+    EXPECT_EQ(c.Control->accessibleName(), c.Name);
+#ifdef Q_OS_UNIX
+    // Qt on AT-SPI names a combo box by its shown text, leaving the rest to a label.
+    if (c.Role == QAccessible::ComboBox) {
+      EXPECT_EQ(control->text(QAccessible::Name), browser.Drives.currentText());
+      continue;
+    }
+#endif
+    EXPECT_EQ(control->text(QAccessible::Name), c.Name);
+  }
 }
 
 } // namespace

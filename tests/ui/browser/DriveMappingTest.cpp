@@ -62,8 +62,8 @@ INSTANTIATE_TEST_SUITE_P(
                                "/media/ann/UBUNTU_22"}},
         TMountCase{{"/mnt/dvd", "udf", "/dev/sr1", "MOVIE"},
                    TDriveEntry{"/mnt/dvd [movie]", dtCDROM, "/mnt/dvd"}},
-        // RAM disk
-        TMountCase{{"/run", "tmpfs", "tmpfs", ""}, TDriveEntry{"/run []", dtRAMDisk, "/run"}},
+        // RAM disk, where the user put one
+        TMountCase{{"/tmp", "tmpfs", "tmpfs", ""}, TDriveEntry{"/tmp []", dtRAMDisk, "/tmp"}},
         TMountCase{{"/mnt/ram", "ramfs", "ramfs", "Scratch"},
                    TDriveEntry{"/mnt/ram [scratch]", dtRAMDisk, "/mnt/ram"}},
         TMountCase{{"/media/ann/tmp", "tmpfs", "tmpfs", ""},
@@ -110,7 +110,20 @@ INSTANTIATE_TEST_SUITE_P(
         TMountCase{{"/var/lib/docker/overlay2/ab12/merged", "overlay", "overlay", ""},
                    std::nullopt},
         TMountCase{{"/snap/core22/864", "squashfs", "/dev/loop3", ""}, std::nullopt},
-        TMountCase{{"", "ext4", "/dev/sdz1", "NoPlace"}, std::nullopt}));
+        TMountCase{{"", "ext4", "/dev/sdz1", "NoPlace"}, std::nullopt},
+        // no drive: the system's own mounts under /run, whatever their file system
+        TMountCase{{"/run", "tmpfs", "tmpfs", ""}, std::nullopt},
+        TMountCase{{"/run/lock", "tmpfs", "tmpfs", ""}, std::nullopt},
+        TMountCase{{"/run/user/1000", "tmpfs", "tmpfs", ""}, std::nullopt},
+        TMountCase{{"/run/credentials/systemd-sysusers.service", "ramfs", "none", ""},
+                   std::nullopt},
+        TMountCase{{"/run/snapd/ns", "ext4", "/dev/sda2", ""}, std::nullopt},
+        TMountCase{{"/run/media", "tmpfs", "tmpfs", ""}, std::nullopt},
+        // ... but removable media below /run/media stay drives
+        TMountCase{{"/run/media/ann/RAMSTICK", "tmpfs", "tmpfs", ""},
+                   TDriveEntry{"/run/media/ann/RAMSTICK []", dtRAMDisk, "/run/media/ann/RAMSTICK"}},
+        TMountCase{{"/runner", "ext4", "/dev/sdg1", "CI"},
+                   TDriveEntry{"/runner [ci]", dtFixed, "/runner"}}));
 
 TEST(DriveMapping, OrdersByRootPathAndKeepsTheTopMountOfAPlace) {
   const std::vector<TMountInfo> mounts = {
@@ -133,7 +146,6 @@ TEST(DriveMapping, OrdersByRootPathAndKeepsTheTopMountOfAPlace) {
       {"/media/ann/USB", dtRemovable, "/media/ann/USB"},
       {"/mnt/Share //s/p", dtNetwork, "/mnt/Share"},
       {"/mnt/net srv:/x", dtNetwork, "/mnt/net"},
-      {"/run []", dtRAMDisk, "/run"},
       {"/run/media/bob/Cam", dtRemovable, "/run/media/bob/Cam"},
   };
   EXPECT_EQ(MapDrives(mounts), expected);
