@@ -5,7 +5,6 @@
 #include <QPainter>
 #include <QStyle>
 
-#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -140,16 +139,21 @@ QSize TLineDelegate::sizeHint(const QStyleOptionViewItem &option, const QModelIn
 void TLineDelegate::paint(QPainter *painter, const QStyleOptionViewItem &option,
                           const QModelIndex &index) const {
   QStyleOptionViewItem line(option);
-  initStyleOption(&line, index);
   line.rect.setLeft(option.rect.left() + Indent(index));
+  const QFontMetrics metrics(option.font);
+  if (metrics.height() <= LineHeight) {
+    QStyledItemDelegate::paint(painter, line, index);
+    return;
+  }
+  initStyleOption(&line, index);
   const QWidget *widget = option.widget;
   const QStyle *style = widget != nullptr ? widget->style() : QApplication::style();
   const QRect textRect = style->subElementRect(QStyle::SE_ItemViewItemText, &line, widget);
   const QString text = line.text;
 
-  // Ground, highlight, icon and focus as the style draws them; the text ourselves, since
-  // the style centres it and clips it to the line, losing the descent of a 13-pixel font
-  // on a 12-pixel line.
+  // The font is taller than the line. Ground, highlight, icon and focus as the style draws
+  // them; the text ourselves, since the style centres it and clips it to the line, losing
+  // the descent of a 13-pixel font on a 12-pixel line.
   line.text.clear();
   line.features &= ~QStyleOptionViewItem::HasDisplay;
   style->drawControl(QStyle::CE_ItemViewItem, &line, painter, widget);
@@ -158,9 +162,9 @@ void TLineDelegate::paint(QPainter *painter, const QStyleOptionViewItem &option,
 
   const int margin = style->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, widget) + 1;
   const QRect inner = textRect.adjusted(margin, 0, -margin, 0);
-  const QFontMetrics metrics(line.font);
-  const int spare = inner.height() - metrics.height();
-  const int top = inner.top() + std::min(spare / 2, spare);
+  // The text's box ends with the line; what it loses is at the top, where the ascent of a
+  // Latin name leaves room.
+  const int top = inner.bottom() + 1 - metrics.height();
   const QPalette::ColorGroup group = !(line.state & QStyle::State_Enabled) ? QPalette::Disabled
                                      : (line.state & QStyle::State_Active) ? QPalette::Normal
                                                                            : QPalette::Inactive;

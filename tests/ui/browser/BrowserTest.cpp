@@ -746,24 +746,31 @@ TEST_F(BrowserLongPath, LinesOpenBelowAndAbove) {
 
 // ---- How the lists look ---------------------------------------------------------------
 
-QImage LineImage(QListWidget &list, int row) {
-  return list.viewport()->grab(list.visualItemRect(list.item(row))).toImage();
+// Pixels of a line darker than mid-grey: the ink of its text on the white ground.
+int InkOf(QListWidget &list, int row) {
+  const QImage line = list.viewport()->grab(list.visualItemRect(list.item(row))).toImage();
+  int ink = 0;
+  for (int y = 0; y < line.height(); ++y)
+    for (int x = 0; x < line.width(); ++x)
+      ink += qGray(line.pixel(x, y)) < 128 ? 1 : 0;
+  return ink;
 }
 
 TEST_F(Browser, UnderscoresShowOnTheShortLinesOfTheFileList) {
   MakeFolder("u");
-  MakeFile("u/a b c.txt");
-  MakeFile("u/a_b_c.txt");
+  MakeFile("u/0"); // the first line may show the pointer's hover
+  MakeFile("u/____");
   Enter("u");
   TFileListBox files;
   files.setFont(WindowFont(12));
   files.resize(150, 110);
   files.show();
   QApplication::processEvents();
-  ASSERT_EQ(TextsOf(files), QStringList({"a b c.txt", "a_b_c.txt"}));
+  ASSERT_EQ(TextsOf(files), QStringList({"0", "____"}));
   ASSERT_EQ(files.visualItemRect(files.item(1)).height(), 12);
-  // The lines differ only in the underscores: the two pictures must differ too.
-  EXPECT_NE(LineImage(files, 0), LineImage(files, 1));
+  ASSERT_GT(InkOf(files, 0), 0);
+  // A name of underscores alone: everything it draws lies below the baseline.
+  EXPECT_GE(InkOf(files, 1), 4 * 4);
 }
 
 // Wholly inside the list from top to bottom (a line may be wider than the list).
@@ -793,22 +800,33 @@ TEST_F(Browser, TheFolderListShowsItsLinesFromTheTopWhenTheyFit) {
 
 TEST_F(BrowserDrives, AfterAChangeOfDriveTheLinesShowFromTheTopAndTheCurrentOneInView) {
   MakeFolder("a/b/c/d/e");
-  for (int i = 0; i < 12; ++i)
+  for (int i = 0; i < 12; ++i) {
     MakeFolder(QStringLiteral("a/b/c/d/e/sub%1").arg(i));
+    MakeFolder(QStringLiteral("m/sub%1").arg(i));
+  }
   Enter("a/b/c/d/e");
   TLinkedBrowser browser;
-  browser.Drives.SetVolumeSource(FixedVolumes(Mounts()));
+  browser.Drives.SetVolumeSource(FixedVolumes({{"/", "ext4", "/dev/vda", ""},
+                                               {Root, "ext4", "/dev/vdb", ""},
+                                               {Path("m"), "ext4", "/dev/vdc", ""}}));
   browser.Folders.setGeometry(0, 0, 150, 97);
   browser.Folders.show();
   QApplication::processEvents();
   EXPECT_TRUE(LineInView(browser.Folders, browser.Folders.currentRow()));
   ASSERT_GT(browser.Folders.verticalScrollBar()->value(), 0); // the path is deeper than the list
 
-  browser.Drives.SetDrive("/");
+  // A drive whose folder is nearer the root: its path lines fit, and show.
+  browser.Drives.SetDrive(Path("m"));
   QApplication::processEvents();
-  EXPECT_EQ(browser.Folders.currentRow(), 0);
+  ASSERT_EQ(Cwd(), Path("m"));
+  const int current = browser.Folders.currentRow();
+  ASSERT_LE((current + 1) * 16, browser.Folders.viewport()->height())
+      << "temporary folder too deep";
   EXPECT_EQ(browser.Folders.verticalScrollBar()->value(), 0);
+  EXPECT_TRUE(LineInView(browser.Folders, 0));
+  EXPECT_TRUE(LineInView(browser.Folders, current));
 
+  // And back: the current line in view again.
   browser.Drives.SetDrive(Root);
   QApplication::processEvents();
   EXPECT_EQ(Cwd(), Path("a/b/c/d/e"));
