@@ -217,6 +217,33 @@ TEST_F(ReportFileTest, FifoWithoutAReaderDoesNotOpen) {
   EXPECT_FALSE(File.Append());
 }
 
+// A FIFO with a reader that has not read and a writer that filled its (small) pipe; both
+// ends stay open for the life of the object. Filled is 0 when it could not be made.
+struct TFullFifo {
+  explicit TFullFifo(std::string path) : Path(std::move(path)) {
+    if (::mkfifo(Path.c_str(), 0600) != 0 ||
+        (Reader = ::open(Path.c_str(), O_RDONLY | O_NONBLOCK)) < 0 ||
+        (Filler = ::open(Path.c_str(), O_WRONLY | O_NONBLOCK)) < 0)
+      return;
+    (void)::fcntl(Filler, F_SETPIPE_SZ, 4096);
+    const std::string block(4096, 'f');
+    for (ssize_t n; (n = ::write(Filler, block.data(), block.size())) > 0;)
+      Filled += static_cast<std::size_t>(n);
+    if (errno != EAGAIN)
+      Filled = 0;
+  }
+  TFullFifo(const TFullFifo &) = delete;
+  TFullFifo &operator=(const TFullFifo &) = delete;
+  ~TFullFifo() {
+    ::close(Filler);
+    ::close(Reader);
+  }
+
+  std::string Path;
+  int Reader = -1, Filler = -1;
+  std::size_t Filled = 0;
+};
+
 // The reader leaves while the report is being written: with SIGPIPE ignored, as both
 // programs have it, the write fails with EPIPE and becomes a file fault.
 TEST_F(ReportFileTest, FifoWhoseReaderLeftIsAFileFault) {
@@ -240,19 +267,9 @@ TEST_F(ReportFileTest, FifoWhoseReaderLeftIsAFileFault) {
 
 // A reader that never reads and a full pipe: the write waits a bounded time, then fails.
 TEST_F(ReportFileTest, FifoThatNeverDrainsFailsAfterTheWait) {
-  const std::string path = PathOf("fifo");
-  ASSERT_EQ(mkfifo(path.c_str(), 0600), 0);
-  const int reader = ::open(path.c_str(), O_RDONLY | O_NONBLOCK);
-  ASSERT_GE(reader, 0);
-  const int filler = ::open(path.c_str(), O_WRONLY | O_NONBLOCK);
-  ASSERT_GE(filler, 0);
-  (void)::fcntl(filler, F_SETPIPE_SZ, 4096);
-  const std::string block(4096, 'f');
-  while (::write(filler, block.data(), block.size()) > 0) {
-  }
-  ASSERT_EQ(errno, EAGAIN);
-
-  File.Bind(path);
+  const TFullFifo fifo(PathOf("fifo"));
+  ASSERT_GT(fifo.Filled, 0u);
+  File.Bind(fifo.Path);
   ASSERT_TRUE(File.Append());
   File.SetWriteWait(std::chrono::milliseconds(100));
   try {
@@ -262,26 +279,16 @@ TEST_F(ReportFileTest, FifoThatNeverDrainsFailsAfterTheWait) {
     EXPECT_EQ(fault.ErrorCode, ETIMEDOUT);
   }
   EXPECT_FALSE(File.IsOpen());
-  ::close(filler);
-  ::close(reader);
 }
 
 // A pipe that drains slowly is no fault: the wait starts again after every write that
 // got through.
 TEST_F(ReportFileTest, FifoThatDrainsLateIsWaitedFor) {
-  const std::string path = PathOf("fifo");
-  ASSERT_EQ(mkfifo(path.c_str(), 0600), 0);
-  const int reader = ::open(path.c_str(), O_RDONLY | O_NONBLOCK);
-  ASSERT_GE(reader, 0);
-  const int filler = ::open(path.c_str(), O_WRONLY | O_NONBLOCK);
-  ASSERT_GE(filler, 0);
-  (void)::fcntl(filler, F_SETPIPE_SZ, 4096);
-  const std::string block(4096, 'f');
-  std::size_t filled = 0;
-  for (ssize_t n; (n = ::write(filler, block.data(), block.size())) > 0;)
-    filled += static_cast<std::size_t>(n);
-
-  File.Bind(path);
+  const TFullFifo fifo(PathOf("fifo"));
+  ASSERT_GT(fifo.Filled, 0u);
+  const int reader = fifo.Reader;
+  const std::size_t filled = fifo.Filled;
+  File.Bind(fifo.Path);
   ASSERT_TRUE(File.Append());
   std::thread drain([reader, filled] {
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
@@ -300,8 +307,6 @@ TEST_F(ReportFileTest, FifoThatDrainsLateIsWaitedFor) {
     File.Close();
   });
   drain.join();
-  ::close(filler);
-  ::close(reader);
 }
 
 } // namespace
