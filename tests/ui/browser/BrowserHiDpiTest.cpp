@@ -1,5 +1,5 @@
-// The browser's icons on a screen of pixel ratio 2 (run with QT_SCALE_FACTOR=2): drawn
-// at twice the pixels, not a 16 x 16 picture blown up.
+// The browser's icons on a screen of pixel ratio 2: drawn at twice the pixels, not a
+// 16 x 16 picture blown up.
 #include "ui/Browser.h"
 
 #include <QApplication>
@@ -12,6 +12,9 @@
 #include <unistd.h>
 
 namespace {
+
+// Set before main makes the QApplication (BrowserTestMain.cpp): every screen at ratio 2.
+[[maybe_unused]] const bool ScreensAtRatio2 = qputenv("QT_SCALE_FACTOR", "2");
 
 QImage Pixels(const QPixmap &pixmap) {
   return pixmap.toImage().convertToFormat(QImage::Format_ARGB32_Premultiplied);
@@ -43,7 +46,7 @@ TEST_F(BrowserAtRatio2, FolderIconsAreDrawnAtTwiceThePixels) {
   TDirectoryListBox folders;
   folders.show();
   QApplication::processEvents();
-  ASSERT_EQ(folders.devicePixelRatio(), 2.0) << "run with QT_SCALE_FACTOR=2";
+  ASSERT_EQ(folders.devicePixelRatio(), 2.0);
   ASSERT_GE(folders.count(), 2);
   for (int row = 0; row < folders.count(); ++row) {
     const auto kind =
