@@ -126,10 +126,9 @@ TVolumeSource SystemVolumes() {
     return mounts;
   };
   // QStorageInfo looks the folder up in the whole mount table, the kernel's mounts
-  // included, so a folder under /proc is on no drive.
-  // A folder that QStorageInfo cannot resolve (a path beyond PATH_MAX, a name that is no
-  // UTF-8 and so does not survive as text) is on the volume of its nearest parent that it
-  // can.
+  // included, so a folder under /proc is on no drive. A folder that it cannot resolve (a
+  // path beyond PATH_MAX, a name that is no UTF-8 and so does not survive as text) is on
+  // the volume of its nearest parent that it can.
   source.VolumeRoot = [](const QString &folder) {
     QString place = folder;
     while (!place.isEmpty()) {
