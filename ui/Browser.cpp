@@ -25,6 +25,21 @@ QString Shown(const std::string &bytes) {
 
 std::string Native(const QString &text) { return QFile::encodeName(text).toStdString(); }
 
+bool ShownBefore(const QString &a, const QString &b) {
+  const int order = QString::compare(a, b, Qt::CaseInsensitive);
+  return order != 0 ? order < 0 : a < b;
+}
+
+// Shown names sorted without regard to case, for the file list, which opens none of them.
+QStringList SortedShown(const std::vector<std::string> &names) {
+  QStringList shown;
+  shown.reserve(static_cast<qsizetype>(names.size()));
+  for (const std::string &name : names)
+    shown.push_back(Shown(name));
+  std::sort(shown.begin(), shown.end(), ShownBefore);
+  return shown;
+}
+
 // Names with their shown texts, sorted by those without regard to case.
 std::vector<std::pair<QString, std::string>> SortedForShowing(std::vector<std::string> names) {
   std::vector<std::pair<QString, std::string>> sorted;
@@ -34,10 +49,7 @@ std::vector<std::pair<QString, std::string>> SortedForShowing(std::vector<std::s
     sorted.emplace_back(std::move(shown), std::move(name));
   }
   std::sort(sorted.begin(), sorted.end(), [](const auto &a, const auto &b) {
-    const int order = QString::compare(a.first, b.first, Qt::CaseInsensitive);
-    if (order != 0)
-      return order < 0;
-    return a.first != b.first ? a.first < b.first : a.second < b.second;
+    return a.first != b.first ? ShownBefore(a.first, b.first) : a.second < b.second;
   });
   return sorted;
 }
@@ -407,9 +419,7 @@ void TFileListBox::SetNativeDirectory(const std::string &dir) {
 void TFileListBox::Update() {
   ChangeFolder(Dir);
   // "*.*" matches every name, with a dot or without, as it does on Windows.
-  QStringList names;
-  for (auto &[shown, name] : SortedForShowing(ReadNamesHere(TEntryKind::ekFile)))
-    names.push_back(std::move(shown));
+  const QStringList names = SortedShown(ReadNamesHere(TEntryKind::ekFile));
   setUpdatesEnabled(false);
   clear();
   addItems(names);
