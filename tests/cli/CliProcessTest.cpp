@@ -3,6 +3,7 @@
 #include "tests/run/RecordingMessages.h"
 #include "tests/run/TestFiles.h"
 
+#include "cli/CliOptions.h"
 #include "run/Run.h"
 
 #include <gtest/gtest.h>
@@ -230,7 +231,9 @@ TEST_F(CliProcess, HelpAndVersionGoToStdout) {
 
   const ProcessResult version = RunReport({"--version"});
   EXPECT_EQ(version.status, 0);
-  EXPECT_EQ(version.out, "quorvel-report 1.0.0\n");
+  EXPECT_EQ(version.out, CliVersionText());
+  EXPECT_TRUE(
+      version.out.starts_with("quorvel-report 1.0.0\nCopyright (C) 2026 the Quorvel authors\n"));
   EXPECT_EQ(version.err, "");
   EXPECT_TRUE(Folder.entries().empty());
 }
