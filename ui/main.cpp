@@ -5,12 +5,8 @@
 #include <QApplication>
 
 int main(int argc, char *argv[]) {
-  // The program takes no command line: Qt gets the program name only, so none of its own
-  // options (-style, -platform, ...) is read either.
-  char fallbackName[] = "quorvel";
-  char *qtArgv[] = {argc > 0 && argv[0] ? argv[0] : fallbackName, nullptr};
-  int qtArgc = 1;
-  QApplication application(qtArgc, qtArgv);
+  // Qt takes its own options (-style, -platform, ...); the program itself reads nothing more.
+  QApplication application(argc, argv);
   InitApplication();
   CreateForms();
   Form1->ShowCentred();
