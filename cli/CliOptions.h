@@ -5,6 +5,7 @@
 #include "core/InputData.h"
 #include "run/Run.h"
 
+#include <array>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -14,8 +15,10 @@ enum class TCliAction { caRun, caHelp, caVersion, caUsageError };
 struct TCliOptions {
   TCliAction Action = TCliAction::caRun;
   TInputTexts Texts = DefaultInputTexts(); // an option left out keeps the window's default text
+  std::array<bool, InputCount> Given{};    // which inputs the command line set
   std::string FileName;
-  std::string Error; // for caUsageError: what was wrong, one line without the program name
+  bool LocaleNumbers = false; // numbers in the locale's decimal symbol rather than "."
+  std::string Error;          // for caUsageError: what was wrong, one line without the program name
 };
 
 // Parses the arguments after the program name. Options and FILE may come in any order;

@@ -1,6 +1,8 @@
 // quorvel-report: the calculation run of the window as a batch command.
+#include "cli/CliMessages.h"
 #include "cli/CliOptions.h"
 #include "run/Run.h"
+#include "run/WriteSignals.h"
 
 #include <cerrno>
 #include <clocale>
@@ -13,13 +15,16 @@
 
 namespace {
 
-// Messages go to stderr, one line each, where the window would show its box.
-class StderrMessages : public UserMessages {
+// The run's own boxes have no place here: the outcome is told once, after the run, by a
+// message that says more (see CliRunMessage).
+class NoMessages : public UserMessages {
 public:
-  void show(const std::string &text) override {
-    std::fprintf(stderr, "quorvel-report: %s\n", text.c_str());
-  }
+  void show(const std::string &) override {}
 };
+
+// One line on stderr. A stderr that nobody reads (a closed pipe) loses the line, and nothing
+// else: SIGPIPE is ignored and the exit status stays that of the outcome.
+void Say(const std::string &text) { std::fprintf(stderr, "quorvel-report: %s\n", text.c_str()); }
 
 // The user's decimal symbol, read from the locale and then put back to "C", so that
 // the locale affects nothing else in the program.
@@ -43,6 +48,7 @@ int PrintToStdout(const std::string &text) {
 } // namespace
 
 int main(int argc, char **argv) {
+  IgnoreWriteSignals();
   try {
     std::vector<std::string_view> args;
     for (int i = 1; i < argc; ++i)
@@ -62,11 +68,17 @@ int main(int argc, char **argv) {
       break;
     }
 
-    StderrMessages messages;
-    const TRunResult result =
-        RunCalculation(options.Texts, options.FileName, UserDecimalSeparator(), messages);
-    if (result.Outcome == roFault)
-      messages.show(GeneralErrorText(result.FaultDescription()));
+    NoMessages messages;
+    const char separator = options.LocaleNumbers ? UserDecimalSeparator() : '.';
+    // An input left out stands at its default, written in the separator in force.
+    TInputTexts texts = options.Texts;
+    const TInputTexts defaults = DefaultInputTexts(separator);
+    for (std::size_t i = 0; i < texts.size(); ++i)
+      if (!options.Given[i])
+        texts[i] = defaults[i];
+    const TRunResult result = RunCalculation(texts, options.FileName, separator, messages);
+    if (result.Outcome != roFinished)
+      Say(CliRunMessage(result, texts));
     return CliExitStatus(result.Outcome);
   } catch (const std::exception &error) {
     std::fprintf(stderr, "quorvel-report: %s\n", GeneralErrorText(error.what()).c_str());

@@ -47,7 +47,9 @@ TRunResult RunCalculation(const TInputTexts &inputTexts, std::string_view fileNa
     return result;
   }
 
-  TReportTarget report{.File = {}, .SaveFileName = result.SaveFileName, .Separator = separator};
+  TReportTarget report;
+  report.SaveFileName = result.SaveFileName;
+  report.Separator = separator;
   // After each writing stage: FileOk decides whether the run goes on.
   auto fileOk = [&](int stage, const TWriteResult &written) {
     if (written.FileOk) {
