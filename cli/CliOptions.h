@@ -2,9 +2,11 @@
 // options for the nine input texts, the report file name, --help and --version.
 #pragma once
 
+#include "cli/Study.h"
 #include "core/InputData.h"
 #include "run/Run.h"
 
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -15,6 +17,10 @@ struct TCliOptions {
   TCliAction Action = TCliAction::caRun;
   TInputTexts Texts = DefaultInputTexts(); // an option left out keeps the window's default text
   std::string FileName;
+  bool FileGiven = false;
+  // Design studies and the chart: texts as given, checked by ParseStudy and main.
+  TStudyTexts Study;
+  std::optional<std::string> Plot, PlotRange;
   std::string Error; // for caUsageError: what was wrong, one line without the program name
 };
 

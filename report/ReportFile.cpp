@@ -40,14 +40,15 @@ bool MakeBlocking(int fd) {
 } // namespace
 
 TReportFile::~TReportFile() {
-  if (Fd >= 0)
+  if (Fd >= 0 && OwnsFd)
     ::close(Fd);
 }
 
 void TReportFile::Bind(std::string name) {
-  if (Fd >= 0)
+  if (Fd >= 0 && OwnsFd)
     ::close(Fd); // discarded: whatever is still buffered is dropped
   Fd = -1;
+  OwnsFd = true;
   Used = 0;
   Name = std::move(name);
 }
@@ -60,6 +61,13 @@ bool TReportFile::Rewrite() {
   Fd = OpenReport(Name, O_CREAT | O_TRUNC);
   LastOpenError = Fd >= 0 ? 0 : errno;
   return Fd >= 0;
+}
+
+void TReportFile::Attach(int fd) {
+  Bind(std::move(Name));
+  Fd = fd;
+  OwnsFd = false;
+  LastOpenError = 0;
 }
 
 bool TReportFile::Append() {
@@ -113,6 +121,10 @@ void TReportFile::Close() {
   Flush();
   const int fd = Fd;
   Fd = -1;
+  if (!OwnsFd) {
+    OwnsFd = true;
+    return;
+  }
   // On Linux the descriptor is gone even when close reports EINTR, and the data was
   // already handed over by write: only a real error is a fault.
   if (::close(fd) < 0 && errno != EINTR)
@@ -219,10 +231,14 @@ enum class TOpenMode { omCreate, omAppend };
 TWriteResult WriteSection(TReportTarget &report, TSection section, TOpenMode mode,
                           const TInputData *in, const TCalcResults *res) {
   TReportFile &file = report.File;
-  file.Bind(report.SaveFileName);
-  const bool opened = mode == TOpenMode::omCreate ? file.Rewrite() : file.Append();
-  if (!opened)
-    return {false, file.OpenError()};
+  if (report.Descriptor >= 0) {
+    file.Attach(report.Descriptor);
+  } else {
+    file.Bind(report.SaveFileName);
+    const bool opened = mode == TOpenMode::omCreate ? file.Rewrite() : file.Append();
+    if (!opened)
+      return {false, file.OpenError()};
+  }
   for (std::size_t i = section.First; i < section.First + section.Count; ++i) {
     const TReportLine &line = ReportLines[i];
     if (line.InputField != nullptr || line.ResultField != nullptr) {

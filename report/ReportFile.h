@@ -19,6 +19,9 @@ public:
 
   // Forgets name, buffered text and open state (an open file is closed without flushing).
   void Bind(std::string name);
+  // Writes to a descriptor that someone else opened (standard output): Close flushes and
+  // lets go of it without closing it.
+  void Attach(int fd);
   // Create or empty the bound file / open it for writing at its end. False when refused.
   bool Rewrite();
   bool Append();
@@ -36,6 +39,7 @@ private:
   void Flush();
   std::string Name;
   int Fd = -1;
+  bool OwnsFd = true;
   char Buffer[BufferSize] = {};
   std::size_t Used = 0;
   int LastOpenError = 0;
@@ -47,6 +51,8 @@ struct TReportTarget {
   TReportFile File;
   std::string SaveFileName;
   char Separator = '.';
+  // An open descriptor that every stage writes to in place of SaveFileName; -1 for none.
+  int Descriptor = -1;
 };
 
 // What a writing stage tells the run. FileOk is false when the open was refused; the file
