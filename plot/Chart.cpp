@@ -247,23 +247,24 @@ std::string ChartSvg(const TChart &chart, const TInputData &in, double pressureF
   }
   svg += "</g>\n";
 
+  // labelDy: the given depth's label goes under the curve, the optimum's above it.
   auto mark = [&](const char *id, const char *what, const TChartPoint &point, const char *color,
-                  const std::string &label) {
+                  const char *labelDy, const std::string &label) {
     if (!inRange(point.Depth) || !std::isfinite(point.Pressure * pressureFactor))
       return;
     const std::string px = Coord(x(point.Depth)), py = Coord(y(point.Pressure));
     svg += std::string("<g id=\"") + id + "\"><title>" + what + ": depth " + Exact(point.Depth) +
            " cm, pressure " + Exact(point.Pressure * pressureFactor) + " " + unit + "</title>\n";
     svg += "<circle cx=\"" + px + "\" cy=\"" + py + "\" r=\"5\" fill=\"" + color + "\"/>\n";
-    svg += "<text x=\"" + px + "\" y=\"" + py + "\" dx=\"8\" dy=\"-8\" fill=\"" + color + "\">" +
-           XmlEscaped(label) + "</text></g>\n";
+    svg += "<text x=\"" + px + "\" y=\"" + py + "\" dx=\"8\" dy=\"" + labelDy + "\" fill=\"" +
+           color + "\">" + XmlEscaped(label) + "</text></g>\n";
   };
   if (chart.Optimum)
-    mark("optimum", "optimum", *chart.Optimum, "#207020",
+    mark("optimum", "optimum", *chart.Optimum, "#207020", "-10",
          "optimum " + Short(chart.Optimum->Depth) + " cm, " +
              Short(chart.Optimum->Pressure * pressureFactor) + " " + std::string(pressureUnit));
   if (chart.User)
-    mark("given", "given depth", *chart.User, "#c06000",
+    mark("given", "given depth", *chart.User, "#c06000", "20",
          "given " + Short(chart.User->Depth) + " cm, " +
              Short(chart.User->Pressure * pressureFactor) + " " + std::string(pressureUnit));
   svg += "</svg>\n";
