@@ -2,12 +2,14 @@
 
 #include <algorithm>
 #include <atomic>
+#include <bit>
 #include <cerrno>
 #include <charconv>
 #include <chrono>
 #include <cmath>
 #include <condition_variable>
 #include <cstdio>
+#include <cstring>
 #include <limits>
 #include <mutex>
 #include <thread>
@@ -327,43 +329,83 @@ double ColumnValue(const TColumn &column, const TInputData &in, const TCaseResul
   return TCalcResults::Unset;
 }
 
-// Shortest text that reads back as the same double; false for NaN and infinities (a
-// converted value beyond the double range), which are written as "no value".
-bool AppendNumber(std::string &out, double value) {
-  if (!std::isfinite(value))
-    return false;
-  char buffer[32];
-  const auto [end, ec] = std::to_chars(buffer, buffer + sizeof buffer, value);
-  out.append(buffer, end);
-  return true;
-}
+// The text of a column's number in the row before.
+struct TColumnText {
+  bool Valid = false;
+  unsigned char Length = 0;
+  std::uint64_t Bits = 0;
+  char Text[32];
+};
+struct TRowTexts {
+  TColumnText Columns[InputCount + 11];
+};
+
+// A row is put together in a fixed buffer and appended at once: appending piece by piece
+// to the block's string cost a fifth of a sweep. 20 numbers of at most 24 characters and
+// the JSON keys (about 820 characters at most) fit with room to spare.
+class TRowBuffer {
+public:
+  void Put(char c) { *End++ = c; }
+  void Put(std::string_view text) {
+    std::memcpy(End, text.data(), text.size());
+    End += text.size();
+  }
+  // Shortest text that reads back as the same double; false for NaN and infinities (a
+  // converted value beyond the double range), which are written as "no value". In a sweep
+  // most columns repeat the row before (the inputs that are not swept, the results that do
+  // not depend on the swept ones), so a column's last text is kept and reused for the same
+  // bits: the conversion was most of the cost of writing a row.
+  bool PutNumber(double value, TColumnText &last) {
+    if (!std::isfinite(value))
+      return false;
+    const std::uint64_t bits = std::bit_cast<std::uint64_t>(value);
+    if (!last.Valid || last.Bits != bits) {
+      last.Length = static_cast<unsigned char>(
+          std::to_chars(last.Text, last.Text + sizeof last.Text, value).ptr - last.Text);
+      last.Bits = bits;
+      last.Valid = true;
+    }
+    Put(std::string_view(last.Text, last.Length));
+    return true;
+  }
+  std::string_view Text() const { return {Buffer, static_cast<std::size_t>(End - Buffer)}; }
+
+private:
+  char Buffer[1536];
+  char *End = Buffer;
+};
 
 template <bool Json>
 void AppendRow(std::string &out, const TInputData &in, const TCaseResult &res, const TUnits &units,
-               unsigned knownInputs) {
+               unsigned knownInputs, TRowTexts &last) {
+  TRowBuffer row;
+  std::size_t c = 0;
   if (Json)
-    out += '{';
+    row.Put('{');
   bool first = true;
   for (const TColumn &column : Columns) {
     if (!first)
-      out += ',';
+      row.Put(',');
     first = false;
     if (Json) {
-      out += '"';
-      out += column.Name;
-      out += "\":";
+      row.Put('"');
+      row.Put(column.Name);
+      row.Put("\":");
     }
     if (column.Kind == TColumnKind::ckOutcome) {
       if (Json)
-        out += '"';
-      out += CaseOutcomeName(res.Outcome);
+        row.Put('"');
+      row.Put(CaseOutcomeName(res.Outcome));
       if (Json)
-        out += '"';
-    } else if (!AppendNumber(out, ColumnValue(column, in, res, units, knownInputs)) && Json) {
-      out += "null";
+        row.Put('"');
+    } else if (!row.PutNumber(ColumnValue(column, in, res, units, knownInputs), last.Columns[c]) &&
+               Json) {
+      row.Put("null");
     }
+    ++c;
   }
-  out += Json ? "}\n" : "\n";
+  row.Put(Json ? "}\n" : "\n");
+  out.append(row.Text());
 }
 
 int WriteAll(int fd, std::string_view bytes) {
@@ -426,12 +468,14 @@ std::string CsvHeader() {
 
 void AppendCsvRow(std::string &out, const TInputData &in, const TCaseResult &res,
                   const TUnits &units, unsigned knownInputs) {
-  AppendRow<false>(out, in, res, units, knownInputs);
+  TRowTexts last;
+  AppendRow<false>(out, in, res, units, knownInputs, last);
 }
 
 void AppendJsonRow(std::string &out, const TInputData &in, const TCaseResult &res,
                    const TUnits &units, unsigned knownInputs) {
-  AppendRow<true>(out, in, res, units, knownInputs);
+  TRowTexts last;
+  AppendRow<true>(out, in, res, units, knownInputs, last);
 }
 
 int RunStudy(const TStudy &study, const TStudyBase &base, int fd, bool progress) {
@@ -449,6 +493,7 @@ int RunStudy(const TStudy &study, const TStudyBase &base, int fd, bool progress)
   const std::uint64_t blocks = (total + BlockSize - 1) / BlockSize;
   auto formatBlock = [&](std::uint64_t block, std::string &out) {
     out.clear();
+    TRowTexts last; // per block: blocks are formatted on any thread
     const std::uint64_t end = std::min(total, (block + 1) * BlockSize);
     for (std::uint64_t i = block * BlockSize; i < end; ++i) {
       const TInputData in = study.CaseInputs(base.In, i);
@@ -458,9 +503,9 @@ int RunStudy(const TStudy &study, const TStudyBase &base, int fd, bool progress)
       else
         res = EvaluateCase(in);
       if (json)
-        AppendJsonRow(out, in, res, study.Units, known);
+        AppendRow<true>(out, in, res, study.Units, known, last);
       else
-        AppendCsvRow(out, in, res, study.Units, known);
+        AppendRow<false>(out, in, res, study.Units, known, last);
     }
   };
 
