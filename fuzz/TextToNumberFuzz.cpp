@@ -16,9 +16,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     ++data;
     --size;
   }
-  SetDecimalSeparator(separator);
   const std::string_view text(reinterpret_cast<const char *>(data), size);
-  const std::optional<double> fast = TextToNumber(text);
+  const std::optional<double> fast = TextToNumber(text, separator);
   const std::optional<double> slow = ReferenceTextToNumber(text, separator);
   if (fast.has_value() != slow.has_value())
     std::abort();

@@ -36,17 +36,7 @@ void BM_FromCharsFloor(benchmark::State &state) {
 BENCHMARK(BM_FromCharsFloor);
 
 // The window's default texts, read as a run reads them.
-class TSilentMessages : public UserMessages {
-public:
-  void show(const std::string &) override {}
-};
-
-TInputData Defaults() {
-  TSilentMessages messages;
-  TInputData in;
-  ReadInputs(DefaultInputTexts, in, messages);
-  return in;
-}
+TInputData Defaults() { return DefaultInputData(); }
 
 void BM_FourStages(benchmark::State &state) {
   TInputData in = Defaults();

@@ -2,7 +2,6 @@
 // it starts from (std::to_chars, scientific, 17 decimals) on the same values.
 #include "core/InputData.h"
 #include "core/Model.h"
-#include "core/UserMessages.h"
 #include "report/FormatFixed.h"
 
 #include <benchmark/benchmark.h>
@@ -20,17 +19,9 @@ struct TValueLine {
   int D;
 };
 
-class TSilentMessages : public UserMessages {
-public:
-  void show(const std::string &text) override { std::fprintf(stderr, "%s\n", text.c_str()); }
-};
-
 // The 18 value lines of the report for the default inputs, with their p and d.
 std::vector<TValueLine> DefaultReportValues() {
-  TSilentMessages messages;
-  TInputData in;
-  if (!ReadInputs(DefaultInputTexts, in, messages))
-    return {};
+  const TInputData in = DefaultInputData();
   TCalcResults res;
   CalcGeometry(in, res);
   CalcDragFlow(in, res);

@@ -9,7 +9,7 @@ namespace {
 struct ParseCase {
   std::vector<std::string_view> args;
   TCliAction action;
-  std::map<int, std::string> texts; // inputs that differ from the defaults
+  std::map<std::string_view, std::string> texts; // by option: inputs that differ from the defaults
   std::string fileName;
   std::string error; // part of the usage error
 };
@@ -21,53 +21,42 @@ std::string Describe(const std::vector<std::string_view> &args) {
   return text;
 }
 
-enum {
-  BarrelDiameter,
-  MeterDepth,
-  ScrewPitch,
-  FlightWidth,
-  Rpm,
-  Viscosity,
-  PowerLawIndex,
-  PumpLD,
-  PumpDepth
-};
 constexpr TCliAction Go = TCliAction::caRun, Help = TCliAction::caHelp,
                      Version = TCliAction::caVersion, Usage = TCliAction::caUsageError;
 
 const ParseCase ParseCases[] = {
     {{"out.txt"}, Go, {}, "out.txt", ""},
-    {{"--rpm", "120", "out.txt"}, Go, {{Rpm, "120"}}, "out.txt", ""},
-    {{"--rpm=120", "out.txt"}, Go, {{Rpm, "120"}}, "out.txt", ""},
-    {{"out.txt", "--rpm", "120"}, Go, {{Rpm, "120"}}, "out.txt", ""},
-    {{"--meter-depth", "-0.3", "out.txt"}, Go, {{MeterDepth, "-0.3"}}, "out.txt", ""},
-    {{"--meter-depth=-0.3", "out.txt"}, Go, {{MeterDepth, "-0.3"}}, "out.txt", ""},
-    {{"--pump-depth", "--", "out.txt"}, Go, {{PumpDepth, "--"}}, "out.txt", ""},
-    {{"--rpm=", "out.txt"}, Go, {{Rpm, ""}}, "out.txt", ""},
-    {{"--rpm", "", "out.txt"}, Go, {{Rpm, ""}}, "out.txt", ""},
-    {{"--rpm=1=2", "out.txt"}, Go, {{Rpm, "1=2"}}, "out.txt", ""},
-    {{"--rpm", " 9.0 ", "out.txt"}, Go, {{Rpm, " 9.0 "}}, "out.txt", ""},
-    {{"--rpm", "1", "--rpm", "2", "f"}, Go, {{Rpm, "2"}}, "f", ""},
+    {{"--rpm", "120", "out.txt"}, Go, {{"rpm", "120"}}, "out.txt", ""},
+    {{"--rpm=120", "out.txt"}, Go, {{"rpm", "120"}}, "out.txt", ""},
+    {{"out.txt", "--rpm", "120"}, Go, {{"rpm", "120"}}, "out.txt", ""},
+    {{"--meter-depth", "-0.3", "out.txt"}, Go, {{"meter-depth", "-0.3"}}, "out.txt", ""},
+    {{"--meter-depth=-0.3", "out.txt"}, Go, {{"meter-depth", "-0.3"}}, "out.txt", ""},
+    {{"--pump-depth", "--", "out.txt"}, Go, {{"pump-depth", "--"}}, "out.txt", ""},
+    {{"--rpm=", "out.txt"}, Go, {{"rpm", ""}}, "out.txt", ""},
+    {{"--rpm", "", "out.txt"}, Go, {{"rpm", ""}}, "out.txt", ""},
+    {{"--rpm=1=2", "out.txt"}, Go, {{"rpm", "1=2"}}, "out.txt", ""},
+    {{"--rpm", " 9.0 ", "out.txt"}, Go, {{"rpm", " 9.0 "}}, "out.txt", ""},
+    {{"--rpm", "1", "--rpm", "2", "f"}, Go, {{"rpm", "2"}}, "f", ""},
     {{"--barrel-diameter", "1", "--meter-depth", "2", "--screw-pitch", "3", "--flight-width", "4",
       "--rpm", "5", "--viscosity", "6", "--power-law-index", "7", "--pump-ld", "8", "--pump-depth",
       "9", "all.txt"},
      Go,
-     {{BarrelDiameter, "1"},
-      {MeterDepth, "2"},
-      {ScrewPitch, "3"},
-      {FlightWidth, "4"},
-      {Rpm, "5"},
-      {Viscosity, "6"},
-      {PowerLawIndex, "7"},
-      {PumpLD, "8"},
-      {PumpDepth, "9"}},
+     {{"barrel-diameter", "1"},
+      {"meter-depth", "2"},
+      {"screw-pitch", "3"},
+      {"flight-width", "4"},
+      {"rpm", "5"},
+      {"viscosity", "6"},
+      {"power-law-index", "7"},
+      {"pump-ld", "8"},
+      {"pump-depth", "9"}},
      "all.txt",
      ""},
-    {{"--pump-d", "0.5", "f"}, Go, {{PumpDepth, "0.5"}}, "f", ""}, // a unique prefix
-    {{"--vis=2", "f"}, Go, {{Viscosity, "2"}}, "f", ""},
+    {{"--pump-d", "0.5", "f"}, Go, {{"pump-depth", "0.5"}}, "f", ""}, // a unique prefix
+    {{"--vis=2", "f"}, Go, {{"viscosity", "2"}}, "f", ""},
     {{"--", "-out.txt"}, Go, {}, "-out.txt", ""},
     {{"--", "--rpm"}, Go, {}, "--rpm", ""},
-    {{"--rpm", "1", "--", "--help"}, Go, {{Rpm, "1"}}, "--help", ""},
+    {{"--rpm", "1", "--", "--help"}, Go, {{"rpm", "1"}}, "--help", ""},
     {{"-"}, Go, {}, "-", ""},
     {{""}, Go, {}, "", ""}, // an empty name is the run's business: "File can not open!"
 
@@ -111,9 +100,10 @@ TEST(ParseCliOptions, Table) {
     EXPECT_EQ(options.Error, "");
     if (c.action != Go)
       continue;
-    TInputTexts expected = DefaultInputTexts;
-    for (const auto &[field, text] : c.texts)
-      expected[static_cast<std::size_t>(field)] = text;
+    TInputTexts expected = DefaultInputTexts();
+    for (std::size_t i = 0; i < InputFields.size(); ++i)
+      if (const auto given = c.texts.find(InputFields[i].Option); given != c.texts.end())
+        expected[i] = given->second;
     EXPECT_EQ(options.Texts, expected);
     EXPECT_EQ(options.FileName, c.fileName);
   }
@@ -131,19 +121,6 @@ TEST(CliExitStatus, OneStatusPerOutcome) {
   EXPECT_EQ(CliExitStatus(roInputRejected), 3);
   EXPECT_EQ(CliExitStatus(roReportNotCreated), 4);
   EXPECT_EQ(CliExitStatus(roReportLost), 5);
-}
-
-TEST(DecimalSeparatorFromLocale, OneByteOrFullStop) {
-  struct {
-    const char *decimalPoint;
-    char expected;
-  } cases[] = {
-      {".", '.'},     {",", ','},  {"", '.'},
-      {nullptr, '.'}, {"ab", '.'}, {"\xd9\xab", '.'}, // U+066B, two bytes
-  };
-  for (const auto &c : cases)
-    EXPECT_EQ(DecimalSeparatorFromLocale(c.decimalPoint), c.expected)
-        << (c.decimalPoint ? c.decimalPoint : "(null)");
 }
 
 TEST(CliTexts, VersionAndHelp) {

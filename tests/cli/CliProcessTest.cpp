@@ -1,7 +1,6 @@
 // Runs the built quorvel-report in a temporary folder and looks at its exit status,
 // its two output streams and the report it leaves.
-#include "tests/run/RecordingMessages.h"
-#include "tests/run/TestFiles.h"
+#include "tests/support/TestSupport.h"
 
 #include "run/Run.h"
 

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cfloat>
 #include <cmath>
 #include <cstdio>
 #include <functional>
@@ -420,21 +421,40 @@ TEST(Model, NegativeResultsRaiseNothing) {
   EXPECT_LT(r.MaxPressure, 0);
 }
 
-TEST(Model, UnderflowRaisesNothing) {
+TEST(Model, UnderflowToSubnormalRaisesNothing) {
+  // With a subnormal viscosity both pressures are stored subnormal: no fault, and their
+  // ratio, which does not depend on the viscosity, stays that of the defaults up to the
+  // few significant bits that subnormal storage keeps.
+  TInputData in = Defaults();
+  in.Viscosity = 1e-320;
+  TCalcResults r;
+  ASSERT_NO_THROW(RunAll(in, r));
+  EXPECT_GT(r.MaxPressure, 0);
+  EXPECT_LT(r.MaxPressure, DBL_MIN);
+  EXPECT_GT(r.PeakMaxPressure, 0);
+  EXPECT_LT(r.PeakMaxPressure, DBL_MIN);
+  EXPECT_NEAR(r.DimensionlessPressure, 0.1082507921, 1e-6);
+  EXPECT_NEAR(r.OptDimensionlessPressure, 0.1292572989, 1e-6);
+}
+
+TEST(Model, PressuresThatUnderflowToZeroFaultAtTheirRatio) {
+  // mu0 * Lz is about 1e-599: fine in extended precision, but both pressures round to zero
+  // when stored, and their ratio is then 0/0.
   TInputData in = Defaults();
   in.Viscosity = 1e-300;
   in.PumpLD = 1e-300;
   TCalcResults r;
-  // mu0 * Lz underflows in double storage only where a field is stored; the extended
-  // intermediates keep it. The pressures are subnormal or zero, which is no fault by itself.
   try {
     RunAll(in, r);
+    FAIL() << "no fault raised";
   } catch (const EArithmeticFault &f) {
-    // Both pressures may round to zero when stored: then the ratio is 0/0.
     EXPECT_EQ(f.Kind, Invalid);
     EXPECT_STREQ(f.Stage, "CalcPumpZone");
     EXPECT_EQ(f.Step, 6);
   }
+  EXPECT_EQ(r.MaxPressure, 0.0);
+  EXPECT_EQ(r.NewtonianPeakPressure, 0.0);
+  EXPECT_TRUE(std::isnan(r.DimensionlessPressure));
 }
 
 } // namespace

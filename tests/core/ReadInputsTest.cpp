@@ -2,22 +2,17 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
+#include <set>
 #include <string>
-#include <vector>
 
 namespace {
 
-class Recorder : public UserMessages {
-public:
-  void show(const std::string &text) override { Shown.push_back(text); }
-  std::vector<std::string> Shown;
-};
-
 TEST(ReadInputs, DefaultsReadAsTheNearestDoubles) {
-  Recorder messages;
   TInputData data;
-  ASSERT_TRUE(ReadInputs(DefaultInputTexts, data, messages));
-  EXPECT_TRUE(messages.Shown.empty());
+  const TReadInputsResult read = ReadInputs(DefaultInputTexts(), data);
+  ASSERT_TRUE(read.InputOk);
+  EXPECT_EQ(read.RejectedField, -1);
   EXPECT_EQ(data.BarrelDiameter, 9.0);
   EXPECT_EQ(data.MeterDepth, 0.3);
   EXPECT_EQ(data.ScrewPitch, 9.0);
@@ -29,51 +24,85 @@ TEST(ReadInputs, DefaultsReadAsTheNearestDoubles) {
   EXPECT_EQ(data.PumpDepth, 0.39);
 }
 
-TEST(ReadInputs, StopsAtTheFirstRejectionWithOneMessage) {
-  Recorder messages;
-  TInputTexts texts = DefaultInputTexts;
+TEST(ReadInputs, StopsAtTheFirstRejectionAndNamesIt) {
+  TInputTexts texts = DefaultInputTexts();
   texts[1] = "0,3"; // Edit2
   texts[4] = "abc"; // Edit5
   TInputData data;
   data.ScrewPitch = -7; // must not be read
-  EXPECT_FALSE(ReadInputs(texts, data, messages));
-  ASSERT_EQ(messages.Shown.size(), 1u);
-  EXPECT_EQ(messages.Shown[0], "Input data is not proper, change and try again!");
+  const TReadInputsResult read = ReadInputs(texts, data);
+  EXPECT_FALSE(read.InputOk);
+  EXPECT_EQ(read.RejectedField, 1);
   EXPECT_EQ(data.BarrelDiameter, 9.0);
   EXPECT_EQ(data.ScrewPitch, -7);
 }
 
-TEST(ReadInputs, EachFieldCanReject) {
-  for (std::size_t field = 0; field < DefaultInputTexts.size(); ++field) {
+TEST(ReadInputs, EachFieldCanRejectAndIsNamed) {
+  for (std::size_t field = 0; field < InputFields.size(); ++field) {
     SCOPED_TRACE(field);
-    Recorder messages;
-    TInputTexts texts = DefaultInputTexts;
+    TInputTexts texts = DefaultInputTexts();
     texts[field] = "1e999";
     TInputData data;
-    EXPECT_FALSE(ReadInputs(texts, data, messages));
-    EXPECT_EQ(messages.Shown.size(), 1u);
+    const TReadInputsResult read = ReadInputs(texts, data);
+    EXPECT_FALSE(read.InputOk);
+    EXPECT_EQ(read.RejectedField, static_cast<int>(field));
   }
 }
 
+TEST(ReadInputs, EachFieldLandsInItsOwnMember) {
+  // Distinct values per field catch two rows pointing at the same member.
+  TInputTexts texts;
+  for (std::size_t i = 0; i < texts.size(); ++i)
+    texts[i] = std::to_string(i + 1);
+  TInputData data;
+  ASSERT_TRUE(ReadInputs(texts, data).InputOk);
+  const double expected[] = {1, 2, 3, 4, 5, 6, 7, 8, 9};
+  const double got[] = {data.BarrelDiameter, data.MeterDepth, data.ScrewPitch,
+                        data.FlightWidth,    data.Rpm,        data.Viscosity,
+                        data.PowerLawIndex,  data.PumpLD,     data.PumpDepth};
+  for (std::size_t i = 0; i < 9; ++i)
+    EXPECT_EQ(got[i], expected[i]) << "field " << i;
+}
+
 TEST(ReadInputs, ZeroAndNegativeValuesAreAccepted) {
-  Recorder messages;
   TInputTexts texts;
   texts.fill("-0");
   texts[0] = "-9";
   TInputData data;
-  EXPECT_TRUE(ReadInputs(texts, data, messages));
+  EXPECT_TRUE(ReadInputs(texts, data).InputOk);
   EXPECT_EQ(data.BarrelDiameter, -9.0);
-  EXPECT_TRUE(messages.Shown.empty());
 }
 
-TEST(ReadInputs, CommaSeparatorRejectsTheFixedDefaults) {
-  SetDecimalSeparator(',');
-  Recorder messages;
+TEST(ReadInputs, CommaSeparatorRejectsThePointDefaults) {
   TInputData data;
-  const bool ok = ReadInputs(DefaultInputTexts, data, messages);
-  SetDecimalSeparator('.');
-  EXPECT_FALSE(ok);
-  EXPECT_EQ(messages.Shown.size(), 1u);
+  const TReadInputsResult read = ReadInputs(DefaultInputTexts(), data, ',');
+  EXPECT_FALSE(read.InputOk);
+  EXPECT_EQ(read.RejectedField, 0);
+}
+
+TEST(DefaultInputTexts, WrittenWithTheSeparatorTheyReadBackUnderIt) {
+  const TInputTexts comma = DefaultInputTexts(',');
+  EXPECT_EQ(comma[0], "9,0");
+  EXPECT_EQ(comma[5], "1,0");
+  EXPECT_EQ(comma[6], "0,5");
+  EXPECT_EQ(comma[8], "0,39");
+  TInputData fromComma, fromPoint;
+  ASSERT_TRUE(ReadInputs(comma, fromComma, ',').InputOk);
+  ASSERT_TRUE(ReadInputs(DefaultInputTexts(), fromPoint).InputOk);
+  EXPECT_EQ(std::memcmp(&fromComma, &fromPoint, sizeof fromComma), 0);
+}
+
+TEST(InputFields, OptionNamesAreDistinctAndOnlyTheMeltIsFixed) {
+  std::set<std::string_view> options, captions;
+  for (const TInputField &field : InputFields) {
+    options.insert(field.Option);
+    captions.insert(field.Caption);
+    EXPECT_EQ(field.UserEditable,
+              field.Member != &TInputData::Viscosity && field.Member != &TInputData::PowerLawIndex)
+        << field.Option;
+  }
+  EXPECT_EQ(options.size(), InputFields.size());
+  EXPECT_EQ(captions.size(), InputFields.size());
 }
 
 } // namespace

@@ -13,13 +13,6 @@
 
 namespace {
 
-// Restores "." after tests that change the separator.
-class SeparatorGuard {
-public:
-  explicit SeparatorGuard(char c) { SetDecimalSeparator(c); }
-  ~SeparatorGuard() { SetDecimalSeparator('.'); }
-};
-
 struct Accepted {
   const char *Text;
   double Value;
@@ -173,24 +166,36 @@ TEST(TextToNumber, ExponentStopsAtFiveHundred) {
 }
 
 TEST(TextToNumber, FollowsTheDecimalSeparator) {
-  {
-    SeparatorGuard comma(',');
-    EXPECT_EQ(TextToNumber("0,5"), 0.5);
-    EXPECT_EQ(TextToNumber(",5"), 0.5);
-    EXPECT_EQ(TextToNumber("2,5E-1"), 0.25);
-    EXPECT_FALSE(TextToNumber("0.5").has_value());
-    EXPECT_FALSE(TextToNumber("1.0").has_value());
-    EXPECT_FALSE(TextToNumber("1,000,0").has_value());
-  }
+  EXPECT_EQ(TextToNumber("0,5", ','), 0.5);
+  EXPECT_EQ(TextToNumber(",5", ','), 0.5);
+  EXPECT_EQ(TextToNumber("2,5E-1", ','), 0.25);
+  EXPECT_FALSE(TextToNumber("0.5", ',').has_value());
+  EXPECT_FALSE(TextToNumber("1.0", ',').has_value());
+  EXPECT_FALSE(TextToNumber("1,000,0", ',').has_value());
   EXPECT_EQ(TextToNumber("0.5"), 0.5);
   EXPECT_FALSE(TextToNumber("0,5").has_value());
 }
 
-TEST(TextToNumber, SeparatorThatTheGrammarUsesFallsBackToPoint) {
-  for (char c : {'5', '-', '+', 'e', 'E', ' ', '\t', '\0'}) {
-    SeparatorGuard guard(c);
-    EXPECT_EQ(DecimalSeparator(), '.');
-  }
+struct TSeparatorCase {
+  std::string_view DecimalPoint;
+  char Expected;
+};
+
+// A locale's decimal point serves when it is one byte that the grammar has no use for.
+TEST(DecimalSeparatorFor, OneUsableByteOrFullStop) {
+  const TSeparatorCase cases[] = {
+      {".", '.'},    {",", ','},
+      {"'", '\''},   {"", '.'},
+      {"ab", '.'},   {"\xd9\xab", '.'}, // U+066B
+      {"5", '.'},    {"-", '.'},
+      {"+", '.'},    {"e", '.'},
+      {"E", '.'},    {" ", '.'},
+      {"\t", '.'},   {"\x7f", '.'},
+      {"\xe9", '.'}, {std::string_view("\0", 1), '.'},
+  };
+  for (const TSeparatorCase &c : cases)
+    EXPECT_EQ(DecimalSeparatorFor(c.DecimalPoint), c.Expected)
+        << "point of " << c.DecimalPoint.size() << " bytes: '" << c.DecimalPoint << "'";
 }
 
 TEST(TextToNumber, VeryLongTextsGiveAValueOrARejection) {

@@ -3,7 +3,7 @@
 // computation (18-digit ties-to-even, then half-up at the kept place).
 #include "report/FormatFixed.h"
 #include "core/InputData.h"
-#include "tests/report/ReportTestSupport.h"
+#include "tests/support/TestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -31,7 +31,7 @@ constexpr double MinNormal = std::numeric_limits<double>::min();
 
 // Test names: the position in the table and the expected text, e.g. "5_1E05".
 std::string CaseName(const testing::TestParamInfo<TFixedCase> &info) {
-  return std::to_string(info.index) + "_" + report_test::TestNameOf(info.param.Text);
+  return std::to_string(info.index) + "_" + TestNameOf(info.param.Text);
 }
 
 class FormatFixedTable : public testing::TestWithParam<TFixedCase> {};
@@ -157,16 +157,11 @@ INSTANTIATE_TEST_SUITE_P(Limits, FormatFixedTable,
                                          TFixedCase{MinNormal, 10, 3, "0.000"}),
                          CaseName);
 
-// The separator is the process-wide one; restored after each case.
-class FormatFixedSeparator : public testing::TestWithParam<TFixedCase> {
-protected:
-  void SetUp() override { SetDecimalSeparator(','); }
-  void TearDown() override { SetDecimalSeparator('.'); }
-};
+class FormatFixedSeparator : public testing::TestWithParam<TFixedCase> {};
 
-TEST_P(FormatFixedSeparator, UsesTheProcessSeparator) {
+TEST_P(FormatFixedSeparator, UsesTheGivenSeparator) {
   const TFixedCase &c = GetParam();
-  EXPECT_EQ(FormatFixed(c.Value, c.P, c.D), c.Text);
+  EXPECT_EQ(FormatFixed(c.Value, c.P, c.D, ','), c.Text);
 }
 
 INSTANTIATE_TEST_SUITE_P(Comma, FormatFixedSeparator,

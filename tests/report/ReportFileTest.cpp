@@ -3,7 +3,7 @@
 #include "report/ReportFile.h"
 
 #include "core/Faults.h"
-#include "tests/report/ReportTestSupport.h"
+#include "tests/support/TestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -16,7 +16,6 @@
 
 namespace {
 
-using namespace report_test;
 namespace fs = std::filesystem;
 
 class ReportFileTest : public TempFolderTest {
@@ -44,10 +43,10 @@ TEST_P(ReportFileBlocks, WholeBlocksGoOutAsTheBufferFillsTheRestAtClose) {
   for (std::size_t at = 0; at < text.size(); at += c.Piece)
     File.Write(std::string_view(text).substr(at, c.Piece));
   EXPECT_EQ(fs::file_size(path), c.BeforeClose);
-  EXPECT_EQ(ReadWholeFile(path), text.substr(0, c.BeforeClose));
+  EXPECT_EQ(ReadFileBytes(path), text.substr(0, c.BeforeClose));
   File.Close();
   EXPECT_FALSE(File.IsOpen());
-  EXPECT_EQ(ReadWholeFile(path), text);
+  EXPECT_EQ(ReadFileBytes(path), text);
 }
 
 INSTANTIATE_TEST_SUITE_P(Sizes, ReportFileBlocks,
@@ -73,23 +72,23 @@ TEST_F(ReportFileTest, WriteLnEndsTheLineWithCrLf) {
   File.Write("tw");
   File.WriteLn("o");
   File.Close();
-  EXPECT_EQ(ReadWholeFile(path), "one\r\n\r\ntwo\r\n");
+  EXPECT_EQ(ReadFileBytes(path), "one\r\n\r\ntwo\r\n");
 }
 
 TEST_F(ReportFileTest, RewriteEmptiesAnExistingFileAndAppendKeepsIt) {
   const std::string path = PathOf("old.txt");
-  WriteWholeFile(path, std::string(500, 'x'));
+  WriteFileBytes(path, std::string(500, 'x'));
   File.Bind(path);
   ASSERT_TRUE(File.Rewrite());
   File.Write("new");
   File.Close();
-  EXPECT_EQ(ReadWholeFile(path), "new");
+  EXPECT_EQ(ReadFileBytes(path), "new");
 
   File.Bind(path);
   ASSERT_TRUE(File.Append());
   File.Write(" and more");
   File.Close();
-  EXPECT_EQ(ReadWholeFile(path), "new and more");
+  EXPECT_EQ(ReadFileBytes(path), "new and more");
 }
 
 TEST_F(ReportFileTest, AppendDoesNotCreate) {
@@ -180,7 +179,7 @@ TEST_F(ReportFileTest, FailedWriteLeavesWhatReachedTheFile) {
   ASSERT_TRUE(opened);
   EXPECT_EQ(error, EFBIG);
   EXPECT_FALSE(File.IsOpen());
-  EXPECT_EQ(ReadWholeFile(path), std::string(200, 'l'));
+  EXPECT_EQ(ReadFileBytes(path), std::string(200, 'l'));
 }
 
 // A FIFO shows each block as it leaves the buffer.
@@ -212,7 +211,5 @@ TEST_F(ReportFileTest, FifoWithoutAReaderDoesNotOpen) {
   File.Bind(path);
   EXPECT_FALSE(File.Append());
 }
-
-TEST(ReportFileObject, IsOneProcessWideObject) { EXPECT_EQ(&ReportFile(), &ReportFile()); }
 
 } // namespace

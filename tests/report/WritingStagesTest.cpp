@@ -3,7 +3,7 @@
 #include "report/ReportFile.h"
 
 #include "core/Faults.h"
-#include "tests/report/ReportTestSupport.h"
+#include "tests/support/TestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -11,16 +11,14 @@
 
 namespace {
 
-using namespace report_test;
 namespace fs = std::filesystem;
 
 const std::string &Golden() {
-  static const std::string text = ReadWholeFile(QUORVEL_REPORT_GOLDEN);
+  static const std::string text = ReadFileBytes(QUORVEL_REPORT_GOLDEN);
   return text;
 }
 
-using TStage = bool (*)(const TInputData &, const TCalcResults &, const std::string &,
-                        UserMessages &);
+using TStage = TWriteResult (*)(TReportTarget &, const TInputData &, const TCalcResults &);
 
 struct TStageInfo {
   const char *Name;
@@ -30,13 +28,13 @@ struct TStageInfo {
 
 const TStageInfo Stages[] = {
     {"WriteInputSection",
-     [](const TInputData &in, const TCalcResults &, const std::string &name, UserMessages &m) {
-       return WriteInputSection(in, name, m);
+     [](TReportTarget &report, const TInputData &in, const TCalcResults &) {
+       return WriteInputSection(report, in);
      },
      9},
     {"WriteMeteringSection",
-     [](const TInputData &, const TCalcResults &res, const std::string &name, UserMessages &m) {
-       return WriteMeteringSection(res, name, m);
+     [](TReportTarget &report, const TInputData &, const TCalcResults &res) {
+       return WriteMeteringSection(report, res);
      },
      13},
     {"WritePumpZoneSection", WritePumpZoneSection, 22},
@@ -45,18 +43,21 @@ const TStageInfo Stages[] = {
 
 std::ostream &operator<<(std::ostream &os, const TStageInfo &stage) { return os << stage.Name; }
 
-// All four stages in order, as the run calls them; false at the first that fails.
-bool WriteWholeReport(const TInputData &in, const TCalcResults &res, const std::string &name,
-                      UserMessages &m) {
-  for (const TStageInfo &stage : Stages)
-    if (!stage.Run(in, res, name, m))
-      return false;
-  return true;
-}
-
 class WritingStagesTest : public TempFolderTest {
 protected:
-  TRecordedMessages Messages;
+  // The target of the next stage, bound to `name`; one file object for the whole test.
+  TReportTarget &At(const std::string &name) {
+    Report.SaveFileName = name;
+    return Report;
+  }
+  // All four stages in order, as the run calls them; false at the first that fails.
+  bool WriteWholeReport(const TInputData &in, const TCalcResults &res, const std::string &name) {
+    for (const TStageInfo &stage : Stages)
+      if (!stage.Run(At(name), in, res).FileOk)
+        return false;
+    return true;
+  }
+  TReportTarget Report;
 };
 
 TEST(GoldenReport, IsTheDocumentedFile) {
@@ -66,32 +67,30 @@ TEST(GoldenReport, IsTheDocumentedFile) {
 
 TEST_F(WritingStagesTest, DefaultResultsGiveTheGoldenFile) {
   const std::string path = PathOf("result.txt");
-  ASSERT_TRUE(WriteWholeReport(DefaultInputs(), DefaultResults(), path, Messages));
-  EXPECT_EQ(ReadWholeFile(path), Golden());
-  EXPECT_TRUE(Messages.Shown.empty());
-  EXPECT_FALSE(ReportFile().IsOpen());
+  ASSERT_TRUE(WriteWholeReport(DefaultInputData(), DefaultResults(), path));
+  EXPECT_EQ(ReadFileBytes(path), Golden());
+  EXPECT_FALSE(Report.File.IsOpen());
 }
 
 TEST_F(WritingStagesTest, EachStageAddsItsSection) {
   const std::string path = PathOf("result.txt");
-  const TInputData in = DefaultInputs();
+  const TInputData in = DefaultInputData();
   const TCalcResults res = DefaultResults();
   for (const TStageInfo &stage : Stages) {
     SCOPED_TRACE(stage.Name);
-    ASSERT_TRUE(stage.Run(in, res, path, Messages));
-    EXPECT_FALSE(ReportFile().IsOpen());
-    const std::string text = ReadWholeFile(path);
+    ASSERT_TRUE(stage.Run(At(path), in, res).FileOk);
+    EXPECT_FALSE(Report.File.IsOpen());
+    const std::string text = ReadFileBytes(path);
     EXPECT_EQ(SplitCrLf(text).size(), stage.LinesAfter);
-    EXPECT_EQ(text, FirstLines(Golden(), stage.LinesAfter));
+    EXPECT_EQ(text, CrLfLines(Golden(), 1, static_cast<int>(stage.LinesAfter)));
   }
-  EXPECT_TRUE(Messages.Shown.empty());
 }
 
 // Checked on the written file itself, independently of the golden text.
 TEST_F(WritingStagesTest, LinesAreWellFormed) {
   const std::string path = PathOf("result.txt");
-  ASSERT_TRUE(WriteWholeReport(DefaultInputs(), DefaultResults(), path, Messages));
-  const std::string text = ReadWholeFile(path);
+  ASSERT_TRUE(WriteWholeReport(DefaultInputData(), DefaultResults(), path));
+  const std::string text = ReadFileBytes(path);
   ASSERT_GE(text.size(), 2u);
   EXPECT_EQ(text.substr(text.size() - 2), "\r\n");
   // Every CR is followed by LF and every LF preceded by CR.
@@ -129,14 +128,14 @@ TEST_F(WritingStagesTest, LinesAreWellFormed) {
 
 TEST_F(WritingStagesTest, InputSectionEmptiesAnExistingFile) {
   const std::string path = PathOf("result.txt");
-  WriteWholeFile(path, std::string(5000, 'o') + "\r\n");
-  ASSERT_TRUE(WriteInputSection(DefaultInputs(), path, Messages));
-  EXPECT_EQ(ReadWholeFile(path), FirstLines(Golden(), 9));
+  WriteFileBytes(path, std::string(5000, 'o') + "\r\n");
+  ASSERT_TRUE(WriteInputSection(At(path), DefaultInputData()).FileOk);
+  EXPECT_EQ(ReadFileBytes(path), CrLfLines(Golden(), 1, 9));
 }
 
 // Results of the ten-digit values for Rpm 60000000, the other inputs at their defaults.
 TEST_F(WritingStagesTest, LargeValuesTakeTheScientificForm) {
-  TInputData in = DefaultInputs();
+  TInputData in = DefaultInputData();
   in.Rpm = 60000000.0;
   TCalcResults res = DefaultResults();
   res.RevPerSec = 1000000.0;
@@ -147,8 +146,8 @@ TEST_F(WritingStagesTest, LargeValuesTakeTheScientificForm) {
   res.PeakMaxPressure = 10205.74724;
   res.OptDimensionlessPressure = 0.0001292572989;
   const std::string path = PathOf("result.txt");
-  ASSERT_TRUE(WriteWholeReport(in, res, path, Messages));
-  const std::vector<std::string> lines = SplitCrLf(ReadWholeFile(path));
+  ASSERT_TRUE(WriteWholeReport(in, res, path));
+  const std::vector<std::string> lines = SplitCrLf(ReadFileBytes(path));
   ASSERT_EQ(lines.size(), 31u);
   EXPECT_EQ(lines[6], "    R.P.M. (rpm)                                =  6E7");
   EXPECT_EQ(lines[12], "    Output  [ = Drag Flow] (cm3/sec)            =  31192822.020");
@@ -165,51 +164,57 @@ TEST_F(WritingStagesTest, LargeValuesTakeTheScientificForm) {
 struct TRefusedName {
   const char *What;
   std::string (*Make)(const fs::path &folder); // the name, made inside the test's folder
+  int Errno;                                   // the reason the stage gives
 };
 
 std::ostream &operator<<(std::ostream &os, const TRefusedName &c) { return os << c.What; }
 
 class RefusedCreate : public WritingStagesTest, public testing::WithParamInterface<TRefusedName> {};
 
-TEST_P(RefusedCreate, ShowsTheMessageOnceAndCreatesNothing) {
+TEST_P(RefusedCreate, GivesFileOkFalseWithTheReasonAndCreatesNothing) {
   const std::string name = GetParam().Make(Folder);
   const std::vector<std::string> before = FolderEntries();
-  EXPECT_FALSE(WriteInputSection(DefaultInputs(), name, Messages));
-  EXPECT_EQ(Messages.Shown, std::vector<std::string>{"File can not open!"});
+  const TWriteResult written = WriteInputSection(At(name), DefaultInputData());
+  EXPECT_FALSE(written.FileOk);
+  EXPECT_EQ(written.OpenError, GetParam().Errno);
   EXPECT_EQ(FolderEntries(), before);
-  EXPECT_FALSE(ReportFile().IsOpen());
+  EXPECT_FALSE(Report.File.IsOpen());
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Names, RefusedCreate,
-    testing::Values(TRefusedName{"empty name", [](const fs::path &) { return std::string(); }},
+    testing::Values(TRefusedName{"empty name", [](const fs::path &) { return std::string(); }, 0},
                     TRefusedName{
                         "missing folder",
-                        [](const fs::path &f) { return (f / "missing" / "result.txt").string(); }},
+                        [](const fs::path &f) { return (f / "missing" / "result.txt").string(); },
+                        ENOENT},
                     TRefusedName{"name of a folder",
                                  [](const fs::path &f) {
                                    fs::create_directory(f / "result.txt");
                                    return (f / "result.txt").string();
-                                 }},
+                                 },
+                                 EISDIR},
                     TRefusedName{"name of a folder with a slash",
                                  [](const fs::path &f) {
                                    fs::create_directory(f / "sub");
                                    return (f / "sub").string() + "/";
-                                 }},
+                                 },
+                                 EISDIR},
                     // "result.txt\0x" must not quietly become "result.txt".
                     TRefusedName{"name with a NUL byte",
                                  [](const fs::path &f) {
                                    return (f / "result.txt").string() + std::string(1, '\0') + "x";
-                                 }}),
+                                 },
+                                 0}),
     [](const testing::TestParamInfo<TRefusedName> &p) { return TestNameOf(p.param.What); });
 
 TEST_F(WritingStagesTest, FolderOfTheNameKeepsItsContent) {
   const fs::path folder = Folder / "result.txt";
   fs::create_directory(folder);
-  WriteWholeFile(folder / "inside.txt", "kept");
-  EXPECT_FALSE(WriteInputSection(DefaultInputs(), folder.string(), Messages));
+  WriteFileBytes(folder / "inside.txt", "kept");
+  EXPECT_FALSE(WriteInputSection(At(folder.string()), DefaultInputData()).FileOk);
   EXPECT_TRUE(fs::is_directory(folder));
-  EXPECT_EQ(ReadWholeFile(folder / "inside.txt"), "kept");
+  EXPECT_EQ(ReadFileBytes(folder / "inside.txt"), "kept");
 }
 
 // ----- an appending stage that cannot open the file -----
@@ -218,21 +223,23 @@ class RefusedAppend : public WritingStagesTest, public testing::WithParamInterfa
 
 TEST_P(RefusedAppend, RemovedFileShowsTheMessageAndIsNotMadeAgain) {
   const std::string path = PathOf("result.txt");
-  ASSERT_TRUE(WriteInputSection(DefaultInputs(), path, Messages));
+  ASSERT_TRUE(WriteInputSection(At(path), DefaultInputData()).FileOk);
   fs::remove(path);
-  EXPECT_FALSE(GetParam().Run(DefaultInputs(), DefaultResults(), path, Messages));
-  EXPECT_EQ(Messages.Shown, std::vector<std::string>{"File can not open!"});
+  const TWriteResult written = GetParam().Run(At(path), DefaultInputData(), DefaultResults());
+  EXPECT_FALSE(written.FileOk);
+  EXPECT_EQ(written.OpenError, ENOENT);
   EXPECT_FALSE(fs::exists(path));
-  EXPECT_FALSE(ReportFile().IsOpen());
+  EXPECT_FALSE(Report.File.IsOpen());
 }
 
 TEST_P(RefusedAppend, FolderInPlaceOfTheFileShowsTheMessage) {
   const std::string path = PathOf("result.txt");
-  ASSERT_TRUE(WriteInputSection(DefaultInputs(), path, Messages));
+  ASSERT_TRUE(WriteInputSection(At(path), DefaultInputData()).FileOk);
   fs::remove(path);
   fs::create_directory(path);
-  EXPECT_FALSE(GetParam().Run(DefaultInputs(), DefaultResults(), path, Messages));
-  EXPECT_EQ(Messages.Shown, std::vector<std::string>{"File can not open!"});
+  const TWriteResult written = GetParam().Run(At(path), DefaultInputData(), DefaultResults());
+  EXPECT_FALSE(written.FileOk);
+  EXPECT_EQ(written.OpenError, EISDIR);
   EXPECT_TRUE(fs::is_empty(path));
 }
 
@@ -247,19 +254,18 @@ INSTANTIATE_TEST_SUITE_P(AppendingStages, RefusedAppend,
 class FullDevice : public WritingStagesTest, public testing::WithParamInterface<TStageInfo> {};
 
 // The input section fills its first 128-byte block on line 4 and fails there; the
-// shorter sections fail when the close writes them out. No message, and the flag of
-// the caller is left alone.
+// shorter sections fail when the close writes them out. The flag of the caller is left
+// alone.
 TEST_P(FullDevice, RaisesAFileFaultWithoutTouchingTheFlag) {
   bool fileOk = true;
   try {
-    fileOk = GetParam().Run(DefaultInputs(), DefaultResults(), "/dev/full", Messages);
+    fileOk = GetParam().Run(At("/dev/full"), DefaultInputData(), DefaultResults()).FileOk;
     FAIL() << "no fault raised";
   } catch (const EFileFault &fault) {
     EXPECT_EQ(fault.ErrorCode, ENOSPC);
   }
   EXPECT_TRUE(fileOk);
-  EXPECT_TRUE(Messages.Shown.empty());
-  EXPECT_FALSE(ReportFile().IsOpen());
+  EXPECT_FALSE(Report.File.IsOpen());
 }
 
 INSTANTIATE_TEST_SUITE_P(AllStages, FullDevice, testing::ValuesIn(Stages),
@@ -271,18 +277,18 @@ INSTANTIATE_TEST_SUITE_P(AllStages, FullDevice, testing::ValuesIn(Stages),
 
 TEST_F(WritingStagesTest, DefaultTextsThroughTheModelGiveTheGoldenFile) {
   TInputData in;
-  ASSERT_TRUE(ReadInputs(DefaultInputTexts, in, Messages));
+  ASSERT_TRUE(ReadInputs(DefaultInputTexts(), in).InputOk);
   const std::string path = PathOf("result.txt");
   TCalcResults res;
   CalcGeometry(in, res);
   CalcDragFlow(in, res);
-  ASSERT_TRUE(WriteInputSection(in, path, Messages));
-  ASSERT_TRUE(WriteMeteringSection(res, path, Messages));
+  ASSERT_TRUE(WriteInputSection(At(path), in).FileOk);
+  ASSERT_TRUE(WriteMeteringSection(At(path), res).FileOk);
   CalcPumpZone(in, res);
-  ASSERT_TRUE(WritePumpZoneSection(in, res, path, Messages));
+  ASSERT_TRUE(WritePumpZoneSection(At(path), in, res).FileOk);
   CalcOptimumPumpZone(in, res);
-  ASSERT_TRUE(WriteOptimumSection(in, res, path, Messages));
-  EXPECT_EQ(ReadWholeFile(path), Golden());
+  ASSERT_TRUE(WriteOptimumSection(At(path), in, res).FileOk);
+  EXPECT_EQ(ReadFileBytes(path), Golden());
 }
 
 struct TModelVariant {
@@ -298,7 +304,7 @@ class ModelVariant : public WritingStagesTest, public testing::WithParamInterfac
 
 TEST_P(ModelVariant, LinesEndInTheirNumbers) {
   const TModelVariant &v = GetParam();
-  TInputData in = DefaultInputs();
+  TInputData in = DefaultInputData();
   in.*v.Field = v.Value;
   TCalcResults res;
   CalcGeometry(in, res);
@@ -306,8 +312,8 @@ TEST_P(ModelVariant, LinesEndInTheirNumbers) {
   CalcPumpZone(in, res);
   CalcOptimumPumpZone(in, res);
   const std::string path = PathOf("result.txt");
-  ASSERT_TRUE(WriteWholeReport(in, res, path, Messages));
-  const std::vector<std::string> lines = SplitCrLf(ReadWholeFile(path));
+  ASSERT_TRUE(WriteWholeReport(in, res, path));
+  const std::vector<std::string> lines = SplitCrLf(ReadFileBytes(path));
   ASSERT_EQ(lines.size(), 31u);
   for (const auto &[line, number] : v.LineEnds)
     EXPECT_EQ(lines[static_cast<std::size_t>(line - 1)].substr(51), number) << "line " << line;

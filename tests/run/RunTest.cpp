@@ -1,6 +1,5 @@
 #include "run/Run.h"
-#include "tests/run/RecordingMessages.h"
-#include "tests/run/TestFiles.h"
+#include "tests/support/TestSupport.h"
 
 #include "core/InputData.h"
 #include "report/ReportFile.h"
@@ -30,30 +29,28 @@ std::string ValueLine(const char *label, const char *number) {
   return std::string(label) + number + "\r\n";
 }
 
-TInputTexts DefaultsWith(int field, const char *text) {
-  TInputTexts texts = DefaultInputTexts;
-  texts[static_cast<std::size_t>(field)] = text;
+// The default texts with the input of the batch option `option` set to `text`.
+TInputTexts DefaultsWith(std::string_view option, const char *text) {
+  TInputTexts texts = DefaultInputTexts();
+  for (std::size_t i = 0; i < InputFields.size(); ++i)
+    if (InputFields[i].Option == option)
+      texts[i] = text;
   return texts;
 }
 
-enum Field {
-  fBarrelDiameter,
-  fMeterDepth,
-  fScrewPitch,
-  fFlightWidth,
-  fRpm,
-  fViscosity,
-  fPowerLawIndex,
-  fPumpLD,
-  fPumpDepth
-};
+// Index into InputFields of the batch option `option`.
+int FieldOf(std::string_view option) {
+  for (std::size_t i = 0; i < InputFields.size(); ++i)
+    if (InputFields[i].Option == option)
+      return static_cast<int>(i);
+  ADD_FAILURE() << "no input " << option;
+  return -1;
+}
 
 class RunTest : public ::testing::Test {
 protected:
-  void SetUp() override { SetDecimalSeparator('.'); }
-
   TRunResult Run(const TInputTexts &texts, std::string_view name, TAfterWritingStage extra = {}) {
-    return RunCalculation(texts, name, Messages, [this, extra](int stage) {
+    return RunCalculation(texts, name, Separator, Messages, [this, extra](int stage) {
       Stages.push_back(stage);
       if (extra)
         extra(stage);
@@ -61,6 +58,7 @@ protected:
   }
 
   ScopedTempCwd Folder;
+  char Separator = '.';
   RecordingMessages Messages;
   std::vector<int> Stages; // writing stages that left FileOk true
 };
@@ -95,20 +93,20 @@ TEST_F(RunTest, DefaultsWriteTheGoldenReport) {
   const std::string golden = GoldenDefaultReport();
   ASSERT_EQ(golden.size(), 1184u) << "tests/report/default_report.txt missing or wrong";
 
-  TRunResult result = Run(DefaultInputTexts, "result.txt");
+  TRunResult result = Run(DefaultInputTexts(), "result.txt");
 
   EXPECT_EQ(result.Outcome, roFinished);
-  EXPECT_EQ(result.FaultDescription, "");
+  EXPECT_EQ(result.FaultDescription(), "");
   EXPECT_TRUE(Messages.Shown.empty());
   EXPECT_EQ(Stages, (std::vector<int>{1, 2, 3, 4}));
   EXPECT_EQ(Folder.entries(), std::vector<std::string>{"result.txt"});
   EXPECT_EQ(ReadFileBytes("result.txt"), golden);
-  EXPECT_EQ(SaveFileName(), "result.txt");
+  EXPECT_EQ(result.SaveFileName, "result.txt");
 }
 
 TEST_F(RunTest, NameWithAFolderPartIsWrittenWhereItPoints) {
   fs::create_directory("sub");
-  TRunResult result = Run(DefaultInputTexts, "sub/r.txt");
+  TRunResult result = Run(DefaultInputTexts(), "sub/r.txt");
   EXPECT_EQ(result.Outcome, roFinished);
   EXPECT_EQ(ReadFileBytes("sub/r.txt"), GoldenDefaultReport());
   EXPECT_EQ(Folder.entries(), std::vector<std::string>{"sub"});
@@ -117,13 +115,13 @@ TEST_F(RunTest, NameWithAFolderPartIsWrittenWhereItPoints) {
 // A later run empties the file again: nothing of the earlier report survives, whether
 // the earlier run finished with a longer report or stopped on a fault.
 TEST_F(RunTest, SecondRunWithTheSameNameLeavesTheSecondReportOnly) {
-  const TInputTexts firstRuns[] = {DefaultsWith(fRpm, "60000000"),
-                                   DefaultsWith(fBarrelDiameter, "0"),
-                                   DefaultsWith(fMeterDepth, "-0.3")};
+  const TInputTexts firstRuns[] = {DefaultsWith("rpm", "60000000"),
+                                   DefaultsWith("barrel-diameter", "0"),
+                                   DefaultsWith("meter-depth", "-0.3")};
   for (const TInputTexts &first : firstRuns) {
     Run(first, "same.txt");
     ASSERT_TRUE(fs::exists("same.txt"));
-    EXPECT_EQ(Run(DefaultInputTexts, "same.txt").Outcome, roFinished);
+    EXPECT_EQ(Run(DefaultInputTexts(), "same.txt").Outcome, roFinished);
     EXPECT_EQ(ReadFileBytes("same.txt"), GoldenDefaultReport());
   }
   EXPECT_TRUE(Messages.Shown.empty());
@@ -132,23 +130,20 @@ TEST_F(RunTest, SecondRunWithTheSameNameLeavesTheSecondReportOnly) {
 // ---- the file name ------------------------------------------------------------------
 
 TEST_F(RunTest, NameIsFixedBeforeTheInputsAreRead) {
-  Run(DefaultsWith(fBarrelDiameter, "bad"), "fixed.txt");
-  EXPECT_EQ(SaveFileName(), "fixed.txt");
+  EXPECT_EQ(Run(DefaultsWith("barrel-diameter", "bad"), "fixed.txt").SaveFileName, "fixed.txt");
 
   const std::string longName = std::string(255, 'n') + std::string(45, 'x');
-  Run(DefaultsWith(fPumpDepth, "bad"), longName);
-  EXPECT_EQ(SaveFileName(), std::string(255, 'n'));
+  EXPECT_EQ(Run(DefaultsWith("pump-depth", "bad"), longName).SaveFileName, std::string(255, 'n'));
 
-  Run(DefaultsWith(fRpm, ""), "");
-  EXPECT_EQ(SaveFileName(), "");
+  EXPECT_EQ(Run(DefaultsWith("rpm", ""), "").SaveFileName, "");
   EXPECT_TRUE(Folder.entries().empty());
 }
 
 TEST_F(RunTest, OnlyTheFirst255BytesOfTheNameReachTheFileSystem) {
   const std::string cut(255, 'q');
   const std::string name = cut + std::string(45, 'x'); // 300 bytes
-  TRunResult result = Run(DefaultInputTexts, name);
-  EXPECT_EQ(SaveFileName(), cut);
+  TRunResult result = Run(DefaultInputTexts(), name);
+  EXPECT_EQ(result.SaveFileName, cut);
 
   const long nameMax = ::pathconf(".", _PC_NAME_MAX);
   if (nameMax >= 255) {
@@ -167,15 +162,16 @@ TEST_F(RunTest, OnlyTheFirst255BytesOfTheNameReachTheFileSystem) {
 // ---- rejected inputs ----------------------------------------------------------------
 
 TEST_F(RunTest, RejectedInputLeavesNoFileAndAnExistingFileUntouched) {
-  const TInputTexts rejected[] = {DefaultsWith(fBarrelDiameter, "abc"), DefaultsWith(fRpm, "1,5"),
-                                  DefaultsWith(fPumpDepth, ""), DefaultsWith(fMeterDepth, "\t0.3")};
+  const std::pair<const char *, const char *> rejected[] = {
+      {"barrel-diameter", "abc"}, {"rpm", "1,5"}, {"pump-depth", ""}, {"meter-depth", "\t0.3"}};
   for (bool existing : {false, true}) {
-    for (const TInputTexts &texts : rejected) {
+    for (const auto &[option, text] : rejected) {
       Messages.Shown.clear();
       if (existing)
         WriteFileBytes("result.txt", "old content\n");
-      TRunResult result = Run(texts, "result.txt");
+      TRunResult result = Run(DefaultsWith(option, text), "result.txt");
       EXPECT_EQ(result.Outcome, roInputRejected);
+      EXPECT_EQ(result.RejectedField, FieldOf(option));
       EXPECT_EQ(Messages.Shown, std::vector<std::string>{InputRejectedText});
       if (existing)
         EXPECT_EQ(ReadFileBytes("result.txt"), "old content\n");
@@ -187,9 +183,8 @@ TEST_F(RunTest, RejectedInputLeavesNoFileAndAnExistingFileUntouched) {
 }
 
 TEST_F(RunTest, SeparatorOtherThanFullStopRejectsTheDefaults) {
-  SetDecimalSeparator(',');
-  TRunResult result = Run(DefaultInputTexts, "result.txt");
-  SetDecimalSeparator('.');
+  Separator = ',';
+  TRunResult result = Run(DefaultInputTexts(), "result.txt");
   EXPECT_EQ(result.Outcome, roInputRejected);
   EXPECT_EQ(Messages.Shown, std::vector<std::string>{InputRejectedText});
   EXPECT_TRUE(Folder.entries().empty());
@@ -205,9 +200,10 @@ TEST_F(RunTest, ReportNotCreatedCreatesNothing) {
       "afolder/", std::string("r\0.txt", 6)};
   for (const std::string &name : names) {
     Messages.Shown.clear();
-    TRunResult result = Run(DefaultInputTexts, name);
+    TRunResult result = Run(DefaultInputTexts(), name);
     EXPECT_EQ(result.Outcome, roReportNotCreated) << '"' << name << '"';
-    EXPECT_EQ(result.FaultDescription, "");
+    EXPECT_EQ(result.OpenStage, 1);
+    EXPECT_FALSE(result.ArithmeticFault || result.FileFault);
     EXPECT_EQ(Messages.Shown, std::vector<std::string>{FileNotOpenedText}) << '"' << name << '"';
     EXPECT_EQ(Folder.entries(), std::vector<std::string>{"afolder"});
     EXPECT_TRUE(fs::is_directory("afolder/inside"));
@@ -254,12 +250,14 @@ TEST_F(RunTest, ReportLostBetweenStagesIsReportedOnceAndDeleted) {
       Messages.Shown.clear();
       Stages.clear();
       fs::remove_all("result.txt");
-      TRunResult result = Run(DefaultInputTexts, "result.txt", [&c, lostAfter](int stage) {
+      TRunResult result = Run(DefaultInputTexts(), "result.txt", [&c, lostAfter](int stage) {
         if (stage == lostAfter)
           c.interfere();
       });
       EXPECT_EQ(result.Outcome, roReportLost);
-      EXPECT_EQ(result.FaultDescription, "");
+      EXPECT_EQ(result.OpenStage, lostAfter + 1);
+      EXPECT_NE(result.OpenError, 0);
+      EXPECT_FALSE(result.ArithmeticFault || result.FileFault);
       EXPECT_EQ(Messages.Shown, std::vector<std::string>{FileNotOpenedText});
       EXPECT_EQ(Stages.size(), static_cast<std::size_t>(lostAfter));
       if (c.nameRemainsAfterRun) {
@@ -276,9 +274,11 @@ TEST_F(RunTest, ReportLostBetweenStagesIsReportedOnceAndDeleted) {
 
 struct ArithmeticFaultCase {
   const char *name;
-  int field;
+  const char *field; // the batch option of the input
   const char *text;
-  const char *kind;    // lower case, part of the description
+  const char *kind;  // lower case, part of the description
+  const char *stage; // the model stage and its step that raise the fault
+  int step;
   int sectionsWritten; // writing stages that ran before the fault
   std::string (*expectedFile)(const std::string &golden);
   int expectedLines; // when expectedFile is null: only the line count is known exactly
@@ -312,15 +312,21 @@ std::string MeterDepthNegativeFile(const std::string &golden) {
 }
 
 const ArithmeticFaultCase ArithmeticFaultCases[] = {
-    {"BarrelDiameterZero", fBarrelDiameter, "0", "division by zero", 1, BarrelZeroFile, 0},
-    {"ScrewPitchZero", fScrewPitch, "0", "division by zero", 1, nullptr, 9},
-    {"RpmZero", fRpm, "0", "division by zero", 2, nullptr, 13},
-    {"PumpDepthZero", fPumpDepth, "0", "division by zero", 2, FirstTwoDefaultSections, 0},
-    {"PumpDepthNegative", fPumpDepth, "-0.39", "invalid", 2, FirstTwoDefaultSections, 0},
-    {"MeterDepthNegative", fMeterDepth, "-0.3", "invalid", 3, MeterDepthNegativeFile, 0},
-    {"PowerLawIndexMinusOne", fPowerLawIndex, "-1", "division by zero", 3, nullptr, 22},
-    {"PowerLawIndex160", fPowerLawIndex, "160", "overflow", 3, nullptr, 22},
-    {"PowerLawIndex165", fPowerLawIndex, "165", "overflow", 2, nullptr, 13},
+    {"BarrelDiameterZero", "barrel-diameter", "0", "division by zero", "CalcGeometry", 2, 1,
+     BarrelZeroFile, 0},
+    {"ScrewPitchZero", "screw-pitch", "0", "division by zero", "CalcDragFlow", 2, 1, nullptr, 9},
+    {"RpmZero", "rpm", "0", "division by zero", "CalcPumpZone", 2, 2, nullptr, 13},
+    {"PumpDepthZero", "pump-depth", "0", "division by zero", "CalcPumpZone", 4, 2,
+     FirstTwoDefaultSections, 0},
+    {"PumpDepthNegative", "pump-depth", "-0.39", "invalid", "CalcPumpZone", 4, 2,
+     FirstTwoDefaultSections, 0},
+    {"MeterDepthNegative", "meter-depth", "-0.3", "invalid", "CalcOptimumPumpZone", 4, 3,
+     MeterDepthNegativeFile, 0},
+    {"PowerLawIndexMinusOne", "power-law-index", "-1", "division by zero", "CalcOptimumPumpZone", 1,
+     3, nullptr, 22},
+    {"PowerLawIndex160", "power-law-index", "160", "overflow", "CalcOptimumPumpZone", 6, 3, nullptr,
+     22},
+    {"PowerLawIndex165", "power-law-index", "165", "overflow", "CalcPumpZone", 4, 2, nullptr, 13},
 };
 
 void PrintTo(const ArithmeticFaultCase &c, std::ostream *os) { *os << c.name; }
@@ -335,8 +341,12 @@ TEST_P(ArithmeticFault, StopsTheRunAndLeavesWholeSections) {
   TRunResult result = Run(DefaultsWith(c.field, c.text), "result.txt");
 
   EXPECT_EQ(result.Outcome, roFault);
-  EXPECT_NE(Lower(result.FaultDescription).find(c.kind), std::string::npos)
-      << result.FaultDescription;
+  EXPECT_NE(Lower(result.FaultDescription()).find(c.kind), std::string::npos)
+      << result.FaultDescription();
+  ASSERT_TRUE(result.ArithmeticFault.has_value());
+  EXPECT_FALSE(result.FileFault.has_value());
+  EXPECT_STREQ(result.ArithmeticFault->Stage, c.stage);
+  EXPECT_EQ(result.ArithmeticFault->Step, c.step);
   EXPECT_TRUE(Messages.Shown.empty()); // the run shows nothing of its own for a fault
   EXPECT_EQ(static_cast<int>(Stages.size()), c.sectionsWritten);
   EXPECT_EQ(Folder.entries(), std::vector<std::string>{"result.txt"}); // nothing deleted
@@ -358,7 +368,7 @@ INSTANTIATE_TEST_SUITE_P(Table, ArithmeticFault, ::testing::ValuesIn(ArithmeticF
 
 TEST_F(RunTest, PowerLawIndex160KeepsItsInputAndEarlierSections) {
   const std::string golden = GoldenDefaultReport();
-  ASSERT_EQ(Run(DefaultsWith(fPowerLawIndex, "160"), "result.txt").Outcome, roFault);
+  ASSERT_EQ(Run(DefaultsWith("power-law-index", "160"), "result.txt").Outcome, roFault);
   const std::string expectedStart =
       CrLfLines(golden, 1, 8) + ValueLine(PowerLawLabel, "160.000") + CrLfLines(golden, 10, 19);
   EXPECT_EQ(ReadFileBytes("result.txt").substr(0, expectedStart.size()), expectedStart);
@@ -369,11 +379,13 @@ TEST_F(RunTest, PowerLawIndex160KeepsItsInputAndEarlierSections) {
 TEST_F(RunTest, WriteFailureAfterOpenIsAFaultWithItsErrorCode) {
   if (!fs::exists("/dev/full"))
     GTEST_SKIP() << "/dev/full is not available";
-  TRunResult result = Run(DefaultInputTexts, "/dev/full");
+  TRunResult result = Run(DefaultInputTexts(), "/dev/full");
   EXPECT_EQ(result.Outcome, roFault);
-  EXPECT_NE(result.FaultDescription.find("28"), std::string::npos) << result.FaultDescription;
-  EXPECT_NE(result.FaultDescription.find(std::strerror(ENOSPC)), std::string::npos)
-      << result.FaultDescription;
+  ASSERT_TRUE(result.FileFault.has_value());
+  EXPECT_EQ(result.FileFault->ErrorCode, ENOSPC);
+  EXPECT_NE(result.FaultDescription().find("28"), std::string::npos) << result.FaultDescription();
+  EXPECT_NE(result.FaultDescription().find(std::strerror(ENOSPC)), std::string::npos)
+      << result.FaultDescription();
   EXPECT_TRUE(Messages.Shown.empty());
   EXPECT_TRUE(Stages.empty());
   EXPECT_TRUE(fs::exists("/dev/full"));

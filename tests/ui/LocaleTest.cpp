@@ -15,11 +15,11 @@ using CommaLocale = TWindowTest;
 
 TEST_F(CommaLocale, SeparatorTakenFromTheSettingsAtStartUp) {
   ASSERT_EQ(QLocale::system().decimalPoint(), QLatin1String(",")) << "run with LC_ALL=de_DE.UTF-8";
-  EXPECT_EQ(DecimalSeparator(), ',');
+  EXPECT_EQ(CurrentDecimalSeparator(), ',');
 }
 
 TEST_F(CommaLocale, EveryRunEndsWithTheInputMessage) {
-  ASSERT_EQ(DecimalSeparator(), ',');
+  ASSERT_EQ(CurrentDecimalSeparator(), ',');
   // The defaults, then every field the user can edit written with the comma.
   Boxes.Expect();
   QTest::mouseClick(Form1->BitBtn1, Qt::LeftButton);

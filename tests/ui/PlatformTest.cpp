@@ -62,10 +62,9 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(DecimalSeparator, ReadAgainWhenTheSettingsChange) {
   const char system = DecimalSeparatorFor(QLocale::system());
-  SetDecimalSeparator('#');
   QEvent change(QEvent::LocaleChange);
   QCoreApplication::sendEvent(QCoreApplication::instance(), &change);
-  EXPECT_EQ(DecimalSeparator(), system);
+  EXPECT_EQ(CurrentDecimalSeparator(), system);
 }
 
 using MessageBoxes = TWindowTest;

@@ -1,10 +1,16 @@
-// File helpers for tests that write reports: a temporary folder that is the current
-// folder for the length of a test, whole-file reads and writes, and the golden report.
+// Helpers shared by the test folders: a temporary folder (the current folder for the
+// length of a test), whole-file reads and writes, CR LF lines, the golden report, a
+// recorder of the run's messages, and the default inputs with their results.
 #pragma once
+
+#include "core/InputData.h"
+#include "core/Model.h"
+#include "run/UserMessages.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -12,6 +18,7 @@
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include <unistd.h>
@@ -58,6 +65,16 @@ private:
   std::filesystem::path Path;
 };
 
+// A fixture over ScopedTempCwd for tests that name their files by absolute path.
+class TempFolderTest : public testing::Test {
+protected:
+  std::string PathOf(const std::string &name) const { return (Scratch.path() / name).string(); }
+  std::vector<std::string> FolderEntries() const { return Scratch.entries(); }
+
+  ScopedTempCwd Scratch;
+  const std::filesystem::path &Folder = Scratch.path();
+};
+
 inline std::string ReadFileBytes(const std::filesystem::path &path) {
   std::ifstream in(path, std::ios::binary);
   return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
@@ -66,6 +83,15 @@ inline std::string ReadFileBytes(const std::filesystem::path &path) {
 inline void WriteFileBytes(const std::filesystem::path &path, const std::string &bytes) {
   std::ofstream out(path, std::ios::binary | std::ios::trunc);
   out << bytes;
+}
+
+// Splits at CR LF; the text after the last CR LF (empty for a well-formed file) is dropped.
+inline std::vector<std::string> SplitCrLf(const std::string &text) {
+  std::vector<std::string> lines;
+  std::size_t start = 0;
+  for (std::size_t pos; (pos = text.find("\r\n", start)) != std::string::npos; start = pos + 2)
+    lines.push_back(text.substr(start, pos - start));
+  return lines;
 }
 
 // Lines first..last (1-based, inclusive) of a CR LF text, each with its CR LF.
@@ -82,10 +108,40 @@ inline std::string CrLfLines(const std::string &text, int first, int last) {
   return out;
 }
 
-#ifdef QUORVEL_SOURCE_DIR
+// A test name from any text: letters and digits kept, '-' as "m", anything else '_'.
+inline std::string TestNameOf(std::string_view text) {
+  std::string name;
+  for (const char c : text)
+    name += std::isalnum(static_cast<unsigned char>(c)) ? c : c == '-' ? 'm' : '_';
+  return name;
+}
+
 // The report of a finished run on the window's default inputs, 31 lines, 1184 bytes.
 inline std::string GoldenDefaultReport() {
   return ReadFileBytes(std::filesystem::path(QUORVEL_SOURCE_DIR) /
                        "tests/report/default_report.txt");
 }
-#endif
+
+// Records what the run shows instead of showing it; the "user" closes every box at once.
+class RecordingMessages : public UserMessages {
+public:
+  void show(const std::string &text) override { Shown.push_back(text); }
+  std::vector<std::string> Shown;
+};
+
+// The results of the default inputs to ten significant digits, as the model's documented
+// values; at the report's three decimals they print exactly as the full values do.
+inline TCalcResults DefaultResults() {
+  TCalcResults res;
+  res.RevPerSec = 1.0;
+  res.HelixAngle = 0.3081690711;
+  res.DragFlow = 31.19282202;
+  res.PumpLength = 90.0;
+  res.MaxPressure = 8.547139957;
+  res.NewtonianPeakPressure = 78.95683521;
+  res.DimensionlessPressure = 0.1082507921;
+  res.OptimumPumpDepth = 0.5;
+  res.PeakMaxPressure = 10.20574724;
+  res.OptDimensionlessPressure = 0.1292572989;
+  return res;
+}
