@@ -3,7 +3,7 @@
 // holds only what the program made.
 #pragma once
 
-#include "tests/run/TestFiles.h"
+#include "tests/support/TestSupport.h"
 
 #include <gtest/gtest.h>
 
