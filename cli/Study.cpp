@@ -430,6 +430,7 @@ public:
   void Update(std::uint64_t done, std::uint64_t total) {
     if (!Enabled)
       return;
+    done = std::min(done, total);
     const auto now = std::chrono::steady_clock::now();
     if (now - Start < std::chrono::seconds(1) || now - Last < std::chrono::milliseconds(100))
       return;

@@ -231,7 +231,7 @@ std::string ChartSvg(const TChart &chart, const TInputData &in, double pressureF
            "\" stroke=\"#b03030\" stroke-width=\"1.5\" "
            "stroke-dasharray=\"8 5\"/>\n";
     svg += "<text x=\"" + Coord(Right - 6) + "\" y=\"" + py +
-           "\" dy=\"-6\" text-anchor=\"end\" fill=\"#b03030\">Newtonian peak " +
+           "\" dy=\"16\" text-anchor=\"end\" fill=\"#b03030\">Newtonian peak " +
            Short(*chart.Newtonian * pressureFactor) + " " + unit + "</text></g>\n";
   }
 
