@@ -11,11 +11,12 @@ namespace {
 
 constexpr const char *ProgramName = "quorvel-report";
 
-// Long options: the nine inputs (index 0..8), the two that take no argument, then those of
+// Long options: the nine inputs (index 0..8), those that take no argument, then those of
 // design studies and the chart.
 constexpr int HelpOption = InputCount;
 constexpr int VersionOption = InputCount + 1;
-constexpr int FirstStudyOption = InputCount + 2;
+constexpr int LocaleNumbersOption = InputCount + 2;
+constexpr int FirstStudyOption = InputCount + 3;
 constexpr std::string_view StudyOptionNames[] = {
     "sweep", "format", "units", "flow-units", "melt-density", "plot", "plot-range"};
 constexpr int OptionCount = FirstStudyOption + static_cast<int>(std::size(StudyOptionNames));
@@ -25,6 +26,8 @@ std::string_view OptionName(int option) {
     return "help";
   if (option == VersionOption)
     return "version";
+  if (option == LocaleNumbersOption)
+    return "locale-numbers";
   if (option >= FirstStudyOption)
     return StudyOptionNames[option - FirstStudyOption];
   return InputFields[static_cast<std::size_t>(option)].Option;
@@ -116,6 +119,12 @@ TCliOptions ParseCliOptions(const std::vector<std::string_view> &args) {
       done.Action = option == HelpOption ? TCliAction::caHelp : TCliAction::caVersion;
       return done;
     }
+    if (option == LocaleNumbersOption) {
+      if (equals != std::string_view::npos)
+        return UsageError("option " + Quoted(fullName) + " doesn't allow an argument");
+      options.LocaleNumbers = true;
+      continue;
+    }
 
     // The text of an input may start with "-" (a negative number): the next argument is
     // taken whatever it looks like.
@@ -126,10 +135,12 @@ TCliOptions ParseCliOptions(const std::vector<std::string_view> &args) {
       text = args[++i];
     else
       return UsageError("option " + Quoted(fullName) + " requires an argument");
-    if (option >= FirstStudyOption)
+    if (option >= FirstStudyOption) {
       StoreStudyOption(options, OptionName(option), text);
-    else
+    } else {
       options.Texts[static_cast<std::size_t>(option)] = std::string(text);
+      options.Given[static_cast<std::size_t>(option)] = true;
+    }
   }
 
   // A study, a csv or json output and a chart alone can do without FILE.
@@ -151,14 +162,17 @@ std::string CliHelpText() {
   text += "Calculates the pump zone of a vented single-screw extruder and writes the report\n"
           "of 31 lines to FILE, replacing a file of that name.\n"
           "\n"
-          "Each TEXT is read as the window reads its field; the decimal symbol is that of the\n"
-          "locale (LC_NUMERIC) when it is one character, else \".\". Defaults in brackets.\n"
+          "Each TEXT is read as the window reads its field, with \".\" as the decimal symbol\n"
+          "whatever the locale, and the report's numbers are written with \".\" too; with\n"
+          "--locale-numbers both follow the locale (LC_NUMERIC) as the window does, when its\n"
+          "decimal symbol is one character. Defaults in brackets.\n"
           "\n";
   for (const TInputField &field : InputFields) {
     std::string left = "  --" + std::string(field.Option) + " TEXT";
     left.resize(30, ' ');
     text += left + std::string(field.Caption) + " [" + std::string(field.DefaultText) + "]\n";
   }
+  text += "  --locale-numbers            read and write numbers with the locale's decimal symbol\n";
   text += StudyHelpText();
   text += "  --help                      show this help and exit\n"
           "  --version                   show the version and exit\n"

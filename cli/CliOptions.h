@@ -6,6 +6,7 @@
 #include "core/InputData.h"
 #include "run/Run.h"
 
+#include <array>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -16,8 +17,10 @@ enum class TCliAction { caRun, caHelp, caVersion, caUsageError };
 struct TCliOptions {
   TCliAction Action = TCliAction::caRun;
   TInputTexts Texts = DefaultInputTexts(); // an option left out keeps the window's default text
+  std::array<bool, InputCount> Given{};    // which inputs the command line set
   std::string FileName;
   bool FileGiven = false;
+  bool LocaleNumbers = false; // numbers in the locale's decimal symbol rather than "."
   // Design studies and the chart: texts as given, checked by ParseStudy and main.
   TStudyTexts Study;
   std::optional<std::string> Plot, PlotRange;

@@ -1,8 +1,10 @@
 // quorvel-report: the calculation run of the window as a batch command.
+#include "cli/CliMessages.h"
 #include "cli/CliOptions.h"
 #include "cli/Study.h"
 #include "plot/Chart.h"
 #include "run/Run.h"
+#include "run/WriteSignals.h"
 
 #include <cerrno>
 #include <clocale>
@@ -18,13 +20,16 @@
 
 namespace {
 
-// Messages go to stderr, one line each, where the window would show its box.
-class StderrMessages : public UserMessages {
+// The run's own boxes have no place here: the outcome is told once, after the run, by a
+// message that says more (see CliRunMessage).
+class NoMessages : public UserMessages {
 public:
-  void show(const std::string &text) override {
-    std::fprintf(stderr, "quorvel-report: %s\n", text.c_str());
-  }
+  void show(const std::string &) override {}
 };
+
+// One line on stderr. A stderr that nobody reads (a closed pipe) loses the line, and nothing
+// else: SIGPIPE is ignored and the exit status stays that of the outcome.
+void Say(const std::string &text) { std::fprintf(stderr, "quorvel-report: %s\n", text.c_str()); }
 
 // The user's decimal symbol, read from the locale and then put back to "C", so that
 // the locale affects nothing else in the program.
@@ -45,19 +50,27 @@ int PrintToStdout(const std::string &text) {
   return 0;
 }
 
+// Says that an input text was rejected, by the option and its text.
+void SayRejected(const std::string &prefix, int field, const TInputTexts &texts) {
+  TRunResult rejected;
+  rejected.Outcome = roInputRejected;
+  rejected.RejectedField = field;
+  Say(prefix + CliRunMessage(rejected, texts));
+}
+
 // The output of a study: FILE, or standard output for "-" or no FILE.
-int RunStudyCommand(const TStudy &study, const TCliOptions &options, char separator,
-                    UserMessages &messages) {
+int RunStudyCommand(const TStudy &study, const TCliOptions &options, TInputTexts texts,
+                    char separator) {
   // The swept inputs take no text: their default stands in, so that only the fixed
   // inputs can be rejected.
-  TInputTexts texts = options.Texts;
   const TInputTexts defaults = DefaultInputTexts(separator);
   for (const TSweepAxis &axis : study.Axes)
     texts[static_cast<std::size_t>(axis.Field)] = defaults[static_cast<std::size_t>(axis.Field)];
   TStudyBase base;
   const TReadInputsResult read = ReadInputs(texts, base.In, separator);
   if (!read.InputOk) {
-    messages.show(InputMessage); // every case is then input-rejected
+    // Every case is then input-rejected: the rows say so, this line says why.
+    SayRejected("", read.RejectedField, texts);
     base.RejectedField = read.RejectedField;
   }
 
@@ -68,8 +81,7 @@ int RunStudyCommand(const TStudy &study, const TCliOptions &options, char separa
       fd = ::open(options.FileName.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
     while (fd < 0 && errno == EINTR);
     if (fd < 0) {
-      std::fprintf(stderr, "quorvel-report: cannot create '%s': %s\n", options.FileName.c_str(),
-                   std::strerror(errno));
+      Say("cannot create '" + options.FileName + "': " + std::strerror(errno));
       return CliExitStatus(roReportNotCreated);
     }
   }
@@ -77,35 +89,34 @@ int RunStudyCommand(const TStudy &study, const TCliOptions &options, char separa
   if (!toStdout && ::close(fd) != 0 && error == 0 && errno != EINTR)
     error = errno;
   if (error != 0) {
-    std::fprintf(stderr, "quorvel-report: write error: %s\n", std::strerror(error));
+    Say("write error: " + std::string(std::strerror(error)));
     return CliExitStatus(roFault);
   }
   return 0;
 }
 
 // The chart of the given inputs; the inputs must all convert.
-int WritePlot(const TCliOptions &options, char separator, bool rangeGiven, double from, double to,
-              const TUnits &units, UserMessages &messages) {
+int WritePlot(const std::string &fileName, const TInputTexts &texts, char separator,
+              bool rangeGiven, double from, double to, const TUnits &units) {
   TInputData in;
-  if (!ReadInputs(options.Texts, in, separator).InputOk) {
-    messages.show(InputMessage);
+  const TReadInputsResult read = ReadInputs(texts, in, separator);
+  if (!read.InputOk) {
+    SayRejected("--plot: ", read.RejectedField, texts);
     return CliExitStatus(roInputRejected);
   }
   if (!rangeGiven)
     DefaultChartRange(in, from, to);
   const std::string svg =
       ChartSvg(ComputeChart(in, from, to), in, units.ToPressure(1.0), units.PressureName());
-  FILE *file = std::fopen(options.Plot->c_str(), "wb");
+  FILE *file = std::fopen(fileName.c_str(), "wb");
   if (file == nullptr) {
-    std::fprintf(stderr, "quorvel-report: --plot: cannot create '%s': %s\n", options.Plot->c_str(),
-                 std::strerror(errno));
+    Say("--plot: cannot create '" + fileName + "': " + std::strerror(errno));
     return CliExitStatus(roReportNotCreated);
   }
   const bool written = std::fwrite(svg.data(), 1, svg.size(), file) == svg.size();
   const int writeErrno = errno;
   if (std::fclose(file) != 0 || !written) {
-    std::fprintf(stderr, "quorvel-report: --plot: write error: %s\n",
-                 std::strerror(written ? errno : writeErrno));
+    Say("--plot: write error: " + std::string(std::strerror(written ? errno : writeErrno)));
     return CliExitStatus(roFault);
   }
   return 0;
@@ -114,6 +125,7 @@ int WritePlot(const TCliOptions &options, char separator, bool rangeGiven, doubl
 } // namespace
 
 int main(int argc, char **argv) {
+  IgnoreWriteSignals();
   try {
     std::vector<std::string_view> args;
     for (int i = 1; i < argc; ++i)
@@ -133,7 +145,7 @@ int main(int argc, char **argv) {
       break;
     }
 
-    const char separator = UserDecimalSeparator();
+    const char separator = options.LocaleNumbers ? UserDecimalSeparator() : '.';
     // Study and chart options are checked before anything is written.
     const TStudyParse study = ParseStudy(options.Study, separator);
     std::string error = study.Error;
@@ -155,22 +167,33 @@ int main(int argc, char **argv) {
       return CliUsageErrorStatus;
     }
 
-    StderrMessages messages;
+    NoMessages messages;
+    // An input left out stands at its default, written in the separator in force.
+    TInputTexts texts = options.Texts;
+    const TInputTexts defaults = DefaultInputTexts(separator);
+    for (std::size_t i = 0; i < texts.size(); ++i)
+      if (!options.Given[i])
+        texts[i] = defaults[i];
+
     int status = 0;
     if (study.Study->Format != TOutputFormat::ofReport) {
-      status = RunStudyCommand(*study.Study, options, separator, messages);
+      status = RunStudyCommand(*study.Study, options, texts, separator);
     } else if (options.FileGiven) {
-      const TRunResult result =
-          options.FileName == "-"
-              ? RunCalculationToDescriptor(options.Texts, STDOUT_FILENO, separator, messages)
-              : RunCalculation(options.Texts, options.FileName, separator, messages);
-      if (result.Outcome == roFault)
-        messages.show(GeneralErrorText(result.FaultDescription()));
+      TRunResult result;
+      if (options.FileName == "-") {
+        result = RunCalculationToDescriptor(texts, STDOUT_FILENO, separator, messages);
+        result.SaveFileName = options.FileName; // what the message calls it
+      } else {
+        result = RunCalculation(texts, options.FileName, separator, messages);
+      }
+      if (result.Outcome != roFinished)
+        Say(CliRunMessage(result, texts));
       status = CliExitStatus(result.Outcome);
     }
     if (options.Plot) {
-      const int plotStatus = WritePlot(options, separator, options.PlotRange.has_value(), plotFrom,
-                                       plotTo, study.Study->Units, messages);
+      const int plotStatus =
+          WritePlot(*options.Plot, texts, separator, options.PlotRange.has_value(), plotFrom,
+                    plotTo, study.Study->Units);
       if (status == 0)
         status = plotStatus;
     }

@@ -24,10 +24,12 @@ std::string EArithmeticFault::Description() const {
 }
 
 std::string EFileFault::Description() const {
-  std::string text = "File error " + std::to_string(ErrorCode);
+  std::string text = "File error";
+  if (ErrorCode != 0)
+    text += " " + std::to_string(ErrorCode);
   if (!Action.empty())
     text += " while " + Action;
   text += ": ";
-  text += std::strerror(ErrorCode);
+  text += Reason.empty() ? std::strerror(ErrorCode) : Reason;
   return text;
 }

@@ -31,9 +31,11 @@ public:
 
 class EFileFault : public EQuorvelFault {
 public:
-  EFileFault(int errorCode, std::string action) : ErrorCode(errorCode), Action(std::move(action)) {}
+  EFileFault(int errorCode, std::string action, std::string reason = {})
+      : ErrorCode(errorCode), Action(std::move(action)), Reason(std::move(reason)) {}
   std::string Description() const override;
 
-  int ErrorCode;      // errno
+  int ErrorCode;      // errno; 0 when no system call failed and Reason says what went wrong
   std::string Action; // what was being done, e.g. "writing the report file"
+  std::string Reason; // in place of the system's text, when not empty
 };

@@ -8,16 +8,22 @@
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
+#include <poll.h>
+#include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
 
 constexpr const char *WriteAction = "writing the report file";
 constexpr const char *CloseAction = "closing the report file";
+constexpr const char *EmptyAction = "emptying the report file";
+constexpr const char *WaitAction = "waiting to write the report file";
+constexpr const char *AppendAction = "appending to the report file";
 
 // Opens the bound name, or gives -1. O_NONBLOCK makes a FIFO without a reader refuse at
 // once instead of hanging the window. It has no effect on regular files, so it stays set;
-// a pipe or device that answers a write with EAGAIN gets it cleared then (see Flush).
+// a pipe or device that answers a write with EAGAIN is waited for, a while (see Flush).
 int OpenReport(const std::string &name, int flags) {
   // An empty name names no file; a name with a NUL byte would name a different one.
   if (name.empty() || name.find('\0') != std::string::npos) {
@@ -31,10 +37,20 @@ int OpenReport(const std::string &name, int flags) {
   return fd;
 }
 
-// Back to blocking writes; false when the descriptor refuses.
-bool MakeBlocking(int fd) {
-  const int status = ::fcntl(fd, F_GETFL);
-  return status >= 0 && ::fcntl(fd, F_SETFL, status & ~O_NONBLOCK) >= 0;
+// Waits until `fd` takes bytes again or `deadline` passes; false on the deadline.
+bool WaitWritable(int fd, std::chrono::steady_clock::time_point deadline) {
+  for (;;) {
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+        deadline - std::chrono::steady_clock::now());
+    if (left.count() <= 0)
+      return false;
+    pollfd entry{fd, POLLOUT, 0};
+    const int ready = ::poll(&entry, 1, static_cast<int>(left.count()) + 1);
+    if (ready > 0)
+      return true; // writable, or an error that the next write reports
+    if (ready < 0 && errno != EINTR)
+      return true;
+  }
 }
 
 } // namespace
@@ -58,9 +74,25 @@ void TReportFile::Bind(std::string name) {
 // file untouched.
 bool TReportFile::Rewrite() {
   Bind(std::move(Name));
-  Fd = OpenReport(Name, O_CREAT | O_TRUNC);
+  Fd = OpenReport(Name, O_CREAT);
   LastOpenError = Fd >= 0 ? 0 : errno;
   return Fd >= 0;
+}
+
+void TReportFile::Empty() {
+  struct stat status {};
+  if (::fstat(Fd, &status) < 0 || (S_ISREG(status.st_mode) && ::ftruncate(Fd, 0) < 0)) {
+    const int error = errno;
+    Bind(std::move(Name));
+    throw EFileFault(error, EmptyAction);
+  }
+}
+
+TFileIdentity TReportFile::Identity() const {
+  struct stat status {};
+  if (::fstat(Fd, &status) < 0)
+    throw EFileFault(errno, AppendAction);
+  return {status.st_dev, status.st_ino, status.st_size};
 }
 
 void TReportFile::Attach(int fd) {
@@ -95,22 +127,32 @@ void TReportFile::WriteLn(std::string_view text) {
   Write("\r\n");
 }
 
-// Hands the buffered bytes to the file, retrying interrupted and partial writes.
-// On failure the file is released and the fault raised; what reached the file stays.
+// Hands the buffered bytes to the file, retrying interrupted and partial writes. A pipe
+// whose reader does not read is waited for a few seconds, so that a stuck reader cannot
+// freeze the window. On failure the file is released and the fault raised; what reached the
+// file stays.
 void TReportFile::Flush() {
   std::size_t done = 0;
+  std::chrono::steady_clock::time_point deadline{};
   while (done < Used) {
     const ssize_t n = ::write(Fd, Buffer + done, Used - done);
     if (n < 0 && errno == EINTR)
       continue;
-    if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK) && MakeBlocking(Fd))
-      continue;
+    if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+      if (deadline == std::chrono::steady_clock::time_point{})
+        deadline = std::chrono::steady_clock::now() + WriteWait;
+      if (WaitWritable(Fd, deadline))
+        continue;
+      Bind(std::move(Name));
+      throw EFileFault(ETIMEDOUT, WaitAction);
+    }
     if (n <= 0) {
       const int error = n < 0 ? errno : EIO; // a write of nothing would loop for ever
       Bind(std::move(Name));
       throw EFileFault(error, WriteAction);
     }
     done += static_cast<std::size_t>(n);
+    deadline = {}; // the reader is reading: a new wait for the next refusal
   }
   Used = 0;
 }
@@ -119,16 +161,36 @@ void TReportFile::Close() {
   if (Fd < 0)
     throw EFileFault(EBADF, CloseAction);
   Flush();
-  const int fd = Fd;
-  Fd = -1;
   if (!OwnsFd) {
+    Fd = -1;
     OwnsFd = true;
     return;
   }
+  LastClosed = Identity();
+  const int fd = Fd;
+  Fd = -1;
   // On Linux the descriptor is gone even when close reports EINTR, and the data was
   // already handed over by write: only a real error is a fault.
   if (::close(fd) < 0 && errno != EINTR)
     throw EFileFault(errno, CloseAction);
+}
+
+TReportLock::~TReportLock() {
+  if (Fd >= 0)
+    ::close(Fd); // releases the lock
+}
+
+bool TReportLock::Acquire(int fd) {
+  int result;
+  do
+    result = ::flock(fd, LOCK_EX | LOCK_NB);
+  while (result < 0 && errno == EINTR);
+  if (result < 0)
+    return errno != EWOULDBLOCK; // held by another run; any other answer: no locks here
+  if (Fd >= 0)
+    ::close(Fd);
+  Fd = ::fcntl(fd, F_DUPFD_CLOEXEC, 0);
+  return true;
 }
 
 // ---------------------------------------------------------------------------------
@@ -231,13 +293,30 @@ enum class TOpenMode { omCreate, omAppend };
 TWriteResult WriteSection(TReportTarget &report, TSection section, TOpenMode mode,
                           const TInputData *in, const TCalcResults *res) {
   TReportFile &file = report.File;
+  const std::optional<TFileIdentity> closedBefore = file.ClosedIdentity();
   if (report.Descriptor >= 0) {
     file.Attach(report.Descriptor);
   } else {
     file.Bind(report.SaveFileName);
-    const bool opened = mode == TOpenMode::omCreate ? file.Rewrite() : file.Append();
-    if (!opened)
+    if (!(mode == TOpenMode::omCreate ? file.Rewrite() : file.Append()))
       return {false, file.OpenError()};
+  }
+  if (report.Descriptor >= 0) {
+    // Standard output: nothing to lock, empty or check.
+  } else if (mode == TOpenMode::omCreate) {
+    // Another run that writes this report holds the lock: its file stays as it is.
+    if (!report.Lock.Acquire(file.Descriptor())) {
+      file.Bind(report.SaveFileName);
+      return {false, EWOULDBLOCK};
+    }
+    file.Empty();
+  } else if (closedBefore && file.Identity() != *closedBefore) {
+    // Renamed away with another file (or a link to one) put in its place, or written to by
+    // someone else: what follows would land in a file that is not this run's report.
+    file.Bind(report.SaveFileName);
+    throw EFileFault(0, AppendAction,
+                     "the report was replaced or changed by another program since the last "
+                     "section was written");
   }
   for (std::size_t i = section.First; i < section.First + section.Count; ++i) {
     const TReportLine &line = ReportLines[i];

@@ -5,8 +5,21 @@
 #include "core/InputData.h"
 #include "core/Model.h"
 
+#include <chrono>
+#include <optional>
 #include <string>
 #include <string_view>
+
+#include <sys/types.h>
+
+// Which file a descriptor is, and how long it was: enough to tell that the report is still
+// the file that the previous writing stage closed.
+struct TFileIdentity {
+  dev_t Device = 0;
+  ino_t Inode = 0;
+  off_t Size = 0;
+  bool operator==(const TFileIdentity &) const = default;
+};
 
 class TReportFile {
 public:
@@ -17,14 +30,26 @@ public:
   TReportFile &operator=(const TReportFile &) = delete;
   ~TReportFile();
 
+  // Longest wait for a pipe or device that takes no more bytes before a write is a fault.
+  static constexpr std::chrono::milliseconds DefaultWriteWait{5000};
+
   // Forgets name, buffered text and open state (an open file is closed without flushing).
   void Bind(std::string name);
   // Writes to a descriptor that someone else opened (standard output): Close flushes and
   // lets go of it without closing it.
   void Attach(int fd);
-  // Create or empty the bound file / open it for writing at its end. False when refused.
+  // Opens the bound file for writing at its start, creating it when missing but leaving its
+  // content: Empty() drops that, once the caller knows the file is its own to write.
   bool Rewrite();
+  // Opens the bound file for writing at its end. False when refused.
   bool Append();
+  // Empties an open regular file (pipes and devices have nothing to empty).
+  void Empty();
+  // The open file: its descriptor, and which file it is now (EFileFault when unknowable).
+  int Descriptor() const { return Fd; }
+  TFileIdentity Identity() const;
+  // Which file the last Close() of this object closed, and its length then.
+  const std::optional<TFileIdentity> &ClosedIdentity() const { return LastClosed; }
   // The errno of the last refused open (0 when the name names no file at all).
   int OpenError() const { return LastOpenError; }
   // Text goes through the buffer; a full buffer goes to the file at once.
@@ -34,6 +59,7 @@ public:
   // Writes out the buffer and closes; raises EFileFault on failure.
   void Close();
   bool IsOpen() const { return Fd >= 0; }
+  void SetWriteWait(std::chrono::milliseconds wait) { WriteWait = wait; }
 
 private:
   void Flush();
@@ -43,6 +69,24 @@ private:
   char Buffer[BufferSize] = {};
   std::size_t Used = 0;
   int LastOpenError = 0;
+  std::optional<TFileIdentity> LastClosed;
+  std::chrono::milliseconds WriteWait = DefaultWriteWait;
+};
+
+// An advisory lock (flock) on the report, held from the create to the end of the run, so
+// that two runs on one report name never interleave their sections.
+class TReportLock {
+public:
+  TReportLock() = default;
+  TReportLock(const TReportLock &) = delete;
+  TReportLock &operator=(const TReportLock &) = delete;
+  ~TReportLock();
+  // Locks the file open on `fd` for as long as this object lives; false when another run
+  // holds it. A file system without locks is written unlocked.
+  bool Acquire(int fd);
+
+private:
+  int Fd = -1; // a duplicate of the locked descriptor: the lock lives as long as it is open
 };
 
 // What the four writing stages of one run share: the one file object, the report name
@@ -51,7 +95,9 @@ struct TReportTarget {
   TReportFile File;
   std::string SaveFileName;
   char Separator = '.';
-  // An open descriptor that every stage writes to in place of SaveFileName; -1 for none.
+  TReportLock Lock;
+  // An open descriptor that every stage writes to in place of SaveFileName, neither locked
+  // nor checked nor closed (standard output); -1 for none.
   int Descriptor = -1;
 };
 
@@ -65,6 +111,9 @@ struct TWriteResult {
 // Each binds report.File to report.SaveFileName, opens (the first creates or empties the
 // file, the others append), writes its section and closes. A failure to write or close after
 // a successful open raises EFileFault; a refused open raises nothing and writes nothing.
+// The first stage refuses a report that another run holds (OpenError EWOULDBLOCK) and
+// leaves it unchanged. An appending stage that finds another file, or the file changed,
+// since the previous stage closed it raises EFileFault and appends nothing.
 TWriteResult WriteInputSection(TReportTarget &report, const TInputData &in);
 TWriteResult WriteMeteringSection(TReportTarget &report, const TCalcResults &res);
 TWriteResult WritePumpZoneSection(TReportTarget &report, const TInputData &in,

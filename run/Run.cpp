@@ -49,10 +49,10 @@ TRunResult Run(const TInputTexts &inputTexts, std::string_view fileNameText, int
     return result;
   }
 
-  TReportTarget report{.File = {},
-                       .SaveFileName = result.SaveFileName,
-                       .Separator = separator,
-                       .Descriptor = descriptor};
+  TReportTarget report;
+  report.SaveFileName = result.SaveFileName;
+  report.Separator = separator;
+  report.Descriptor = descriptor;
   // After each writing stage: FileOk decides whether the run goes on.
   auto fileOk = [&](int stage, const TWriteResult &written) {
     if (written.FileOk) {

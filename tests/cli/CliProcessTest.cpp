@@ -7,7 +7,10 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <fcntl.h>
+#include <functional>
 #include <spawn.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 
 extern char **environ;
@@ -135,31 +138,58 @@ const StatusCase StatusCases[] = {
     {"InputRejected",
      {"--barrel-diameter", "x", "out.txt"},
      3,
-     "quorvel-report: Input data is not proper, change and try again!\n",
+     "quorvel-report: --barrel-diameter: 'x' is not a number\n",
      {},
      0},
     {"EmptyTextRejected",
      {"--rpm=", "out.txt"},
      3,
-     "quorvel-report: Input data is not proper, change and try again!\n",
+     "quorvel-report: --rpm: '' is not a number\n",
      {},
      0},
-    {"MissingFolder", {"missing/out.txt"}, 4, "quorvel-report: File can not open!\n", {}, 0},
-    {"EmptyName", {""}, 4, "quorvel-report: File can not open!\n", {}, 0},
-    {"FolderName", {"."}, 4, "quorvel-report: File can not open!\n", {}, 0},
+    {"MissingFolder",
+     {"missing/out.txt"},
+     4,
+     "quorvel-report: cannot create 'missing/out.txt': No such file or directory\n",
+     {},
+     0},
+    {"EmptyName", {""}, 4, "quorvel-report: cannot create '': no file name\n", {}, 0},
+    {"FolderName", {"."}, 4, "quorvel-report: cannot create '.': Is a directory\n", {}, 0},
     {"DivisionByZero",
      {"--barrel-diameter", "0", "out.txt"},
      1,
-     "",
-     {"quorvel-report: ", "division by zero"},
+     "quorvel-report: division by zero in the screw geometry, step 2 (--barrel-diameter is 0, "
+     "--screw-pitch is 9.0); 'out.txt' keeps the sections written before it\n",
+     {},
+     1},
+    {"PumpDepthZero",
+     {"--pump-depth", "0", "out.txt"},
+     1,
+     "quorvel-report: division by zero in the pump zone, step 4 (--pump-depth is 0); 'out.txt' "
+     "keeps the sections written before it\n",
+     {},
      1},
     {"InvalidOperation",
      {"--meter-depth=-0.3", "out.txt"},
      1,
-     "",
-     {"quorvel-report: ", "nvalid"},
+     "quorvel-report: invalid floating-point operation in the optimum pump zone, step 4 "
+     "(--meter-depth is -0.3); 'out.txt' keeps the sections written before it\n",
+     {},
      1},
-    {"DiskFull", {"/dev/full"}, 1, "", {"quorvel-report: ", "28", "No space left on device"}, 0},
+    {"Overflow",
+     {"--power-law-index=165", "out.txt"},
+     1,
+     "quorvel-report: floating-point overflow in the pump zone, step 4 (--power-law-index is "
+     "165); 'out.txt' keeps the sections written before it\n",
+     {},
+     1},
+    {"DiskFull",
+     {"/dev/full"},
+     1,
+     "quorvel-report: '/dev/full': File error 28 while writing the report file: No space left on "
+     "device.\n",
+     {},
+     0},
     {"MissingFile",
      {},
      2,
@@ -195,12 +225,8 @@ TEST_P(CliStatus, ExitStatusAndStderr) {
   }
   for (const std::string &part : c.errParts)
     EXPECT_NE(r.err.find(part), std::string::npos) << "missing \"" << part << "\" in: " << r.err;
-  if (c.status == 1) {
-    // A fault is one line: its description with the full-stop rule.
+  if (c.status != 0 && c.status != 2) { // a run's outcome is told in one line
     EXPECT_EQ(CountLines(r.err), 1u) << r.err;
-    EXPECT_TRUE(r.err.starts_with("quorvel-report: "));
-    const std::string description = r.err.substr(16, r.err.size() - 17);
-    EXPECT_EQ(GeneralErrorText(description), description);
   }
   EXPECT_EQ(Folder.entries().size(), c.files);
 }
@@ -261,19 +287,20 @@ protected:
   static inline bool Available = false;
 };
 
-TEST_F(CliCommaLocale, DefaultsDoNotReadWithACommaSeparator) {
-  const ProcessResult r = RunReport({"out.txt"}, Env());
-  EXPECT_EQ(r.status, 3);
-  EXPECT_EQ(r.err, "quorvel-report: Input data is not proper, change and try again!\n");
-  EXPECT_TRUE(Folder.entries().empty());
+// Like other scripting tools, the batch command reads and writes "." whatever the locale.
+TEST_F(CliCommaLocale, NumbersAreThePointsByDefault) {
+  const ProcessResult r = RunReport({"--rpm", "60.0", "out.txt"}, Env());
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.err, "");
+  EXPECT_EQ(ReadFileBytes("out.txt"), GoldenDefaultReport());
+  EXPECT_EQ(RunReport({"--rpm", "60,0", "out.txt"}, Env()).status, 3);
 }
 
-TEST_F(CliCommaLocale, CommaTextsGiveTheReportWithCommas) {
-  const ProcessResult r =
-      RunReport({"--barrel-diameter=9,0", "--meter-depth=0,3", "--screw-pitch=9,0",
-                 "--flight-width=0,9", "--rpm=60,0", "--viscosity=1,0", "--power-law-index=0,5",
-                 "--pump-ld=10,0", "--pump-depth=0,39", "out.txt"},
-                Env());
+TEST_F(CliCommaLocale, LocaleNumbersGiveTheReportWithCommas) {
+  // Given or left at their defaults, the texts read with ",".
+  const ProcessResult r = RunReport({"--locale-numbers", "--barrel-diameter=9,0",
+                                     "--meter-depth=0,3", "--pump-depth=0,39", "out.txt"},
+                                    Env());
   EXPECT_EQ(r.status, 0) << r.err;
   // The golden report with "," in every number text; labels keep their full stops.
   std::string expected = GoldenDefaultReport();
@@ -285,6 +312,113 @@ TEST_F(CliCommaLocale, CommaTextsGiveTheReportWithCommas) {
     start = end + 2;
   }
   EXPECT_EQ(ReadFileBytes("out.txt"), expected);
+}
+
+TEST_F(CliCommaLocale, LocaleNumbersRejectAPointText) {
+  const ProcessResult r = RunReport({"--locale-numbers", "--rpm=60.0", "out.txt"}, Env());
+  EXPECT_EQ(r.status, 3);
+  EXPECT_EQ(r.err, "quorvel-report: --rpm: '60.0' is not a number\n");
+}
+
+// ---- signals, limits and a second writer ------------------------------------------------
+
+// Starts quorvel-report with `args` in the current folder after `inChild` has run in the
+// child (rlimits, descriptors), and gives its pid; stdout and stderr as set up there.
+pid_t StartReport(std::vector<std::string> args, const std::function<void()> &inChild) {
+  args.insert(args.begin(), QUORVEL_REPORT_EXE);
+  std::vector<std::string> env = ChildEnvironment({});
+  std::vector<char *> argv = Pointers(args), envp = Pointers(env);
+  const pid_t pid = ::fork();
+  if (pid == 0) {
+    inChild();
+    ::execve(argv[0], argv.data(), envp.data());
+    ::_exit(127);
+  }
+  return pid;
+}
+
+// Exit status, or 128 + the signal that ended the process.
+int WaitFor(pid_t pid) {
+  int wstatus = 0;
+  if (pid <= 0 || ::waitpid(pid, &wstatus, 0) != pid)
+    return -1;
+  return WIFEXITED(wstatus) ? WEXITSTATUS(wstatus) : 128 + WTERMSIG(wstatus);
+}
+
+// Under a file-size limit the write fails with EFBIG instead of the signal killing the
+// program: a file fault, exit 1, and the file holds the whole blocks that fitted.
+TEST_F(CliProcess, FileSizeLimitIsAFileFault) {
+  const int errFd = ::open("../quorvel-limit-err", O_WRONLY | O_CREAT | O_TRUNC, 0600);
+  ASSERT_GE(errFd, 0);
+  const pid_t pid = StartReport({"out.txt"}, [errFd] {
+    ::dup2(errFd, 2);
+    const rlimit limit{1024, 1024};
+    ::setrlimit(RLIMIT_FSIZE, &limit);
+  });
+  EXPECT_EQ(WaitFor(pid), 1);
+  ::close(errFd);
+  const std::string err = ReadFileBytes("../quorvel-limit-err");
+  ::unlink("../quorvel-limit-err");
+  EXPECT_EQ(err, "quorvel-report: 'out.txt': File error 27 while writing the report file: File "
+                 "too large.\n");
+  EXPECT_EQ(ReadFileBytes("out.txt"), GoldenDefaultReport().substr(0, 1024));
+}
+
+// A stderr that nobody reads: the message is lost, the documented status is not.
+TEST_F(CliProcess, ClosedStderrPipeKeepsTheExitStatus) {
+  const std::pair<std::vector<std::string>, int> cases[] = {
+      {{"--rpm", "x", "out.txt"}, 3},
+      {{"missing/out.txt"}, 4},
+      {{"--pump-depth", "0", "out.txt"}, 1},
+      {{"--bogus"}, 2},
+      {{"out.txt"}, 0},
+  };
+  for (const auto &[args, status] : cases) {
+    int pipeFds[2];
+    ASSERT_EQ(::pipe(pipeFds), 0);
+    ::close(pipeFds[0]); // no reader
+    const pid_t pid = StartReport(args, [&] { ::dup2(pipeFds[1], 2); });
+    ::close(pipeFds[1]);
+    EXPECT_EQ(WaitFor(pid), status) << args.front();
+  }
+}
+
+// Two batch commands on one report name at once, many times over: each run either writes
+// its whole report or is refused (exit 4) without touching the file, and the file is
+// always one whole report of a run that succeeded.
+TEST_F(CliProcess, ConcurrentRunsNeverMixTheirReports) {
+  const std::vector<std::string> argsA = {"--rpm", "60.0", "same.txt"};
+  const std::vector<std::string> argsB = {"--rpm", "120.0", "same.txt"};
+  ASSERT_EQ(RunReport(argsA).status, 0);
+  const std::string reportA = ReadFileBytes("same.txt");
+  ASSERT_EQ(RunReport(argsB).status, 0);
+  const std::string reportB = ReadFileBytes("same.txt");
+  ASSERT_NE(reportA, reportB);
+
+  const auto quiet = [] {
+    const int devNull = ::open("/dev/null", O_WRONLY);
+    ::dup2(devNull, 1);
+    ::dup2(devNull, 2);
+  };
+  int refused = 0;
+  for (int pair = 0; pair < 60; ++pair) {
+    SCOPED_TRACE("pair " + std::to_string(pair));
+    const pid_t a = StartReport(argsA, quiet);
+    const pid_t b = StartReport(argsB, quiet);
+    const int statusA = WaitFor(a), statusB = WaitFor(b);
+    ASSERT_TRUE(statusA == 0 || statusA == 4) << statusA;
+    ASSERT_TRUE(statusB == 0 || statusB == 4) << statusB;
+    ASSERT_TRUE(statusA == 0 || statusB == 0);
+    refused += (statusA == 4) + (statusB == 4);
+    const std::string file = ReadFileBytes("same.txt");
+    if (statusA != 0)
+      ASSERT_EQ(file, reportB);
+    else if (statusB != 0)
+      ASSERT_EQ(file, reportA);
+    else
+      ASSERT_TRUE(file == reportA || file == reportB) << file.size() << " bytes";
+  }
+  RecordProperty("refused", refused);
 }
 
 } // namespace

@@ -233,7 +233,7 @@ TEST_F(StudyProcess, UnitsConvertTheStoredValues) {
 TEST_F(StudyProcess, RejectedFixedInputMakesEveryCaseInputRejected) {
   const TProcessResult r = RunReportProcess({"--rpm", "6O", "--sweep", "pump-depth=0.3:0.5:3"});
   EXPECT_EQ(r.status, 0);
-  EXPECT_EQ(r.err, "quorvel-report: Input data is not proper, change and try again!\n");
+  EXPECT_EQ(r.err, "quorvel-report: --rpm: '6O' is not a number\n");
   const std::vector<TRow> rows = ParseCsv(r.out);
   ASSERT_EQ(rows.size(), 3u);
   for (const TRow &row : rows) {

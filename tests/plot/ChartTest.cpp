@@ -197,10 +197,11 @@ TEST(Chart, DefaultRangeRisesFromTheMeteringDepthPastTheOptimum) {
   EXPECT_EQ(curve.front().Pressure, 0);
   // Rises up to the optimum, falls beyond it.
   for (std::size_t i = 1; i < curve.size(); ++i) {
-    if (curve[i].Depth <= 0.5)
+    if (curve[i].Depth <= 0.5) {
       EXPECT_GT(curve[i].Pressure, curve[i - 1].Pressure) << curve[i].Depth;
-    else if (curve[i - 1].Depth >= 0.5)
+    } else if (curve[i - 1].Depth >= 0.5) {
       EXPECT_LT(curve[i].Pressure, curve[i - 1].Pressure) << curve[i].Depth;
+    }
   }
 }
 

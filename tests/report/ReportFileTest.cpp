@@ -1,6 +1,7 @@
 // The report file object: its 128-byte blocks, opens that fail, faults after a
 // successful open.
 #include "report/ReportFile.h"
+#include "run/WriteSignals.h"
 
 #include "core/Faults.h"
 #include "tests/support/TestSupport.h"
@@ -8,10 +9,12 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <chrono>
 #include <csignal>
 #include <fcntl.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <thread>
 #include <unistd.h>
 
 namespace {
@@ -75,11 +78,13 @@ TEST_F(ReportFileTest, WriteLnEndsTheLineWithCrLf) {
   EXPECT_EQ(ReadFileBytes(path), "one\r\n\r\ntwo\r\n");
 }
 
-TEST_F(ReportFileTest, RewriteEmptiesAnExistingFileAndAppendKeepsIt) {
+TEST_F(ReportFileTest, RewriteKeepsTheContentUntilEmptiedAndAppendKeepsIt) {
   const std::string path = PathOf("old.txt");
   WriteFileBytes(path, std::string(500, 'x'));
   File.Bind(path);
   ASSERT_TRUE(File.Rewrite());
+  EXPECT_EQ(ReadFileBytes(path), std::string(500, 'x')); // not yet ours to empty
+  File.Empty();
   File.Write("new");
   File.Close();
   EXPECT_EQ(ReadFileBytes(path), "new");
@@ -210,6 +215,98 @@ TEST_F(ReportFileTest, FifoWithoutAReaderDoesNotOpen) {
   EXPECT_FALSE(File.Rewrite());
   File.Bind(path);
   EXPECT_FALSE(File.Append());
+}
+
+// A FIFO with a reader that has not read and a writer that filled its (small) pipe; both
+// ends stay open for the life of the object. Filled is 0 when it could not be made.
+struct TFullFifo {
+  explicit TFullFifo(std::string path) : Path(std::move(path)) {
+    if (::mkfifo(Path.c_str(), 0600) != 0 ||
+        (Reader = ::open(Path.c_str(), O_RDONLY | O_NONBLOCK)) < 0 ||
+        (Filler = ::open(Path.c_str(), O_WRONLY | O_NONBLOCK)) < 0)
+      return;
+    (void)::fcntl(Filler, F_SETPIPE_SZ, 4096);
+    const std::string block(4096, 'f');
+    for (ssize_t n; (n = ::write(Filler, block.data(), block.size())) > 0;)
+      Filled += static_cast<std::size_t>(n);
+    if (errno != EAGAIN)
+      Filled = 0;
+  }
+  TFullFifo(const TFullFifo &) = delete;
+  TFullFifo &operator=(const TFullFifo &) = delete;
+  ~TFullFifo() {
+    ::close(Filler);
+    ::close(Reader);
+  }
+
+  std::string Path;
+  int Reader = -1, Filler = -1;
+  std::size_t Filled = 0;
+};
+
+// The reader leaves while the report is being written: with SIGPIPE ignored, as both
+// programs have it, the write fails with EPIPE and becomes a file fault.
+TEST_F(ReportFileTest, FifoWhoseReaderLeftIsAFileFault) {
+  IgnoreWriteSignals();
+  const std::string path = PathOf("fifo");
+  ASSERT_EQ(mkfifo(path.c_str(), 0600), 0);
+  const int reader = ::open(path.c_str(), O_RDONLY | O_NONBLOCK);
+  ASSERT_GE(reader, 0);
+  File.Bind(path);
+  ASSERT_TRUE(File.Append());
+  ::close(reader);
+  try {
+    File.Write(std::string(200, 'p'));
+    FAIL() << "no fault raised";
+  } catch (const EFileFault &fault) {
+    EXPECT_EQ(fault.ErrorCode, EPIPE);
+    EXPECT_NE(fault.Description().find("File error 32"), std::string::npos);
+  }
+  EXPECT_FALSE(File.IsOpen());
+}
+
+// A reader that never reads and a full pipe: the write waits a bounded time, then fails.
+TEST_F(ReportFileTest, FifoThatNeverDrainsFailsAfterTheWait) {
+  const TFullFifo fifo(PathOf("fifo"));
+  ASSERT_GT(fifo.Filled, 0u);
+  File.Bind(fifo.Path);
+  ASSERT_TRUE(File.Append());
+  File.SetWriteWait(std::chrono::milliseconds(100));
+  try {
+    File.Write(std::string(200, 'p'));
+    FAIL() << "no fault raised";
+  } catch (const EFileFault &fault) {
+    EXPECT_EQ(fault.ErrorCode, ETIMEDOUT);
+  }
+  EXPECT_FALSE(File.IsOpen());
+}
+
+// A pipe that drains slowly is no fault: the wait starts again after every write that
+// got through.
+TEST_F(ReportFileTest, FifoThatDrainsLateIsWaitedFor) {
+  const TFullFifo fifo(PathOf("fifo"));
+  ASSERT_GT(fifo.Filled, 0u);
+  const int reader = fifo.Reader;
+  const std::size_t filled = fifo.Filled;
+  File.Bind(fifo.Path);
+  ASSERT_TRUE(File.Append());
+  std::thread drain([reader, filled] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    std::string sink(filled + 4096, '\0');
+    std::size_t got = 0;
+    while (got < filled + 200) {
+      const ssize_t n = ::read(reader, sink.data(), sink.size());
+      if (n > 0)
+        got += static_cast<std::size_t>(n);
+      else
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+  });
+  EXPECT_NO_THROW({
+    File.Write(std::string(200, 'p'));
+    File.Close();
+  });
+  drain.join();
 }
 
 } // namespace

@@ -8,6 +8,7 @@
 
 #include <cctype>
 #include <cstring>
+#include <fstream>
 #include <optional>
 #include <sys/stat.h>
 
@@ -389,6 +390,97 @@ TEST_F(RunTest, WriteFailureAfterOpenIsAFaultWithItsErrorCode) {
   EXPECT_TRUE(Messages.Shown.empty());
   EXPECT_TRUE(Stages.empty());
   EXPECT_TRUE(fs::exists("/dev/full"));
+}
+
+// ---- one writer per report, and the report still the run's own ------------------------
+
+// A second run on the same name while the first holds its report: the second is refused
+// as for a file locked by another program and changes nothing; the first finishes.
+TEST_F(RunTest, SecondRunOnAReportInUseIsRefusedAndChangesNothing) {
+  TRunResult second;
+  std::string fileWhileRefused;
+  RecordingMessages secondMessages;
+  const TRunResult first = Run(DefaultInputTexts(), "result.txt", [&](int stage) {
+    if (stage != 2)
+      return;
+    second = RunCalculation(DefaultsWith("rpm", "120"), "result.txt", '.', secondMessages);
+    fileWhileRefused = ReadFileBytes("result.txt");
+  });
+  EXPECT_EQ(second.Outcome, roReportNotCreated);
+  EXPECT_EQ(second.OpenStage, 1);
+  EXPECT_EQ(second.OpenError, EWOULDBLOCK);
+  EXPECT_EQ(secondMessages.Shown, std::vector<std::string>{FileNotOpenedText});
+  EXPECT_EQ(fileWhileRefused, CrLfLines(GoldenDefaultReport(), 1, 13));
+  EXPECT_EQ(first.Outcome, roFinished);
+  EXPECT_EQ(ReadFileBytes("result.txt"), GoldenDefaultReport());
+
+  // Once the first run has ended, the name is free again.
+  EXPECT_EQ(RunCalculation(DefaultInputTexts(), "result.txt", '.', secondMessages).Outcome,
+            roFinished);
+}
+
+// What another program does to the report between two stages that leaves a file under
+// the name, but not the one the run wrote.
+struct ReplacementCase {
+  const char *name;
+  void (*interfere)();
+  const char *fileAtTheName; // what the name shows afterwards, untouched by the run
+};
+
+const ReplacementCase ReplacementCases[] = {
+    {"RenamedAndAnotherMovedIn",
+     [] {
+       fs::rename("result.txt", "moved.txt");
+       WriteFileBytes("other.txt", "someone else's\n");
+       fs::rename("other.txt", "result.txt");
+     },
+     "someone else's\n"},
+    {"LinkSwappedIn",
+     [] {
+       fs::rename("result.txt", "moved.txt");
+       WriteFileBytes("target.txt", "a link's target\n");
+       fs::create_symlink("target.txt", "result.txt");
+     },
+     "a link's target\n"},
+    // The same file, but longer than the run left it.
+    {"WrittenToByAnother",
+     [] { std::ofstream("result.txt", std::ios::app) << "appended by another\n"; }, nullptr},
+};
+
+TEST_F(RunTest, ReportReplacedBetweenStagesEndsTheRunAndTouchesNothing) {
+  const int sectionEnds[] = {9, 13, 22};
+  for (const ReplacementCase &c : ReplacementCases) {
+    for (int after = 1; after <= 3; ++after) {
+      SCOPED_TRACE(std::string(c.name) + " after stage " + std::to_string(after));
+      for (const char *name : {"result.txt", "moved.txt", "target.txt"})
+        fs::remove(name);
+      Messages.Shown.clear();
+      Stages.clear();
+      std::string before;
+      const TRunResult result = Run(DefaultInputTexts(), "result.txt", [&](int stage) {
+        if (stage == after) {
+          c.interfere();
+          before = ReadFileBytes("result.txt");
+        }
+      });
+      EXPECT_EQ(result.Outcome, roFault);
+      ASSERT_TRUE(result.FileFault.has_value());
+      EXPECT_EQ(result.FileFault->ErrorCode, 0);
+      EXPECT_NE(result.FaultDescription().find("replaced or changed"), std::string::npos)
+          << result.FaultDescription();
+      EXPECT_TRUE(Messages.Shown.empty());
+      EXPECT_EQ(Stages.size(), static_cast<std::size_t>(after));
+      // Nothing appended to the file now at the name, and nothing deleted.
+      EXPECT_EQ(ReadFileBytes("result.txt"), before);
+      const std::string written = CrLfLines(GoldenDefaultReport(), 1, sectionEnds[after - 1]);
+      if (c.fileAtTheName) {
+        EXPECT_EQ(before, c.fileAtTheName);
+        EXPECT_EQ(ReadFileBytes("moved.txt"), written); // the run's own report, as it was
+      } else {
+        EXPECT_EQ(before, written + "appended by another\n");
+      }
+    }
+  }
 }
 
 } // namespace

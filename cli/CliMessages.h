@@ -1,0 +1,12 @@
+// What the batch command says when a run did not finish: one line that names the option
+// and its text, the file and the system's reason, or the fault with its step and the
+// inputs that the step divided, took the logarithm of or raised to a power.
+#pragma once
+
+#include "run/Run.h"
+
+#include <string>
+
+// The message for a run's outcome, without the program name; empty for roFinished.
+// `texts` are the input texts the run was given.
+std::string CliRunMessage(const TRunResult &result, const TInputTexts &texts);
