@@ -10,6 +10,8 @@ scripts/check-format.sh
 
 cmake --preset dev >/dev/null
 cmake --build --preset dev -j "$jobs"
+# Besides the unit tests: desktop entry and metainfo validators, manual pages against
+# --help, and an install into a scratch prefix (file list, default report byte for byte).
 QT_QPA_PLATFORM=offscreen ctest --preset dev -j "$jobs"
 
 cmake --preset asan >/dev/null

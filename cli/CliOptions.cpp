@@ -1,11 +1,9 @@
 #include "cli/CliOptions.h"
 
+#include "about/About.h"
+
 #include <array>
 #include <cstring>
-
-#ifndef QUORVEL_VERSION
-#error "QUORVEL_VERSION must be defined by the build"
-#endif
 
 namespace {
 
@@ -189,7 +187,7 @@ std::string CliHelpText() {
   return text;
 }
 
-std::string CliVersionText() { return std::string(ProgramName) + " " + QUORVEL_VERSION; }
+std::string CliVersionText() { return VersionText(ProgramName); }
 
 int CliExitStatus(TRunOutcome outcome) {
   switch (outcome) {

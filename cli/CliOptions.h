@@ -35,7 +35,7 @@ TCliOptions ParseCliOptions(const std::vector<std::string_view> &args);
 std::string CliUsageLine();
 // The --help text: usage, options with their default texts, exit statuses.
 std::string CliHelpText();
-// "quorvel-report <version>"
+// "quorvel-report <version>" and the copyright and licence lines, newline-terminated.
 std::string CliVersionText();
 
 // The exit status of a run's outcome: 0 finished, 1 fault, 3 input rejected,

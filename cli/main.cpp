@@ -140,7 +140,7 @@ int main(int argc, char **argv) {
     case TCliAction::caHelp:
       return PrintToStdout(CliHelpText());
     case TCliAction::caVersion:
-      return PrintToStdout(CliVersionText() + "\n");
+      return PrintToStdout(CliVersionText());
     case TCliAction::caRun:
       break;
     }

@@ -2,8 +2,9 @@
 # What building and running the two programs needs:
 QUORVEL_RUN_PACKAGES=(cmake g++ make qt6-base-dev libgl-dev fonts-ipafont-gothic)
 # What the tests, benchmarks and checks need on top (offscreen and Xvfb windows, the
-# format check):
-QUORVEL_TEST_PACKAGES=(libgtest-dev libgmock-dev libbenchmark-dev xvfb xauth clang-format)
+# format check, the validators of the desktop entry and the AppStream metainfo):
+QUORVEL_TEST_PACKAGES=(libgtest-dev libgmock-dev libbenchmark-dev xvfb xauth clang-format
+                       desktop-file-utils appstream)
 
 # quorvel_ensure_packages PACKAGE...: installs those of the named packages that are missing.
 quorvel_ensure_packages() {

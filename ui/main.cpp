@@ -1,12 +1,45 @@
 // Program entry: the application object, the two windows, the event loop.
+#include "about/About.h"
 #include "run/WriteSignals.h"
 #include "ui/Platform.h"
 #include "ui/QuorvelMain.h"
 
 #include <QApplication>
 
+#include <cstdio>
+#include <cstring>
+
+namespace {
+
+constexpr const char *HelpText =
+    "Usage: quorvel [OPTION]\n"
+    "Opens the Quorvel window, which calculates the pump zone of a vented single-screw\n"
+    "extruder and writes the report to the folder picked in the window.\n"
+    "quorvel-report does the same from a script.\n"
+    "\n"
+    "  --help     show this help and exit\n"
+    "  --version  show the version and exit\n";
+
+int Print(const char *text) {
+  std::fputs(text, stdout);
+  return std::fflush(stdout) == 0 && !std::ferror(stdout) ? 0 : 1;
+}
+
+} // namespace
+
 int main(int argc, char *argv[]) {
   IgnoreWriteSignals();
+  // Answered before the application object exists, so they need no display.
+  for (int i = 1; i < argc; ++i) {
+    if (std::strcmp(argv[i], "--help") == 0)
+      return Print(HelpText);
+    if (std::strcmp(argv[i], "--version") == 0)
+      return Print(VersionText("quorvel").c_str());
+  }
+  // Ties the windows to the desktop entry and its icon (Wayland's app id); the title and
+  // WM_CLASS stay those of InitApplication.
+  QGuiApplication::setDesktopFileName(QString::fromLatin1(QuorvelAppId));
+
   // The program takes no command line: Qt gets the program name only, so none of its own
   // options (-style, -platform, ...) is read either.
   char fallbackName[] = "quorvel";

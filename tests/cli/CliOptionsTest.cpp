@@ -124,7 +124,11 @@ TEST(CliExitStatus, OneStatusPerOutcome) {
 }
 
 TEST(CliTexts, VersionAndHelp) {
-  EXPECT_EQ(CliVersionText(), "quorvel-report 1.0.0");
+  EXPECT_EQ(CliVersionText(), "quorvel-report 1.0.0\n"
+                              "Copyright (C) 2026 the Quorvel authors\n"
+                              "License: MIT <https://opensource.org/licenses/MIT>\n"
+                              "This is free software: you are free to change and redistribute it.\n"
+                              "There is NO WARRANTY, to the extent permitted by law.\n");
   EXPECT_EQ(CliUsageLine(), "Usage: quorvel-report [OPTION]... FILE");
 
   const std::string help = CliHelpText();

@@ -2,6 +2,7 @@
 // its two output streams and the report it leaves.
 #include "tests/support/TestSupport.h"
 
+#include "cli/CliOptions.h"
 #include "run/Run.h"
 
 #include <gtest/gtest.h>
@@ -255,7 +256,9 @@ TEST_F(CliProcess, HelpAndVersionGoToStdout) {
 
   const ProcessResult version = RunReport({"--version"});
   EXPECT_EQ(version.status, 0);
-  EXPECT_EQ(version.out, "quorvel-report 1.0.0\n");
+  EXPECT_EQ(version.out, CliVersionText());
+  EXPECT_TRUE(
+      version.out.starts_with("quorvel-report 1.0.0\nCopyright (C) 2026 the Quorvel authors\n"));
   EXPECT_EQ(version.err, "");
   EXPECT_TRUE(Folder.entries().empty());
 }

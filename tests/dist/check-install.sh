@@ -1,0 +1,29 @@
+#!/usr/bin/env bash
+# check-install.sh BUILD_DIR EXPECTED_LIST DEFAULT_REPORT: installs the build into a scratch
+# prefix and checks that it holds exactly the files of EXPECTED_LIST (with APP_ID for the
+# application id), that the installed batch command writes the default report byte for byte,
+# and that both installed programs give the same version text.
+set -euo pipefail
+build=$1 expected=$2 report=$3
+scratch=$(mktemp -d)
+trap 'rm -rf "$scratch"' EXIT
+cmake --install "$build" --prefix "$scratch/prefix" >/dev/null
+
+(cd "$scratch/prefix" && find . \( -type f -o -type l \) | sed 's|^\./||' | LC_ALL=C sort) >"$scratch/installed"
+sed "s/APP_ID/$QUORVEL_APP_ID/" "$expected" | LC_ALL=C sort >"$scratch/expected"
+if ! diff -u "$scratch/expected" "$scratch/installed"; then
+  echo "installed files differ from $expected (- expected, + installed)" >&2
+  exit 1
+fi
+
+mkdir "$scratch/run"
+(cd "$scratch/run" && "$scratch/prefix/bin/quorvel-report" out.txt)
+cmp "$report" "$scratch/run/out.txt"
+
+report_version=$("$scratch/prefix/bin/quorvel-report" --version)
+window_version=$("$scratch/prefix/bin/quorvel" --version)
+if [ "$window_version" != "quorvel ${report_version#quorvel-report }" ]; then
+  printf 'version texts differ:\n%s\n--\n%s\n' "$report_version" "$window_version" >&2
+  exit 1
+fi
+echo "install: $(wc -l <"$scratch/installed") files as expected; default report identical"
