@@ -2,11 +2,16 @@
 
 #include "ui/Layout.h"
 
+#include <QApplication>
+#include <QIconEngine>
 #include <QLinearGradient>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPolygonF>
+#include <QStyle>
+#include <QtMath>
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 
@@ -350,8 +355,14 @@ void DrawDimensions(QPainter &p) {
   }
 }
 
-QImage DrawPicture() {
-  QImage image(PictureWidth, PictureHeight, QImage::Format_RGB32);
+// A device of `logical` size at `ratio`: the painter on it works in logical pixels.
+QSize DeviceSize(QSize logical, qreal ratio) {
+  return {qCeil(logical.width() * ratio), qCeil(logical.height() * ratio)};
+}
+
+QImage DrawPicture(qreal ratio) {
+  QImage image(DeviceSize(QSize(PictureWidth, PictureHeight), ratio), QImage::Format_RGB32);
+  image.setDevicePixelRatio(ratio);
   image.fill(Qt::white);
   QPainter p(&image);
   p.setRenderHint(QPainter::Antialiasing);
@@ -371,11 +382,12 @@ QImage DrawPicture() {
 // ---------------------------------------------------------------------------------------------
 // The icon, in the colours of the standard 16-colour palette, without antialiasing.
 
-QImage DrawIcon() {
+QImage DrawIcon(qreal ratio) {
   const QColor black(0, 0, 0), grey(128, 128, 128), silver(192, 192, 192), white(255, 255, 255),
       red(255, 0, 0), maroon(128, 0, 0), navy(0, 0, 128), yellow(255, 255, 0), olive(128, 128, 0),
       cyan(0, 255, 255);
-  QImage image(IconSize, IconSize, QImage::Format_ARGB32);
+  QImage image(DeviceSize(QSize(IconSize, IconSize), ratio), QImage::Format_ARGB32);
+  image.setDevicePixelRatio(ratio);
   image.fill(Qt::transparent);
   QPainter p(&image);
   auto box = [&p](int x, int y, int w, int h, const QColor &fill, const QColor &edge) {
@@ -415,9 +427,15 @@ QImage DrawIcon() {
   return image;
 }
 
-QPixmap DrawTick() {
-  QPixmap pixmap(GlyphSize, GlyphSize);
+QPixmap GlyphPixmap(qreal ratio) {
+  QPixmap pixmap(DeviceSize(QSize(GlyphSize, GlyphSize), ratio));
+  pixmap.setDevicePixelRatio(ratio);
   pixmap.fill(Qt::transparent);
+  return pixmap;
+}
+
+QPixmap DrawTick(qreal ratio) {
+  QPixmap pixmap = GlyphPixmap(ratio);
   QPainter p(&pixmap);
   p.setRenderHint(QPainter::Antialiasing);
   QPainterPath tick;
@@ -432,9 +450,8 @@ QPixmap DrawTick() {
   return pixmap;
 }
 
-QPixmap DrawDoor() {
-  QPixmap pixmap(GlyphSize, GlyphSize);
-  pixmap.fill(Qt::transparent);
+QPixmap DrawDoor(qreal ratio) {
+  QPixmap pixmap = GlyphPixmap(ratio);
   QPainter p(&pixmap);
   // Exit sign.
   p.fillRect(3, 0, 12, 4, QColor(0, 128, 0));
@@ -458,19 +475,62 @@ QPixmap DrawDoor() {
   return pixmap;
 }
 
+// An icon of one square picture, drawn for each pixel size asked; the last one is kept, since
+// a button asks for the same size at every paint.
+class TDrawnIconEngine : public QIconEngine {
+public:
+  using TDraw = QPixmap (*)(qreal ratio);
+  TDrawnIconEngine(TDraw draw, int logicalSize) : Draw(draw), LogicalSize(logicalSize) {}
+
+  QIconEngine *clone() const override { return new TDrawnIconEngine(Draw, LogicalSize); }
+  QSize actualSize(const QSize &size, QIcon::Mode, QIcon::State) override { return size; }
+  QList<QSize> availableSizes(QIcon::Mode, QIcon::State) override {
+    return {QSize(LogicalSize, LogicalSize), QSize(2 * LogicalSize, 2 * LogicalSize)};
+  }
+  QPixmap pixmap(const QSize &size, QIcon::Mode mode, QIcon::State) override {
+    return Render(size, mode);
+  }
+  // QIcon passes the size in device pixels already.
+  QPixmap scaledPixmap(const QSize &size, QIcon::Mode mode, QIcon::State, qreal) override {
+    return Render(size, mode);
+  }
+  void paint(QPainter *painter, const QRect &rect, QIcon::Mode mode, QIcon::State) override {
+    const qreal ratio = painter->device() ? painter->device()->devicePixelRatio() : 1;
+    QPixmap drawn = Render(rect.size() * ratio, mode);
+    drawn.setDevicePixelRatio(ratio);
+    painter->drawPixmap(rect.topLeft(), drawn);
+  }
+
+private:
+  // The picture filling `pixels`, drawn at the ratio that takes it there.
+  QPixmap Render(QSize pixels, QIcon::Mode mode) {
+    if (Cached.isNull() || Cached.size() != pixels || CachedMode != mode) {
+      const qreal ratio = qreal(std::min(pixels.width(), pixels.height())) / LogicalSize;
+      QPixmap drawn = ratio > 0 ? Draw(ratio) : QPixmap();
+      drawn.setDevicePixelRatio(1); // QIcon marks what it returns with the ratio it wants
+      if (mode == QIcon::Disabled && !drawn.isNull())
+        drawn = QApplication::style()->generatedIconPixmap(mode, drawn, nullptr);
+      Cached = drawn;
+      CachedMode = mode;
+    }
+    return Cached;
+  }
+
+  TDraw Draw;
+  int LogicalSize;
+  QPixmap Cached;
+  QIcon::Mode CachedMode = QIcon::Normal;
+};
+
+QPixmap IconPixmap(qreal ratio) { return QPixmap::fromImage(DrawIcon(ratio)); }
+
 } // namespace
 
-const QImage &ExtruderPicture() {
-  static const QImage Picture = DrawPicture();
-  return Picture;
-}
+QImage ExtruderPicture(qreal ratio) { return DrawPicture(ratio); }
+QImage IconImage(qreal ratio) { return DrawIcon(ratio); }
+QPixmap TickGlyph(qreal ratio) { return DrawTick(ratio); }
+QPixmap DoorGlyph(qreal ratio) { return DrawDoor(ratio); }
 
-const QImage &IconImage() {
-  static const QImage Icon = DrawIcon();
-  return Icon;
-}
-
-QIcon ApplicationIcon() { return QIcon(QPixmap::fromImage(IconImage())); }
-
-QPixmap TickGlyph() { return DrawTick(); }
-QPixmap DoorGlyph() { return DrawDoor(); }
+QIcon ApplicationIcon() { return QIcon(new TDrawnIconEngine(&IconPixmap, IconSize)); }
+QIcon TickIcon() { return QIcon(new TDrawnIconEngine(&DrawTick, GlyphSize)); }
+QIcon DoorIcon() { return QIcon(new TDrawnIconEngine(&DrawDoor, GlyphSize)); }

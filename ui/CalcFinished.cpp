@@ -3,11 +3,9 @@
 #include "ui/Artwork.h"
 #include "ui/Layout.h"
 
-#include <QGuiApplication>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QPushButton>
-#include <QScreen>
 
 TFinishForm *FinishForm = nullptr;
 
@@ -19,11 +17,9 @@ TFinishForm::TFinishForm(QWidget *parent)
   setFixedSize(FinishDialogSpec.ClientWidth, FinishDialogSpec.ClientHeight);
   setWindowIcon(ApplicationIcon());
   setModal(true);
-  Panel1 = built.Get<TPanel>("Panel1");
   Label1 = built.Get<QLabel>("Label1");
   BitBtn1 = built.Get<QPushButton>("BitBtn1");
-  Label2 = built.Get<QLabel>("Label2");
-  Label3 = built.Get<QLabel>("Label3");
+  new TFirstShowCentring(this);
   connect(BitBtn1, &QPushButton::clicked, this, &TFinishForm::BitBtn1Click);
 }
 
@@ -38,26 +34,20 @@ void TFinishForm::ShowModal() { exec(); }
 
 void TFinishForm::showEvent(QShowEvent *event) {
   QDialog::showEvent(event);
-  if (!Placed) {
-    // The frame is not known before the first showing; take the main window's as the guess.
-    QSize outer = size();
-    if (const QWidget *owner = parentWidget(); owner && owner->isVisible())
-      outer += owner->frameGeometry().size() - owner->size();
-    if (const QScreen *screen =
-            parentWidget() ? parentWidget()->screen() : QGuiApplication::primaryScreen()) {
-      const QRect area = screen->geometry();
-      move(area.topLeft() + CentredPosition(area.size(), outer));
-    }
-    Placed = true;
-  } else {
-    move(LastPosition);
-  }
+  if (LastPosition) // the first showing is centred by its TFirstShowCentring
+    move(*LastPosition);
   BitBtn1->setFocus(Qt::OtherFocusReason);
 }
 
 void TFinishForm::hideEvent(QHideEvent *event) {
   LastPosition = pos();
   QDialog::hideEvent(event);
+}
+
+void TFinishForm::changeEvent(QEvent *event) {
+  QDialog::changeEvent(event);
+  if (event->type() == QEvent::PaletteChange)
+    ApplyColours(this);
 }
 
 void TFinishForm::keyPressEvent(QKeyEvent *event) {

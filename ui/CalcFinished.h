@@ -5,9 +5,10 @@
 #include <QDialog>
 #include <QPoint>
 
+#include <optional>
+
 class QLabel;
 class QPushButton;
-class TPanel;
 
 class TFinishForm : public QDialog {
   Q_OBJECT
@@ -15,11 +16,8 @@ public:
   explicit TFinishForm(QWidget *parent = nullptr);
   ~TFinishForm() override;
 
-  TPanel *Panel1;
   QLabel *Label1;
   QPushButton *BitBtn1;
-  QLabel *Label2;
-  QLabel *Label3;
 
   void BitBtn1Click();
 
@@ -31,10 +29,10 @@ protected:
   void showEvent(QShowEvent *event) override;
   void hideEvent(QHideEvent *event) override;
   void keyPressEvent(QKeyEvent *event) override;
+  void changeEvent(QEvent *event) override;
 
 private:
-  bool Placed = false;
-  QPoint LastPosition;
+  std::optional<QPoint> LastPosition; // where it was last closed; none before the first showing
 };
 
 extern TFinishForm *FinishForm;

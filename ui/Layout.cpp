@@ -4,16 +4,20 @@
 #include "ui/Artwork.h"
 #include "ui/Browser.h"
 
+#include <QEvent>
 #include <QFont>
 #include <QFontMetrics>
 #include <QGroupBox>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPainter>
 #include <QPushButton>
+#include <QScreen>
 
 #include <algorithm>
 #include <array>
+#include <cmath>
 #include <vector>
 
 const char *const WindowFontFamily = "ＭＳ Ｐゴシック";
@@ -169,14 +173,12 @@ void TPanel::paintEvent(QPaintEvent *) {
   }
 }
 
-void TImage::SetPicture(const QImage &picture) {
-  Picture = picture;
-  update();
-}
-
 void TImage::paintEvent(QPaintEvent *) {
+  const qreal ratio = devicePixelRatioF();
+  if (Drawn.isNull() || Drawn.devicePixelRatio() != ratio)
+    Drawn = Draw(ratio);
   QPainter painter(this);
-  painter.drawImage(QPoint(0, 0), Picture);
+  painter.drawImage(QPoint(0, 0), Drawn);
 }
 
 namespace {
@@ -212,16 +214,15 @@ QWidget *MakeControl(const TControlSpec &entry, QWidget *parent) {
     label->setText(QString::fromUtf8(entry.Text));
     return label;
   }
-  case ckImage: {
-    auto *image = new TImage(parent);
-    image->SetPicture(ExtruderPicture());
-    return image;
-  }
+  case ckImage:
+    return new TImage(&ExtruderPicture, parent);
   case ckBitBtn: {
     auto *button = new QPushButton(QString::fromUtf8(entry.Text), parent);
-    button->setIcon(QIcon(entry.Glyph == gkTick ? TickGlyph() : DoorGlyph()));
+    button->setIcon(entry.Glyph == gkTick ? TickIcon() : DoorIcon());
     button->setIconSize(QSize(GlyphSize, GlyphSize));
     button->setDefault(entry.IsDefault);
+    // Read out as shown: the "&" only marks the mnemonic.
+    button->setAccessibleName(button->text().remove(QLatin1Char('&')));
     return button;
   }
   case ckDriveComboBox:
@@ -234,25 +235,33 @@ QWidget *MakeControl(const TControlSpec &entry, QWidget *parent) {
   return nullptr;
 }
 
+// The colour of each control that has one of its own, kept on the control so that a new
+// palette can be answered.
+const char *const ColourProperty = "quorvelFontColour";
+
 void ApplyColour(QWidget *widget, TFontColour colour) {
-  if (colour == fcWindowText)
+  // Only the roles set here are the control's own; the rest follow the window, whose
+  // palette is the one the control would have without them. (When the palette changes the
+  // window hears of it before its children take it on.)
+  const QPalette inherited = widget->window()->palette();
+  const QColor shade = CaptionColour(colour, inherited);
+  QPalette palette;
+  if (colour == fcBlack && shade == inherited.color(QPalette::Text)) {
+    widget->setPalette(palette); // nothing of its own
     return;
-  QPalette palette = widget->palette();
-  switch (colour) {
-  case fcBlue:
-    palette.setColor(QPalette::WindowText, QColor(0, 0, 255));
-    break;
-  case fcRed:
-    palette.setColor(QPalette::WindowText, QColor(255, 0, 0));
-    break;
-  case fcBlack:
-    palette.setColor(QPalette::Text, QColor(0, 0, 0));
-    palette.setColor(QPalette::WindowText, QColor(0, 0, 0));
-    break;
-  case fcWindowText:
-    break;
   }
+  palette.setColor(QPalette::WindowText, shade);
+  if (colour == fcBlack)
+    palette.setColor(QPalette::Text, shade);
   widget->setPalette(palette);
+}
+
+double Luminance(const QColor &colour) {
+  auto channel = [](double c) {
+    return c <= 0.04045 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4);
+  };
+  return 0.2126 * channel(colour.redF()) + 0.7152 * channel(colour.greenF()) +
+         0.0722 * channel(colour.blueF());
 }
 
 // Width of a label fitted to its caption. Where the replacement font runs wider than the
@@ -297,6 +306,47 @@ void CollectTabOrder(std::span<const TControlSpec> controls, const char *parent,
 
 } // namespace
 
+bool IsDarkPalette(const QPalette &palette) {
+  return palette.color(QPalette::Window).lightness() <
+         palette.color(QPalette::WindowText).lightness();
+}
+
+double ContrastRatio(const QColor &a, const QColor &b) {
+  const double la = Luminance(a), lb = Luminance(b);
+  return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+
+QColor CaptionColour(TFontColour colour, const QPalette &palette) {
+  const QColor design = colour == fcBlue    ? QColor(0, 0, 255)
+                        : colour == fcRed   ? QColor(255, 0, 0)
+                        : colour == fcBlack ? QColor(0, 0, 0)
+                                            : palette.color(QPalette::WindowText);
+  if (colour == fcWindowText || !IsDarkPalette(palette))
+    return design;
+  if (colour == fcBlack)
+    return palette.color(QPalette::Text);
+  // Towards white in small steps until the caption reads on the window colour.
+  const QColor ground = palette.color(QPalette::Window);
+  constexpr double Readable = 4.5;
+  constexpr int Steps = 64;
+  QColor shade = design;
+  for (int step = 1; step <= Steps && ContrastRatio(shade, ground) < Readable; ++step) {
+    const double t = double(step) / Steps;
+    shade = QColor::fromRgbF(float(design.redF() + (1 - design.redF()) * t),
+                             float(design.greenF() + (1 - design.greenF()) * t),
+                             float(design.blueF() + (1 - design.blueF()) * t));
+  }
+  return shade;
+}
+
+void ApplyColours(QWidget *window) {
+  for (QWidget *widget : window->findChildren<QWidget *>()) {
+    const QVariant colour = widget->property(ColourProperty);
+    if (colour.isValid() && widget->window() == window)
+      ApplyColour(widget, static_cast<TFontColour>(colour.toInt()));
+  }
+}
+
 TBuiltControls BuildWindow(QWidget *window, const TWindowSpec &windowSpec,
                            std::span<const TControlSpec> controls) {
   window->setObjectName(QString::fromLatin1(windowSpec.Name));
@@ -312,7 +362,10 @@ TBuiltControls BuildWindow(QWidget *window, const TWindowSpec &windowSpec,
     widget->setObjectName(QString::fromLatin1(entry.Name));
     if (entry.FontPx > 0)
       widget->setFont(WindowFont(entry.FontPx));
-    ApplyColour(widget, entry.Colour);
+    if (entry.Colour != fcWindowText) {
+      widget->setProperty(ColourProperty, int(entry.Colour));
+      ApplyColour(widget, entry.Colour);
+    }
     widget->setEnabled(entry.Enabled);
     widget->setFocusPolicy(!IsFocusable(entry.Kind) ? Qt::NoFocus
                            : entry.TabStop          ? Qt::StrongFocus
@@ -357,4 +410,49 @@ QWidget *NextTabStop(const QList<QWidget *> &order, QWidget *from, bool forward)
 QPoint CentredPosition(QSize screenSize, QSize outerSize) {
   return {std::max(0, (screenSize.width() - outerSize.width()) / 2),
           std::max(0, (screenSize.height() - outerSize.height()) / 2)};
+}
+
+TFirstShowCentring::TFirstShowCentring(QWidget *window) : QObject(window), Window(window) {
+  window->installEventFilter(this);
+}
+
+std::optional<QPoint> TFirstShowCentring::Placement(const QRect &screen, QSize frameSize,
+                                                    std::optional<QSize> centredFor) {
+  if (centredFor == frameSize)
+    return std::nullopt;
+  return screen.topLeft() + CentredPosition(screen.size(), frameSize);
+}
+
+void TFirstShowCentring::Centre() {
+  const QScreen *screen =
+      Window->parentWidget() ? Window->parentWidget()->screen() : QGuiApplication::primaryScreen();
+  if (!screen)
+    return;
+  const QSize frame = Window->frameGeometry().size();
+  if (const auto position = Placement(screen->geometry(), frame, CentredFor)) {
+    CentredFor = frame;
+    Window->move(*position);
+  }
+}
+
+bool TFirstShowCentring::eventFilter(QObject *watched, QEvent *event) {
+  if (watched != Window || Done)
+    return false;
+  switch (event->type()) {
+  case QEvent::Show:
+  case QEvent::Move:
+  case QEvent::Resize:
+  case QEvent::Paint:
+    // Each may be the first sign of the frame, or of the size the window settled on.
+    if (Window->isVisible() || event->type() == QEvent::Show)
+      Centre();
+    break;
+  case QEvent::Hide:
+    Done = true;
+    Window->removeEventFilter(this);
+    break;
+  default:
+    break;
+  }
+  return false;
 }

@@ -8,9 +8,12 @@
 #include <QString>
 #include <QWidget>
 
+#include <optional>
 #include <span>
 
+class QColor;
 class QFont;
+class QPalette;
 
 enum TControlKind {
   ckPanel,
@@ -81,18 +84,22 @@ private:
   TBevelKind Outer, Inner;
 };
 
-// A fixed picture drawn unscaled from the top-left corner.
+// A fixed picture drawn unscaled from the top-left corner. It is drawn on first paint, and
+// again whenever the window's screen has another device pixel ratio than it was drawn for.
 class TImage : public QWidget {
   Q_OBJECT
 public:
-  explicit TImage(QWidget *parent) : QWidget(parent) {}
-  void SetPicture(const QImage &picture);
+  using TDraw = QImage (*)(qreal ratio);
+  TImage(TDraw draw, QWidget *parent) : QWidget(parent), Draw(draw) {}
+  // The picture as last painted (null before the first paint).
+  const QImage &Picture() const { return Drawn; }
 
 protected:
   void paintEvent(QPaintEvent *event) override;
 
 private:
-  QImage Picture;
+  TDraw Draw;
+  QImage Drawn;
 };
 
 // The controls of one window, by name, and the order in which keyboard focus visits them.
@@ -104,6 +111,18 @@ struct TBuiltControls {
     return qobject_cast<T *>(ByName.value(QString::fromLatin1(name)));
   }
 };
+
+// Caption colours that stay readable: on a light palette the colours of the layout tables
+// exactly; on a dark one (window lighter than its text is not) lighter shades of the same
+// blue and red that reach 4.5:1 against the window colour, and the palette's own text
+// colour where the table asks for black.
+bool IsDarkPalette(const QPalette &palette);
+QColor CaptionColour(TFontColour colour, const QPalette &palette);
+// WCAG 2 contrast ratio of two opaque colours, 1 to 21.
+double ContrastRatio(const QColor &a, const QColor &b);
+// Gives every control of `window` that has a colour of its own the colour for its parent's
+// palette as it now is; called when the palette changes.
+void ApplyColours(QWidget *window);
 
 // Applies the window's properties and makes its controls, in table order.
 TBuiltControls BuildWindow(QWidget *window, const TWindowSpec &windowSpec,
@@ -117,3 +136,25 @@ QWidget *NextTabStop(const QList<QWidget *> &order, QWidget *from, bool forward)
 // Top-left corner that centres a window of outerSize on a screen of screenSize:
 // (screen - window) / 2, fraction dropped, never negative.
 QPoint CentredPosition(QSize screenSize, QSize outerSize);
+
+// Keeps a window's whole frame centred on its screen during its first showing. The frame is
+// only known once the window manager has framed the window, after it is shown: the window is
+// placed by its client size first and moved again as soon as the frame's size is known.
+// Later showings are left alone. Installs itself as an event filter of `window`.
+class TFirstShowCentring : public QObject {
+public:
+  explicit TFirstShowCentring(QWidget *window);
+  // Where a frame of frameSize goes to be centred on `screen` (QWidget::move takes the
+  // frame's top-left), or nothing when the frame has that size already centred.
+  static std::optional<QPoint> Placement(const QRect &screen, QSize frameSize,
+                                         std::optional<QSize> centredFor);
+
+protected:
+  bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+  void Centre();
+  QWidget *Window;
+  bool Done = false;
+  std::optional<QSize> CentredFor; // the frame size the last placement centred
+};

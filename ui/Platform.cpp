@@ -10,7 +10,6 @@
 #include <QFileInfo>
 #include <QLocale>
 #include <QMessageBox>
-#include <QScreen>
 
 QString ApplicationTitle(const QString &programFile) {
   QString name = QFileInfo(programFile).fileName();
@@ -56,29 +55,12 @@ protected:
   }
 };
 
-// A message box that puts itself in the middle of the screen rather than over its owner.
-class TCentredMessageBox : public QMessageBox {
-public:
-  TCentredMessageBox(Icon icon, const QString &text, QWidget *owner)
-      : QMessageBox(icon, ApplicationTitle(), text, QMessageBox::Ok, owner) {
-    setTextFormat(Qt::PlainText);
-    setWindowIcon(ApplicationIcon());
-  }
-
-protected:
-  void showEvent(QShowEvent *event) override {
-    QMessageBox::showEvent(event); // settles the box's size
-    const QScreen *screen =
-        parentWidget() ? parentWidget()->screen() : QGuiApplication::primaryScreen();
-    if (screen) {
-      const QRect area = screen->geometry();
-      move(area.topLeft() + CentredPosition(area.size(), frameGeometry().size()));
-    }
-  }
-};
-
+// A message box in the middle of the screen rather than over its owner.
 void ShowBox(QMessageBox::Icon icon, const QString &text, QWidget *owner) {
-  TCentredMessageBox box(icon, text, owner);
+  QMessageBox box(icon, ApplicationTitle(), text, QMessageBox::Ok, owner);
+  box.setTextFormat(Qt::PlainText);
+  box.setWindowIcon(ApplicationIcon());
+  new TFirstShowCentring(&box);
   box.exec();
 }
 

@@ -1,6 +1,7 @@
 #include "ui/QuorvelMain.h"
 
 #include "core/Faults.h"
+#include "core/InputData.h"
 #include "ui/Artwork.h"
 #include "ui/Browser.h"
 #include "ui/CalcFinished.h"
@@ -25,18 +26,27 @@ TForm1::TForm1(QWidget *parent) : QWidget(parent), Messages(this) {
   setWindowIcon(ApplicationIcon());
 
   Panel1 = built.Get<TPanel>("Panel1");
-  GroupBox1 = built.Get<QGroupBox>("GroupBox1");
   QLineEdit **const inputs[] = {&Edit1, &Edit2, &Edit3, &Edit4, &Edit5,
                                 &Edit6, &Edit7, &Edit8, &Edit9};
   QLabel **const labels[] = {&Label1, &Label2, &Label3, &Label4, &Label5,
                              &Label6, &Label7, &Label8, &Label9};
-  for (int i = 0; i < InputCount; ++i) {
-    *inputs[i] = built.Get<QLineEdit>(qPrintable(QStringLiteral("Edit%1").arg(i + 1)));
-    (*inputs[i])->setText(QString::fromUtf8(DefaultInputTexts()[static_cast<std::size_t>(i)]));
-    *labels[i] = built.Get<QLabel>(qPrintable(QStringLiteral("Label%1").arg(i + 1)));
+  // The defaults in the user's decimal symbol, so that they read back in a run.
+  const TInputTexts defaults = DefaultInputTexts(CurrentDecimalSeparator());
+  for (std::size_t i = 0; i < InputFields.size(); ++i) {
+    QLineEdit *&edit = *inputs[i];
+    QLabel *&label = *labels[i];
+    edit = built.Get<QLineEdit>(qPrintable(QStringLiteral("Edit%1").arg(i + 1)));
+    edit->setText(QString::fromUtf8(defaults[i]));
+    label = built.Get<QLabel>(qPrintable(QStringLiteral("Label%1").arg(i + 1)));
+    // Screen readers name a field by its label, not by the group box around it.
+    label->setBuddy(edit);
+    edit->setAccessibleName(label->text());
   }
-  Panel2 = built.Get<TPanel>("Panel2");
   Image1 = built.Get<TImage>("Image1");
+  Image1->setAccessibleName(QStringLiteral("Extruder schematic"));
+  Image1->setAccessibleDescription(
+      QStringLiteral("Section of a vented single-screw extruder: feed, compression, metering, "
+                     "vent and pump zones, from the hopper to the outlet"));
   BitBtn1 = built.Get<QPushButton>("BitBtn1");
   BitBtn2 = built.Get<QPushButton>("BitBtn2");
   DriveComboBox1 = built.Get<TDriveComboBox>("DriveComboBox1");
@@ -44,6 +54,7 @@ TForm1::TForm1(QWidget *parent) : QWidget(parent), Messages(this) {
   FileListBox1 = built.Get<TFileListBox>("FileListBox1");
   GroupBox2 = built.Get<QGroupBox>("GroupBox2");
   Edit10 = built.Get<QLineEdit>("Edit10");
+  Edit10->setAccessibleName(GroupBox2->title());
   TabOrder = built.TabOrder;
 
   DriveComboBox1->SetDirList(DirectoryListBox1);
@@ -66,7 +77,10 @@ TForm1::~TForm1() {
     Form1 = nullptr;
 }
 
-void TForm1::FormClose(TCloseAction &action) { action = caFree; }
+void TForm1::FormClose(QCloseEvent *event) {
+  setAttribute(Qt::WA_DeleteOnClose);
+  event->accept();
+}
 
 void TForm1::BitBtn2Click() { close(); }
 
@@ -119,20 +133,35 @@ void TForm1::ShowCentred() {
   show();
 }
 
-void TForm1::closeEvent(QCloseEvent *event) {
-  TCloseAction action = caHide;
-  FormClose(action);
-  if (action == caNone) {
-    event->ignore();
-    return;
-  }
-  setAttribute(Qt::WA_DeleteOnClose, action == caFree);
-  event->accept();
-}
+void TForm1::closeEvent(QCloseEvent *event) { FormClose(event); }
 
 void TForm1::resizeEvent(QResizeEvent *event) {
   QWidget::resizeEvent(event);
   Panel1->setGeometry(rect()); // the only control that follows the window's size
+}
+
+void TForm1::changeEvent(QEvent *event) {
+  QWidget::changeEvent(event);
+  switch (event->type()) {
+  case QEvent::LocaleChange:
+    // The platform's watcher has re-read the separator by the time the window hears of it.
+    ShowFixedInputs(CurrentDecimalSeparator());
+    break;
+  case QEvent::PaletteChange:
+    ApplyColours(this);
+    break;
+  default:
+    break;
+  }
+}
+
+void TForm1::ShowFixedInputs(char separator) {
+  // Only the fields the user cannot change: what the user typed stays as typed.
+  const TInputTexts defaults = DefaultInputTexts(separator);
+  QLineEdit *const fields[] = {Edit1, Edit2, Edit3, Edit4, Edit5, Edit6, Edit7, Edit8, Edit9};
+  for (std::size_t i = 0; i < InputFields.size(); ++i)
+    if (!InputFields[i].UserEditable)
+      fields[i]->setText(QString::fromUtf8(defaults[i]));
 }
 
 void TForm1::FocusNext(QWidget *from, bool forward) {

@@ -8,6 +8,7 @@
 #include <QList>
 #include <QWidget>
 
+class QCloseEvent;
 class QGroupBox;
 class QLabel;
 class QLineEdit;
@@ -18,8 +19,6 @@ class TFileListBox;
 class TImage;
 class TPanel;
 
-enum TCloseAction { caNone, caHide, caFree, caMinimize };
-
 class TForm1 : public QWidget {
   Q_OBJECT
 public:
@@ -27,9 +26,7 @@ public:
   ~TForm1() override;
 
   TPanel *Panel1;
-  QGroupBox *GroupBox1;
   QLineEdit *Edit1, *Edit2, *Edit3, *Edit4, *Edit5, *Edit6, *Edit7, *Edit8, *Edit9;
-  TPanel *Panel2;
   TImage *Image1;
   QPushButton *BitBtn1;
   QPushButton *BitBtn2;
@@ -40,7 +37,9 @@ public:
   QLineEdit *Edit10;
   QLabel *Label1, *Label2, *Label3, *Label4, *Label5, *Label6, *Label7, *Label8, *Label9;
 
-  void FormClose(TCloseAction &action);
+  // Every way of closing the window comes here: the window is freed, and as the main window
+  // its closing ends the program.
+  void FormClose(QCloseEvent *event);
   void BitBtn2Click();
   void BitBtn1Click();
 
@@ -53,12 +52,17 @@ public:
 protected:
   void closeEvent(QCloseEvent *event) override;
   void resizeEvent(QResizeEvent *event) override;
+  // New regional settings re-make the texts of the fields the user cannot edit; a new
+  // palette recolours the captions.
+  void changeEvent(QEvent *event) override;
   // The window's keyboard rules: Tab order among the tab stops, Enter presses OK (or the
   // focused button), C presses Close while a button has the focus.
   bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
   void FocusNext(QWidget *from, bool forward);
+  // Writes the default texts of the fields that the user cannot edit with `separator`.
+  void ShowFixedInputs(char separator);
 
   QtUserMessages Messages;
   QList<QWidget *> TabOrder;

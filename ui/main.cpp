@@ -18,7 +18,9 @@ constexpr const char *HelpText =
     "quorvel-report does the same from a script.\n"
     "\n"
     "  --help     show this help and exit\n"
-    "  --version  show the version and exit\n";
+    "  --version  show the version and exit\n"
+    "\n"
+    "Qt's own options, such as -platform and -style, are taken as well.\n";
 
 int Print(const char *text) {
   std::fputs(text, stdout);
@@ -40,12 +42,8 @@ int main(int argc, char *argv[]) {
   // WM_CLASS stay those of InitApplication.
   QGuiApplication::setDesktopFileName(QString::fromLatin1(QuorvelAppId));
 
-  // The program takes no command line: Qt gets the program name only, so none of its own
-  // options (-style, -platform, ...) is read either.
-  char fallbackName[] = "quorvel";
-  char *qtArgv[] = {argc > 0 && argv[0] ? argv[0] : fallbackName, nullptr};
-  int qtArgc = 1;
-  QApplication application(qtArgc, qtArgv);
+  // Qt takes its own options (-style, -platform, ...); the program itself reads nothing more.
+  QApplication application(argc, argv);
   InitApplication();
   CreateForms();
   Form1->ShowCentred();

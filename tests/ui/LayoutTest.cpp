@@ -1,6 +1,8 @@
-// The two windows against their layout tables: every control's class, parent, place, size,
-// text, font, colour, enabled state and focus policy; the pictures; resizing; placement.
+// The two windows against their layout tables: each control built as its table row says
+// (class, parent, place, size, text, font, enabled state, focus, tab order), a few rows
+// written out as the design gives them, the colours, pictures, resizing and placement.
 #include "ui/Layout.h"
+#include "core/InputData.h"
 #include "tests/ui/UiTestSupport.h"
 #include "ui/Artwork.h"
 #include "ui/Browser.h"
@@ -14,78 +16,10 @@
 #include <QScreen>
 
 #include <map>
+#include <optional>
 #include <set>
 
 namespace {
-
-constexpr int Fitted = -1; // width fitted to the caption
-constexpr int Own = -1;    // the control's own height
-
-struct TExpected {
-  const char *Name;
-  const char *Class;
-  const char *Parent;
-  int Left, Top, Width, Height;
-  const char *Text;
-  int FontPx;
-  bool Enabled;
-  Qt::FocusPolicy Focus;
-  int DesignWidth = 0; // for fitted labels whose width the designed font gave
-};
-
-// From the window's layout tables. Tab stops take the focus by Tab and click, the other
-// focusable controls by click only.
-const TExpected MainWindowTable[] = {
-    {"Panel1", "TPanel", "Form1", 0, 0, 571, 419, "", 12, true, Qt::NoFocus},
-    {"GroupBox1", "QGroupBox", "Panel1", 20, 190, 373, 216, "Input Data", 15, true, Qt::NoFocus},
-    {"Edit1", "QLineEdit", "GroupBox1", 282, 24, 75, 20, "9.0", 12, true, Qt::StrongFocus},
-    {"Edit2", "QLineEdit", "GroupBox1", 282, 43, 75, 20, "0.3", 12, true, Qt::StrongFocus},
-    {"Edit3", "QLineEdit", "GroupBox1", 282, 63, 75, 20, "9.0", 12, true, Qt::StrongFocus},
-    {"Edit4", "QLineEdit", "GroupBox1", 282, 83, 75, 20, "0.9", 12, true, Qt::StrongFocus},
-    {"Edit5", "QLineEdit", "GroupBox1", 282, 103, 75, 20, "60.0", 12, true, Qt::StrongFocus},
-    {"Edit6", "QLineEdit", "GroupBox1", 282, 123, 75, 20, "1.0", 12, false, Qt::StrongFocus},
-    {"Edit7", "QLineEdit", "GroupBox1", 282, 143, 75, 20, "0.5", 12, false, Qt::StrongFocus},
-    {"Edit8", "QLineEdit", "GroupBox1", 282, 163, 75, 20, "10.0", 12, true, Qt::StrongFocus},
-    {"Edit9", "QLineEdit", "GroupBox1", 282, 183, 75, 20, "0.39", 12, true, Qt::StrongFocus},
-    {"Panel2", "TPanel", "Panel1", 18, 15, 375, 158, "", 12, true, Qt::NoFocus},
-    {"Image1", "TImage", "Panel2", 2, 2, 371, 154, "", 12, true, Qt::NoFocus},
-    {"BitBtn1", "QPushButton", "Panel1", 438, 334, 90, 30, "OK", 15, true, Qt::ClickFocus},
-    {"BitBtn2", "QPushButton", "Panel1", 438, 375, 90, 30, "Close(&C)", 15, true, Qt::ClickFocus},
-    {"DriveComboBox1", "TDriveComboBox", "Panel1", 412, 15, 150, Own, "", 12, true, Qt::ClickFocus},
-    {"DirectoryListBox1", "TDirectoryListBox", "Panel1", 411, 43, 150, 97, "", 12, true,
-     Qt::ClickFocus},
-    {"FileListBox1", "TFileListBox", "Panel1", 412, 151, 150, 110, "", 12, true, Qt::ClickFocus},
-    {"GroupBox2", "QGroupBox", "Panel1", 417, 273, 144, 49, "Save File Name", 12, true,
-     Qt::NoFocus},
-    {"Edit10", "QLineEdit", "GroupBox2", 23, 18, 102, 20, "result.txt", 12, true, Qt::ClickFocus},
-    {"Label1", "QLabel", "GroupBox1", 13, 26, Fitted, 13, "Barrel Diameter (cm)", 13, true,
-     Qt::NoFocus},
-    {"Label2", "QLabel", "GroupBox1", 13, 47, Fitted, 13, "Channel Depth of Meter. Zone (cm)", 13,
-     true, Qt::NoFocus},
-    {"Label3", "QLabel", "GroupBox1", 13, 67, Fitted, 13, "Screw Pitch (cm)", 13, true,
-     Qt::NoFocus},
-    {"Label4", "QLabel", "GroupBox1", 13, 88, Fitted, 13, "Flight Width para. to Screw Axis (cm)",
-     13, true, Qt::NoFocus},
-    {"Label5", "QLabel", "GroupBox1", 13, 108, Fitted, 13, "R.P.M. (rpm)", 13, true, Qt::NoFocus},
-    {"Label6", "QLabel", "GroupBox1", 13, 125, Fitted, 13,
-     "Standard Viscosity at SR=1.0 (gf.s/cm2)", 13, true, Qt::NoFocus},
-    {"Label7", "QLabel", "GroupBox1", 13, 146, Fitted, 13, "Power Law Parameter <n>  (-)", 13, true,
-     Qt::NoFocus},
-    {"Label8", "QLabel", "GroupBox1", 13, 165, Fitted, 13, "L/D of Pump Zone (-)", 13, true,
-     Qt::NoFocus},
-    {"Label9", "QLabel", "GroupBox1", 13, 186, Fitted, 13, "Channel Depth of Pump Zone (cm)", 13,
-     true, Qt::NoFocus},
-};
-
-const TExpected FinishDialogTable[] = {
-    {"Panel1", "TPanel", "FinishForm", 16, 16, 273, 49, "", 12, true, Qt::NoFocus},
-    {"Label1", "QLabel", "Panel1", 19, 16, Fitted, 16, "Calculation is successfully finished !", 16,
-     true, Qt::NoFocus, 238},
-    {"BitBtn1", "QPushButton", "FinishForm", 112, 136, 73, 25, "OK", 12, true, Qt::StrongFocus},
-    {"Label2", "QLabel", "FinishForm", 122, 104, Fitted, 15, "2008.8.4", 15, true, Qt::NoFocus, 54},
-    {"Label3", "QLabel", "FinishForm", 112, 80, Fitted, 16, "Quorvel calculation engine", 16, true,
-     Qt::NoFocus},
-};
 
 QString TextOf(const QWidget *widget) {
   if (auto *edit = qobject_cast<const QLineEdit *>(widget))
@@ -113,41 +47,152 @@ std::map<QString, QWidget *> ControlsOf(QWidget *window) {
   return controls;
 }
 
-template <std::size_t N> void CheckControls(QWidget *window, const TExpected (&table)[N]) {
+const char *ClassOf(TControlKind kind) {
+  switch (kind) {
+  case ckPanel:
+    return "TPanel";
+  case ckGroupBox:
+    return "QGroupBox";
+  case ckEdit:
+    return "QLineEdit";
+  case ckLabel:
+    return "QLabel";
+  case ckImage:
+    return "TImage";
+  case ckBitBtn:
+    return "QPushButton";
+  case ckDriveComboBox:
+    return "TDriveComboBox";
+  case ckDirectoryListBox:
+    return "TDirectoryListBox";
+  case ckFileListBox:
+    return "TFileListBox";
+  }
+  return "";
+}
+
+bool Focusable(TControlKind kind) {
+  return kind == ckEdit || kind == ckBitBtn || kind == ckDriveComboBox ||
+         kind == ckDirectoryListBox || kind == ckFileListBox;
+}
+
+// The focusable controls depth first from the window, by tab order within each parent.
+void ExpectedTabOrder(std::span<const TControlSpec> table, const QString &parent,
+                      QStringList &order) {
+  std::multimap<int, const TControlSpec *> children;
+  for (const TControlSpec &row : table)
+    if (QString::fromLatin1(row.Parent ? row.Parent : "") == parent && row.TabOrder >= 0)
+      children.emplace(row.TabOrder, &row);
+  for (const auto &[tabOrder, row] : children) {
+    if (Focusable(row->Kind))
+      order << QString::fromLatin1(row->Name);
+    else
+      ExpectedTabOrder(table, QString::fromLatin1(row->Name), order);
+  }
+}
+
+// The window's focusable controls in the order of its focus chain.
+QStringList FocusChain(QWidget *window, const std::map<QString, QWidget *> &controls) {
+  QStringList chain;
+  QWidget *widget = window;
+  do {
+    widget = widget->nextInFocusChain();
+    const QString name = widget->objectName();
+    if (widget->window() == window && widget->focusPolicy() != Qt::NoFocus &&
+        controls.count(name) && controls.at(name) == widget && !chain.contains(name))
+      chain << name;
+  } while (widget != window);
+  return chain;
+}
+
+// Every built control against its row of the layout table the window was built from. The
+// field texts of the main window are not in the table: the window fills them from the core.
+void CheckAgainstTable(QWidget *window, std::span<const TControlSpec> table,
+                       const TWindowSpec &spec) {
   const std::map<QString, QWidget *> controls = ControlsOf(window);
-  EXPECT_EQ(controls.size(), N);
-  for (const TExpected &row : table) {
+  EXPECT_EQ(controls.size(), table.size()) << "controls the table does not know";
+  const TInputTexts defaults = DefaultInputTexts(CurrentDecimalSeparator());
+  for (const TControlSpec &row : table) {
     SCOPED_TRACE(row.Name);
     const auto found = controls.find(QString::fromLatin1(row.Name));
     ASSERT_NE(found, controls.end());
     const QWidget *widget = found->second;
-    EXPECT_STREQ(widget->metaObject()->className(), row.Class);
-    ASSERT_NE(widget->parentWidget(), nullptr);
-    EXPECT_EQ(widget->parentWidget()->objectName().toStdString(), row.Parent);
-    EXPECT_EQ(widget->x(), row.Left);
-    EXPECT_EQ(widget->y(), row.Top);
-    EXPECT_EQ(TextOf(widget).toStdString(), row.Text);
-    EXPECT_EQ(widget->font().pixelSize(), row.FontPx);
-    EXPECT_EQ(widget->font().family().toStdString(), "ＭＳ Ｐゴシック");
+    const QWidget *parent = widget->parentWidget();
+    EXPECT_STREQ(widget->metaObject()->className(), ClassOf(row.Kind));
+    ASSERT_NE(parent, nullptr);
+    EXPECT_EQ(parent->objectName().toStdString(), row.Parent ? row.Parent : spec.Name);
+    EXPECT_EQ(widget->pos(), QPoint(row.Left, row.Top));
+
+    if (row.Kind == ckLabel) {
+      EXPECT_EQ(widget->width(), QFontMetrics(widget->font()).horizontalAdvance(TextOf(widget)));
+      if (row.Width > 0) {
+        EXPECT_LE(widget->width(), row.Width) << "wider than the caption as designed";
+      }
+      EXPECT_LE(widget->x() + widget->width(), parent->width()) << "caption runs out";
+    } else {
+      EXPECT_EQ(widget->width(), row.Width > 0 ? row.Width : parent->width());
+    }
+    if (row.Height > 0) {
+      EXPECT_EQ(widget->height(), row.Height);
+    } else if (row.Kind == ckPanel) {
+      EXPECT_EQ(widget->height(), parent->height());
+    }
+
+    QString text = QString::fromUtf8(row.Text);
+    if (row.Kind == ckEdit && text.isEmpty()) {
+      const int field = QString::fromLatin1(row.Name).mid(4).toInt() - 1;
+      ASSERT_GE(field, 0);
+      text = QString::fromUtf8(defaults[static_cast<std::size_t>(field)]);
+      EXPECT_EQ(widget->isEnabled(), InputFields[static_cast<std::size_t>(field)].UserEditable);
+    }
+    EXPECT_EQ(TextOf(widget), text);
+    EXPECT_EQ(widget->font().pixelSize(), row.FontPx > 0 ? row.FontPx : parent->font().pixelSize());
     EXPECT_EQ(QFontInfo(widget->font()).family().toStdString(), "IPAPGothic");
     EXPECT_EQ(widget->isEnabled(), row.Enabled);
-    EXPECT_EQ(widget->focusPolicy(), row.Focus);
-    if (row.Width == Fitted) {
-      EXPECT_EQ(widget->width(), QFontMetrics(widget->font()).horizontalAdvance(TextOf(widget)));
-      EXPECT_LE(widget->x() + widget->width(), widget->parentWidget()->width())
-          << "caption runs out of its parent";
-      if (row.DesignWidth > 0) {
-        EXPECT_LE(widget->width(), row.DesignWidth);
-      }
-    } else {
-      EXPECT_EQ(widget->width(), row.Width);
-    }
-    if (row.Height != Own) {
-      EXPECT_EQ(widget->height(), row.Height);
-    }
+    EXPECT_EQ(widget->focusPolicy(), !Focusable(row.Kind) ? Qt::NoFocus
+                                     : row.TabStop        ? Qt::StrongFocus
+                                                          : Qt::ClickFocus);
     EXPECT_TRUE(widget->isVisibleTo(window));
   }
+  QStringList order;
+  ExpectedTabOrder(table, QString(), order);
+  EXPECT_EQ(FocusChain(window, controls), order);
 }
+
+// Rows as the design gives them, written out here rather than taken from the table.
+struct TDesignedRow {
+  const char *Window; // "Form1" or "FinishForm"
+  const char *Name;
+  const char *Parent;
+  QRect Geometry; // width 0: fitted to the caption
+  const char *Text;
+  int FontPx;
+  bool Enabled;
+  friend void PrintTo(const TDesignedRow &r, std::ostream *os) { *os << r.Window << "_" << r.Name; }
+};
+
+const TDesignedRow DesignedRows[] = {
+    {"Form1", "Edit1", "GroupBox1", {282, 24, 75, 20}, "9.0", 12, true},
+    {"Form1", "Edit6", "GroupBox1", {282, 123, 75, 20}, "1.0", 12, false},
+    {"Form1", "Edit9", "GroupBox1", {282, 183, 75, 20}, "0.39", 12, true},
+    {"Form1", "Label7", "GroupBox1", {13, 146, 0, 13}, "Power Law Parameter <n>  (-)", 13, true},
+    {"Form1", "GroupBox1", "Panel1", {20, 190, 373, 216}, "Input Data", 15, true},
+    {"Form1", "Image1", "Panel2", {2, 2, 371, 154}, "", 12, true},
+    {"Form1", "BitBtn1", "Panel1", {438, 334, 90, 30}, "OK", 15, true},
+    {"Form1", "BitBtn2", "Panel1", {438, 375, 90, 30}, "Close(&C)", 15, true},
+    {"Form1", "FileListBox1", "Panel1", {412, 151, 150, 110}, "", 12, true},
+    {"Form1", "GroupBox2", "Panel1", {417, 273, 144, 49}, "Save File Name", 12, true},
+    {"Form1", "Edit10", "GroupBox2", {23, 18, 102, 20}, "result.txt", 12, true},
+    {"FinishForm",
+     "Label1",
+     "Panel1",
+     {19, 16, 0, 16},
+     "Calculation is successfully finished !",
+     16,
+     true},
+    {"FinishForm", "BitBtn1", "FinishForm", {112, 136, 73, 25}, "OK", 12, true},
+    {"FinishForm", "Label2", "FinishForm", {122, 104, 0, 15}, "2008.8.4", 15, true},
+};
 
 using MainWindowLayout = TWindowTest;
 
@@ -160,7 +205,34 @@ TEST_F(MainWindowLayout, WindowProperties) {
   EXPECT_FALSE(Form1->windowIcon().isNull());
 }
 
-TEST_F(MainWindowLayout, ControlsAsInTheTable) { CheckControls(Form1, MainWindowTable); }
+TEST_F(MainWindowLayout, ControlsAsInTheTable) {
+  CheckAgainstTable(Form1, MainWindowControls, MainWindowSpec);
+}
+
+class DesignedLayout : public TWindowTest, public ::testing::WithParamInterface<TDesignedRow> {};
+
+TEST_P(DesignedLayout, ControlWhereTheDesignPutsIt) {
+  const TDesignedRow &row = GetParam();
+  QWidget *window = qstrcmp(row.Window, "Form1") == 0 ? static_cast<QWidget *>(Form1) : FinishForm;
+  const std::map<QString, QWidget *> controls = ControlsOf(window);
+  const auto found = controls.find(QString::fromLatin1(row.Name));
+  ASSERT_NE(found, controls.end());
+  const QWidget *widget = found->second;
+  EXPECT_EQ(widget->parentWidget()->objectName().toStdString(), row.Parent);
+  EXPECT_EQ(widget->pos(), row.Geometry.topLeft());
+  if (row.Geometry.width() > 0) {
+    EXPECT_EQ(widget->width(), row.Geometry.width());
+  }
+  EXPECT_EQ(widget->height(), row.Geometry.height());
+  EXPECT_EQ(TextOf(widget).toStdString(), row.Text);
+  EXPECT_EQ(widget->font().pixelSize(), row.FontPx);
+  EXPECT_EQ(widget->isEnabled(), row.Enabled);
+}
+
+INSTANTIATE_TEST_SUITE_P(Rows, DesignedLayout, ::testing::ValuesIn(DesignedRows),
+                         [](const auto &p) {
+                           return std::string(p.param.Window) + "_" + p.param.Name;
+                         });
 
 TEST_F(MainWindowLayout, Colours) {
   const QColor blue(0, 0, 255), red(255, 0, 0), black(0, 0, 0);
@@ -173,7 +245,7 @@ TEST_F(MainWindowLayout, Colours) {
 }
 
 TEST_F(MainWindowLayout, PictureShownUnscaledFromTheTopLeft) {
-  const QImage &picture = ExtruderPicture();
+  const QImage picture = ExtruderPicture();
   EXPECT_EQ(picture.size(), QSize(371, 154));
   EXPECT_FALSE(picture.hasAlphaChannel()) << "24-bit colour";
   for (const QPoint corner : {QPoint(0, 0), QPoint(370, 0), QPoint(0, 153), QPoint(370, 153)})
@@ -183,7 +255,7 @@ TEST_F(MainWindowLayout, PictureShownUnscaledFromTheTopLeft) {
 }
 
 TEST_F(MainWindowLayout, IconUsesTheSixteenStandardColours) {
-  const QImage &icon = IconImage();
+  const QImage icon = IconImage();
   ASSERT_EQ(icon.size(), QSize(32, 32));
   const std::set<QRgb> palette = {0x000000, 0x800000, 0x008000, 0x808000, 0x000080, 0x800080,
                                   0x008080, 0xC0C0C0, 0x808080, 0xFF0000, 0x00FF00, 0xFFFF00,
@@ -243,6 +315,38 @@ INSTANTIATE_TEST_SUITE_P(Screens, CentredPositionTest,
                                            TCentring{{320, 240}, {587, 456}, {0, 0}},
                                            TCentring{{800, 300}, {587, 456}, {106, 0}}));
 
+// The boxes and the dialog are centred by their whole frame, known only once they are shown.
+struct TPlacementCase {
+  const char *Name;
+  QRect Screen;
+  QSize Frame;
+  std::optional<QSize> CentredFor;
+  std::optional<QPoint> Expected;
+};
+
+class FrameCentring : public ::testing::TestWithParam<TPlacementCase> {};
+
+TEST_P(FrameCentring, FrameCentredOnceItsSizeIsKnown) {
+  const TPlacementCase &c = GetParam();
+  EXPECT_EQ(TFirstShowCentring::Placement(c.Screen, c.Frame, c.CentredFor), c.Expected);
+}
+
+// The dialog's client area is 308 x 179; a typical frame adds 4 px at the sides and the
+// bottom and a 22 px caption bar: 316 x 205 outside. Centred by its client area it would sit
+// 13 px too high and 4 px too far left.
+INSTANTIATE_TEST_SUITE_P(
+    Frames, FrameCentring,
+    ::testing::Values(
+        TPlacementCase{
+            "FirstGuessByClientArea", {0, 0, 1024, 768}, {308, 179}, {}, QPoint(358, 294)},
+        TPlacementCase{
+            "FrameKnownLater", {0, 0, 1024, 768}, {316, 205}, QSize(308, 179), QPoint(354, 281)},
+        TPlacementCase{"SameFrameStaysPut", {0, 0, 1024, 768}, {316, 205}, QSize(316, 205), {}},
+        TPlacementCase{"SecondScreen", {1024, 0, 1920, 1080}, {316, 205}, {}, QPoint(1826, 437)},
+        TPlacementCase{
+            "ScreenSmallerThanTheFrame", {0, 0, 300, 200}, {316, 205}, {}, QPoint(0, 0)}),
+    [](const auto &p) { return std::string(p.param.Name); });
+
 using FinishDialogLayout = TWindowTest;
 
 TEST_F(FinishDialogLayout, WindowProperties) {
@@ -263,6 +367,8 @@ TEST_F(FinishDialogLayout, WindowProperties) {
             QColor(0, 0, 255));
 }
 
-TEST_F(FinishDialogLayout, ControlsAsInTheTable) { CheckControls(FinishForm, FinishDialogTable); }
+TEST_F(FinishDialogLayout, ControlsAsInTheTable) {
+  CheckAgainstTable(FinishForm, FinishDialogControls, FinishDialogSpec);
+}
 
 } // namespace

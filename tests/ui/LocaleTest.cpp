@@ -1,9 +1,13 @@
 // Run with regional settings that write "," as the decimal symbol (LC_ALL=de_DE.UTF-8): the
-// fixed texts "1.0" and "0.5" of the two disabled fields then never convert, so every run
-// ends with the input message.
+// window shows its defaults with that symbol, so a run with them reads them and writes the
+// report with "," in its numbers.
 #include "core/InputData.h"
+#include "tests/support/TestSupport.h"
 #include "tests/ui/UiTestSupport.h"
 
+#include <QCoreApplication>
+#include <QDir>
+#include <QEvent>
 #include <QLineEdit>
 #include <QLocale>
 #include <QPushButton>
@@ -11,27 +15,57 @@
 
 namespace {
 
-using CommaLocale = TWindowTest;
+class CommaLocale : public TWindowTest {
+protected:
+  void SetUp() override {
+    // Qt takes the symbol from LC_ALL and its own locale data; without them this would be
+    // a "." test in disguise.
+    if (QLocale::system().decimalPoint() != QLatin1String(","))
+      GTEST_SKIP() << "the settings give no \",\" decimal symbol: run with LC_ALL=de_DE.UTF-8 "
+                      "(system locale "
+                   << QLocale::system().name().toStdString() << ")";
+    TWindowTest::SetUp();
+  }
+};
 
 TEST_F(CommaLocale, SeparatorTakenFromTheSettingsAtStartUp) {
-  ASSERT_EQ(QLocale::system().decimalPoint(), QLatin1String(",")) << "run with LC_ALL=de_DE.UTF-8";
   EXPECT_EQ(CurrentDecimalSeparator(), ',');
 }
 
-TEST_F(CommaLocale, EveryRunEndsWithTheInputMessage) {
-  ASSERT_EQ(CurrentDecimalSeparator(), ',');
-  // The defaults, then every field the user can edit written with the comma.
-  Boxes.Expect();
+TEST_F(CommaLocale, DefaultsShownWithTheComma) {
+  // The design's defaults, "." written as ",".
+  EXPECT_EQ(Texts(), QStringList({"9,0", "0,3", "9,0", "0,9", "60,0", "1,0", "0,5", "10,0", "0,39",
+                                  "result.txt"}));
+}
+
+TEST_F(CommaLocale, RunWithTheDefaultsWritesTheReport) {
+  Boxes.Expect([](QWidget *box) { EXPECT_EQ(box, FinishForm); });
   QTest::mouseClick(Form1->BitBtn1, Qt::LeftButton);
-  for (QLineEdit *edit : {Form1->Edit1, Form1->Edit2, Form1->Edit3, Form1->Edit4, Form1->Edit5,
-                          Form1->Edit8, Form1->Edit9})
-    edit->setText(edit->text().replace(QLatin1Char('.'), QLatin1Char(',')));
-  Boxes.Expect();
-  QTest::mouseClick(Form1->BitBtn1, Qt::LeftButton);
-  ASSERT_EQ(Boxes.Seen().size(), 2u);
-  for (const TSeenBox &box : Boxes.Seen())
-    EXPECT_EQ(box.Text, QLatin1String("Input data is not proper, change and try again!"));
-  EXPECT_FALSE(FileExists(QStringLiteral("result.txt")));
+  ASSERT_EQ(Boxes.Seen().size(), 1u);
+  // The golden report with "," in each number text (from column 52 of the lines whose "="
+  // stands in column 49); the labels keep their full stops.
+  std::string expected = GoldenDefaultReport();
+  for (std::size_t start = 0; start < expected.size();) {
+    const std::size_t end = expected.find("\r\n", start);
+    if (end - start > 51 && expected[start + 48] == '=')
+      std::replace(expected.begin() + static_cast<std::ptrdiff_t>(start + 51),
+                   expected.begin() + static_cast<std::ptrdiff_t>(end), '.', ',');
+    start = end + 2;
+  }
+  EXPECT_EQ(ReadFileBytes(QDir(Folder()).filePath(QStringLiteral("result.txt")).toStdString()),
+            expected);
+}
+
+TEST_F(CommaLocale, NewSettingsRemakeOnlyTheFixedFields) {
+  // As left by earlier settings with ".": the fixed fields and one the user has typed in.
+  Form1->Edit6->setText(QStringLiteral("1.0"));
+  Form1->Edit7->setText(QStringLiteral("0.5"));
+  Form1->Edit1->setText(QStringLiteral("8.5"));
+  QEvent change(QEvent::LocaleChange);
+  QCoreApplication::sendEvent(QCoreApplication::instance(), &change);
+  EXPECT_EQ(Form1->Edit6->text(), QLatin1String("1,0"));
+  EXPECT_EQ(Form1->Edit7->text(), QLatin1String("0,5"));
+  EXPECT_EQ(Form1->Edit1->text(), QLatin1String("8.5")) << "the user's text stays as typed";
 }
 
 } // namespace

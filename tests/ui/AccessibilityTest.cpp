@@ -1,0 +1,66 @@
+// What a screen reader hears for each control: the fields by their labels, the file-name
+// field by its group, the buttons by their captions without the mnemonic marker, and the
+// picture by a short description.
+#include "tests/ui/UiTestSupport.h"
+
+#include "ui/Layout.h"
+
+#include <QAccessible>
+#include <QLineEdit>
+#include <QPushButton>
+
+namespace {
+
+QString AccessibleText(QWidget *widget, QAccessible::Text kind) {
+  QAccessibleInterface *face = QAccessible::queryAccessibleInterface(widget);
+  return face ? face->text(kind) : QStringLiteral("<no accessible interface>");
+}
+
+struct TNamedControl {
+  const char *Control;
+  const char *Name;
+  friend void PrintTo(const TNamedControl &c, std::ostream *os) { *os << c.Control; }
+};
+
+// The captions of the design's input rows and of the file-name group; "&" shows only as
+// the underlined mnemonic and is not read out.
+const TNamedControl MainWindowNames[] = {
+    {"Edit1", "Barrel Diameter (cm)"},
+    {"Edit2", "Channel Depth of Meter. Zone (cm)"},
+    {"Edit3", "Screw Pitch (cm)"},
+    {"Edit4", "Flight Width para. to Screw Axis (cm)"},
+    {"Edit5", "R.P.M. (rpm)"},
+    {"Edit6", "Standard Viscosity at SR=1.0 (gf.s/cm2)"},
+    {"Edit7", "Power Law Parameter <n>  (-)"},
+    {"Edit8", "L/D of Pump Zone (-)"},
+    {"Edit9", "Channel Depth of Pump Zone (cm)"},
+    {"Edit10", "Save File Name"},
+    {"BitBtn1", "OK"},
+    {"BitBtn2", "Close(C)"},
+};
+
+class AccessibleName : public TWindowTest, public ::testing::WithParamInterface<TNamedControl> {};
+
+TEST_P(AccessibleName, ControlNamedByItsCaption) {
+  EXPECT_EQ(AccessibleText(Control(GetParam().Control), QAccessible::Name).toStdString(),
+            GetParam().Name);
+}
+
+INSTANTIATE_TEST_SUITE_P(MainWindow, AccessibleName, ::testing::ValuesIn(MainWindowNames),
+                         [](const auto &p) { return std::string(p.param.Control); });
+
+using Accessibility = TWindowTest;
+
+TEST_F(Accessibility, PictureIsDescribed) {
+  const QString name = AccessibleText(Form1->Image1, QAccessible::Name);
+  EXPECT_FALSE(name.isEmpty());
+  EXPECT_NE(name, QLatin1String("Input Data"));
+  EXPECT_TRUE(name.contains(QLatin1String("extruder"), Qt::CaseInsensitive)) << name.toStdString();
+  EXPECT_FALSE(AccessibleText(Form1->Image1, QAccessible::Description).isEmpty());
+}
+
+TEST_F(Accessibility, FinishDialogButton) {
+  EXPECT_EQ(AccessibleText(FinishForm->BitBtn1, QAccessible::Name), QLatin1String("OK"));
+}
+
+} // namespace
