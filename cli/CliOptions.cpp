@@ -9,11 +9,15 @@ namespace {
 
 constexpr const char *ProgramName = "quorvel-report";
 
-// Long options: the nine inputs (index 0..8), then those that take no argument.
+// Long options: the nine inputs (index 0..8), those that take no argument, then those of
+// design studies and the chart.
 constexpr int HelpOption = InputCount;
 constexpr int VersionOption = InputCount + 1;
 constexpr int LocaleNumbersOption = InputCount + 2;
-constexpr int OptionCount = InputCount + 3;
+constexpr int FirstStudyOption = InputCount + 3;
+constexpr std::string_view StudyOptionNames[] = {
+    "sweep", "format", "units", "flow-units", "melt-density", "plot", "plot-range"};
+constexpr int OptionCount = FirstStudyOption + static_cast<int>(std::size(StudyOptionNames));
 
 std::string_view OptionName(int option) {
   if (option == HelpOption)
@@ -22,7 +26,27 @@ std::string_view OptionName(int option) {
     return "version";
   if (option == LocaleNumbersOption)
     return "locale-numbers";
+  if (option >= FirstStudyOption)
+    return StudyOptionNames[option - FirstStudyOption];
   return InputFields[static_cast<std::size_t>(option)].Option;
+}
+
+// Keeps the text of a study or chart option; a repeated one (but --sweep) takes the last.
+void StoreStudyOption(TCliOptions &options, std::string_view name, std::string_view text) {
+  if (name == "sweep")
+    options.Study.Sweeps.emplace_back(text);
+  else if (name == "format")
+    options.Study.Format = std::string(text);
+  else if (name == "units")
+    options.Study.Units = std::string(text);
+  else if (name == "flow-units")
+    options.Study.FlowUnits = std::string(text);
+  else if (name == "melt-density")
+    options.Study.MeltDensity = std::string(text);
+  else if (name == "plot")
+    options.Plot = std::string(text);
+  else if (name == "plot-range")
+    options.PlotRange = std::string(text);
 }
 
 std::string Quoted(std::string_view text) { return "'" + std::string(text) + "'"; }
@@ -109,15 +133,23 @@ TCliOptions ParseCliOptions(const std::vector<std::string_view> &args) {
       text = args[++i];
     else
       return UsageError("option " + Quoted(fullName) + " requires an argument");
-    options.Texts[static_cast<std::size_t>(option)] = std::string(text);
-    options.Given[static_cast<std::size_t>(option)] = true;
+    if (option >= FirstStudyOption) {
+      StoreStudyOption(options, OptionName(option), text);
+    } else {
+      options.Texts[static_cast<std::size_t>(option)] = std::string(text);
+      options.Given[static_cast<std::size_t>(option)] = true;
+    }
   }
 
+  // A study, a csv or json output and a chart alone can do without FILE.
+  if (operands.empty() && (!options.Study.Sweeps.empty() || options.Study.Format || options.Plot))
+    return options;
   if (operands.empty())
     return UsageError("missing FILE");
   if (operands.size() > 1)
     return UsageError("extra argument " + Quoted(operands[1]));
   options.FileName = std::string(operands[0]);
+  options.FileGiven = true;
   return options;
 }
 
@@ -138,8 +170,9 @@ std::string CliHelpText() {
     left.resize(30, ' ');
     text += left + std::string(field.Caption) + " [" + std::string(field.DefaultText) + "]\n";
   }
-  text += "  --locale-numbers            read and write numbers with the locale's decimal symbol\n"
-          "  --help                      show this help and exit\n"
+  text += "  --locale-numbers            read and write numbers with the locale's decimal symbol\n";
+  text += StudyHelpText();
+  text += "  --help                      show this help and exit\n"
           "  --version                   show the version and exit\n"
           "  --                          end of options (FILE may then start with \"-\")\n"
           "\n"

@@ -2,10 +2,12 @@
 // options for the nine input texts, the report file name, --help and --version.
 #pragma once
 
+#include "cli/Study.h"
 #include "core/InputData.h"
 #include "run/Run.h"
 
 #include <array>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -17,8 +19,12 @@ struct TCliOptions {
   TInputTexts Texts = DefaultInputTexts(); // an option left out keeps the window's default text
   std::array<bool, InputCount> Given{};    // which inputs the command line set
   std::string FileName;
+  bool FileGiven = false;
   bool LocaleNumbers = false; // numbers in the locale's decimal symbol rather than "."
-  std::string Error;          // for caUsageError: what was wrong, one line without the program name
+  // Design studies and the chart: texts as given, checked by ParseStudy and main.
+  TStudyTexts Study;
+  std::optional<std::string> Plot, PlotRange;
+  std::string Error; // for caUsageError: what was wrong, one line without the program name
 };
 
 // Parses the arguments after the program name. Options and FILE may come in any order;

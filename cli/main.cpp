@@ -1,6 +1,8 @@
 // quorvel-report: the calculation run of the window as a batch command.
 #include "cli/CliMessages.h"
 #include "cli/CliOptions.h"
+#include "cli/Study.h"
+#include "plot/Chart.h"
 #include "run/Run.h"
 #include "run/WriteSignals.h"
 
@@ -12,6 +14,9 @@
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include <fcntl.h>
+#include <unistd.h>
 
 namespace {
 
@@ -45,6 +50,78 @@ int PrintToStdout(const std::string &text) {
   return 0;
 }
 
+// Says that an input text was rejected, by the option and its text.
+void SayRejected(const std::string &prefix, int field, const TInputTexts &texts) {
+  TRunResult rejected;
+  rejected.Outcome = roInputRejected;
+  rejected.RejectedField = field;
+  Say(prefix + CliRunMessage(rejected, texts));
+}
+
+// The output of a study: FILE, or standard output for "-" or no FILE.
+int RunStudyCommand(const TStudy &study, const TCliOptions &options, TInputTexts texts,
+                    char separator) {
+  // The swept inputs take no text: their default stands in, so that only the fixed
+  // inputs can be rejected.
+  const TInputTexts defaults = DefaultInputTexts(separator);
+  for (const TSweepAxis &axis : study.Axes)
+    texts[static_cast<std::size_t>(axis.Field)] = defaults[static_cast<std::size_t>(axis.Field)];
+  TStudyBase base;
+  const TReadInputsResult read = ReadInputs(texts, base.In, separator);
+  if (!read.InputOk) {
+    // Every case is then input-rejected: the rows say so, this line says why.
+    SayRejected("", read.RejectedField, texts);
+    base.RejectedField = read.RejectedField;
+  }
+
+  const bool toStdout = !options.FileGiven || options.FileName == "-";
+  int fd = STDOUT_FILENO;
+  if (!toStdout) {
+    do
+      fd = ::open(options.FileName.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+    while (fd < 0 && errno == EINTR);
+    if (fd < 0) {
+      Say("cannot create '" + options.FileName + "': " + std::strerror(errno));
+      return CliExitStatus(roReportNotCreated);
+    }
+  }
+  int error = RunStudy(study, base, fd, !study.Axes.empty() && ::isatty(STDERR_FILENO) == 1);
+  if (!toStdout && ::close(fd) != 0 && error == 0 && errno != EINTR)
+    error = errno;
+  if (error != 0) {
+    Say("write error: " + std::string(std::strerror(error)));
+    return CliExitStatus(roFault);
+  }
+  return 0;
+}
+
+// The chart of the given inputs; the inputs must all convert.
+int WritePlot(const std::string &fileName, const TInputTexts &texts, char separator,
+              bool rangeGiven, double from, double to, const TUnits &units) {
+  TInputData in;
+  const TReadInputsResult read = ReadInputs(texts, in, separator);
+  if (!read.InputOk) {
+    SayRejected("--plot: ", read.RejectedField, texts);
+    return CliExitStatus(roInputRejected);
+  }
+  if (!rangeGiven)
+    DefaultChartRange(in, from, to);
+  const std::string svg =
+      ChartSvg(ComputeChart(in, from, to), in, units.ToPressure(1.0), units.PressureName());
+  FILE *file = std::fopen(fileName.c_str(), "wb");
+  if (file == nullptr) {
+    Say("--plot: cannot create '" + fileName + "': " + std::strerror(errno));
+    return CliExitStatus(roReportNotCreated);
+  }
+  const bool written = std::fwrite(svg.data(), 1, svg.size(), file) == svg.size();
+  const int writeErrno = errno;
+  if (std::fclose(file) != 0 || !written) {
+    Say("--plot: write error: " + std::string(std::strerror(written ? errno : writeErrno)));
+    return CliExitStatus(roFault);
+  }
+  return 0;
+}
+
 } // namespace
 
 int main(int argc, char **argv) {
@@ -68,18 +145,59 @@ int main(int argc, char **argv) {
       break;
     }
 
-    NoMessages messages;
     const char separator = options.LocaleNumbers ? UserDecimalSeparator() : '.';
+    // Study and chart options are checked before anything is written.
+    const TStudyParse study = ParseStudy(options.Study, separator);
+    std::string error = study.Error;
+    double plotFrom = 0, plotTo = 0;
+    if (error.empty() && options.PlotRange) {
+      if (!options.Plot)
+        error = "--plot-range: goes with --plot FILE.svg";
+      else if (!ParseNumberPair(*options.PlotRange, separator, plotFrom, plotTo) ||
+               plotFrom == plotTo)
+        error = "--plot-range: '" + *options.PlotRange + "' is not FROM:TO with two numbers";
+    }
+    if (error.empty() && study.Study->Format == TOutputFormat::ofReport && !options.FileGiven &&
+        !options.Plot)
+      error = "missing FILE";
+    if (!error.empty()) {
+      std::fprintf(stderr,
+                   "quorvel-report: %s\nTry 'quorvel-report --help' for more information.\n",
+                   error.c_str());
+      return CliUsageErrorStatus;
+    }
+
+    NoMessages messages;
     // An input left out stands at its default, written in the separator in force.
     TInputTexts texts = options.Texts;
     const TInputTexts defaults = DefaultInputTexts(separator);
     for (std::size_t i = 0; i < texts.size(); ++i)
       if (!options.Given[i])
         texts[i] = defaults[i];
-    const TRunResult result = RunCalculation(texts, options.FileName, separator, messages);
-    if (result.Outcome != roFinished)
-      Say(CliRunMessage(result, texts));
-    return CliExitStatus(result.Outcome);
+
+    int status = 0;
+    if (study.Study->Format != TOutputFormat::ofReport) {
+      status = RunStudyCommand(*study.Study, options, texts, separator);
+    } else if (options.FileGiven) {
+      TRunResult result;
+      if (options.FileName == "-") {
+        result = RunCalculationToDescriptor(texts, STDOUT_FILENO, separator, messages);
+        result.SaveFileName = options.FileName; // what the message calls it
+      } else {
+        result = RunCalculation(texts, options.FileName, separator, messages);
+      }
+      if (result.Outcome != roFinished)
+        Say(CliRunMessage(result, texts));
+      status = CliExitStatus(result.Outcome);
+    }
+    if (options.Plot) {
+      const int plotStatus =
+          WritePlot(*options.Plot, texts, separator, options.PlotRange.has_value(), plotFrom,
+                    plotTo, study.Study->Units);
+      if (status == 0)
+        status = plotStatus;
+    }
+    return status;
   } catch (const std::exception &error) {
     std::fprintf(stderr, "quorvel-report: %s\n", GeneralErrorText(error.what()).c_str());
     return 1;

@@ -56,14 +56,15 @@ bool WaitWritable(int fd, std::chrono::steady_clock::time_point deadline) {
 } // namespace
 
 TReportFile::~TReportFile() {
-  if (Fd >= 0)
+  if (Fd >= 0 && OwnsFd)
     ::close(Fd);
 }
 
 void TReportFile::Bind(std::string name) {
-  if (Fd >= 0)
+  if (Fd >= 0 && OwnsFd)
     ::close(Fd); // discarded: whatever is still buffered is dropped
   Fd = -1;
+  OwnsFd = true;
   Used = 0;
   Name = std::move(name);
 }
@@ -92,6 +93,13 @@ TFileIdentity TReportFile::Identity() const {
   if (::fstat(Fd, &status) < 0)
     throw EFileFault(errno, AppendAction);
   return {status.st_dev, status.st_ino, status.st_size};
+}
+
+void TReportFile::Attach(int fd) {
+  Bind(std::move(Name));
+  Fd = fd;
+  OwnsFd = false;
+  LastOpenError = 0;
 }
 
 bool TReportFile::Append() {
@@ -153,6 +161,11 @@ void TReportFile::Close() {
   if (Fd < 0)
     throw EFileFault(EBADF, CloseAction);
   Flush();
+  if (!OwnsFd) {
+    Fd = -1;
+    OwnsFd = true;
+    return;
+  }
   LastClosed = Identity();
   const int fd = Fd;
   Fd = -1;
@@ -281,11 +294,16 @@ TWriteResult WriteSection(TReportTarget &report, TSection section, TOpenMode mod
                           const TInputData *in, const TCalcResults *res) {
   TReportFile &file = report.File;
   const std::optional<TFileIdentity> closedBefore = file.ClosedIdentity();
-  file.Bind(report.SaveFileName);
-  const bool opened = mode == TOpenMode::omCreate ? file.Rewrite() : file.Append();
-  if (!opened)
-    return {false, file.OpenError()};
-  if (mode == TOpenMode::omCreate) {
+  if (report.Descriptor >= 0) {
+    file.Attach(report.Descriptor);
+  } else {
+    file.Bind(report.SaveFileName);
+    if (!(mode == TOpenMode::omCreate ? file.Rewrite() : file.Append()))
+      return {false, file.OpenError()};
+  }
+  if (report.Descriptor >= 0) {
+    // Standard output: nothing to lock, empty or check.
+  } else if (mode == TOpenMode::omCreate) {
     // Another run that writes this report holds the lock: its file stays as it is.
     if (!report.Lock.Acquire(file.Descriptor())) {
       file.Bind(report.SaveFileName);

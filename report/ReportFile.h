@@ -35,6 +35,9 @@ public:
 
   // Forgets name, buffered text and open state (an open file is closed without flushing).
   void Bind(std::string name);
+  // Writes to a descriptor that someone else opened (standard output): Close flushes and
+  // lets go of it without closing it.
+  void Attach(int fd);
   // Opens the bound file for writing at its start, creating it when missing but leaving its
   // content: Empty() drops that, once the caller knows the file is its own to write.
   bool Rewrite();
@@ -62,6 +65,7 @@ private:
   void Flush();
   std::string Name;
   int Fd = -1;
+  bool OwnsFd = true;
   char Buffer[BufferSize] = {};
   std::size_t Used = 0;
   int LastOpenError = 0;
@@ -92,6 +96,9 @@ struct TReportTarget {
   std::string SaveFileName;
   char Separator = '.';
   TReportLock Lock;
+  // An open descriptor that every stage writes to in place of SaveFileName, neither locked
+  // nor checked nor closed (standard output); -1 for none.
+  int Descriptor = -1;
 };
 
 // What a writing stage tells the run. FileOk is false when the open was refused; the file

@@ -31,9 +31,11 @@ std::string TRunResult::FaultDescription() const {
   return {};
 }
 
-TRunResult RunCalculation(const TInputTexts &inputTexts, std::string_view fileNameText,
-                          char separator, UserMessages &messages,
-                          const TAfterWritingStage &afterWritingStage) {
+namespace {
+
+TRunResult Run(const TInputTexts &inputTexts, std::string_view fileNameText, int descriptor,
+               char separator, UserMessages &messages,
+               const TAfterWritingStage &afterWritingStage) {
   TRunResult result;
   // The name is fixed before any input is read.
   result.SaveFileName.assign(fileNameText.substr(0, MaxSaveFileNameBytes));
@@ -50,6 +52,7 @@ TRunResult RunCalculation(const TInputTexts &inputTexts, std::string_view fileNa
   TReportTarget report;
   report.SaveFileName = result.SaveFileName;
   report.Separator = separator;
+  report.Descriptor = descriptor;
   // After each writing stage: FileOk decides whether the run goes on.
   auto fileOk = [&](int stage, const TWriteResult &written) {
     if (written.FileOk) {
@@ -98,6 +101,19 @@ TRunResult RunCalculation(const TInputTexts &inputTexts, std::string_view fileNa
   }
   result.Outcome = roFinished;
   return result;
+}
+
+} // namespace
+
+TRunResult RunCalculation(const TInputTexts &inputTexts, std::string_view fileNameText,
+                          char separator, UserMessages &messages,
+                          const TAfterWritingStage &afterWritingStage) {
+  return Run(inputTexts, fileNameText, -1, separator, messages, afterWritingStage);
+}
+
+TRunResult RunCalculationToDescriptor(const TInputTexts &inputTexts, int reportDescriptor,
+                                      char separator, UserMessages &messages) {
+  return Run(inputTexts, {}, reportDescriptor, separator, messages, {});
 }
 
 std::string GeneralErrorText(const std::string &description) {

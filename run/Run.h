@@ -42,6 +42,10 @@ using TAfterWritingStage = std::function<void(int stage)>;
 TRunResult RunCalculation(const TInputTexts &inputTexts, std::string_view fileNameText,
                           char separator, UserMessages &messages,
                           const TAfterWritingStage &afterWritingStage = {});
+// The same run with the report written to an open descriptor (the batch command's "-" for
+// standard output), which is neither opened nor closed; its outcome is never roReportLost.
+TRunResult RunCalculationToDescriptor(const TInputTexts &inputTexts, int reportDescriptor,
+                                      char separator, UserMessages &messages);
 
 // The text of the general error report: a full stop appended when the description is not
 // empty and its last character's code is above that of ".".

@@ -1,0 +1,42 @@
+// The chart of the pump zone's maximum pressure against its channel depth, as SVG text.
+// Every point comes from the model stages themselves; no Qt, so the batch command stays light.
+#pragma once
+
+#include "core/InputData.h"
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+struct TChartPoint {
+  double Depth = 0;    // pump-zone channel depth, cm
+  double Pressure = 0; // maximum pressure, kgf/cm2
+};
+
+struct TChart {
+  double From = 0, To = 0; // depth range, cm
+  // The curve, depth ascending; a point where the model faults is missing, and the curve
+  // is broken there into separate runs.
+  std::vector<std::vector<TChartPoint>> Runs;
+  std::optional<TChartPoint> User;    // the given PumpDepth and its MaxPressure
+  std::optional<TChartPoint> Optimum; // OptimumPumpDepth and PeakMaxPressure
+  std::optional<double> Newtonian;    // NewtonianPeakPressure
+};
+
+inline constexpr int ChartSamples = 241;
+
+// The default range: from the metering depth (where the pressure is zero) to twice the
+// optimum depth, widened to take in the given depth; [0.5 hp, 2 hp] or [0.1, 1] cm when
+// the model gives no optimum.
+void DefaultChartRange(const TInputData &in, double &from, double &to);
+
+// The chart for the inputs over [from, to] (to < from is swapped), ChartSamples points.
+TChart ComputeChart(const TInputData &in, double from, double to);
+
+// Pressures are multiplied by pressureFactor and labelled with pressureUnit.
+std::string ChartSvg(const TChart &chart, const TInputData &in, double pressureFactor,
+                     std::string_view pressureUnit);
+
+// Text for XML character data and attribute values.
+std::string XmlEscaped(std::string_view text);

@@ -1,0 +1,321 @@
+// quorvel-report's design studies as a user runs them: rows checked bit for bit against
+// single runs of the model on the same input texts, faults, units, syntax errors, "-".
+#include "tests/cli/ReportProcess.h"
+
+#include "core/Model.h"
+
+#include <gtest/gtest.h>
+
+#include <bit>
+#include <charconv>
+#include <cmath>
+#include <map>
+#include <sstream>
+
+namespace {
+
+using TRow = std::map<std::string, std::string>;
+
+std::vector<std::string> Split(const std::string &text, char at) {
+  std::vector<std::string> parts;
+  std::string part;
+  std::istringstream in(text);
+  while (std::getline(in, part, at))
+    parts.push_back(part);
+  if (!text.empty() && text.back() == at)
+    parts.emplace_back();
+  return parts;
+}
+
+std::vector<TRow> ParseCsv(const std::string &csv) {
+  std::vector<TRow> rows;
+  const std::vector<std::string> lines = Split(csv, '\n');
+  if (lines.empty())
+    return rows;
+  const std::vector<std::string> header = Split(lines[0], ',');
+  for (std::size_t i = 1; i < lines.size(); ++i) {
+    if (lines[i].empty())
+      continue;
+    const std::vector<std::string> fields = Split(lines[i], ',');
+    EXPECT_EQ(fields.size(), header.size()) << lines[i];
+    TRow row;
+    for (std::size_t f = 0; f < std::min(fields.size(), header.size()); ++f)
+      row[header[f]] = fields[f];
+    rows.push_back(row);
+  }
+  return rows;
+}
+
+// A flat JSON object of numbers, strings and null, as one line of JSON Lines.
+TRow ParseJsonLine(const std::string &line) {
+  TRow row;
+  EXPECT_TRUE(line.starts_with("{") && line.ends_with("}")) << line;
+  for (const std::string &member : Split(line.substr(1, line.size() - 2), ',')) {
+    const std::size_t colon = member.find("\":");
+    EXPECT_NE(colon, std::string::npos) << member;
+    std::string value = member.substr(colon + 2);
+    if (value.starts_with("\""))
+      value = value.substr(1, value.size() - 2);
+    else if (value == "null")
+      value.clear();
+    row[member.substr(1, colon - 1)] = value;
+  }
+  return row;
+}
+
+double Number(const std::string &text) {
+  double value = 0;
+  const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
+  EXPECT_TRUE(ec == std::errc() && end == text.data() + text.size()) << "'" << text << "'";
+  return value;
+}
+
+std::uint64_t Bits(double value) { return std::bit_cast<std::uint64_t>(value); }
+
+// The model's results for a row's inputs, read back from the row's own texts.
+struct TSingleRun {
+  TInputData In;
+  TCalcResults Res;
+  std::string Outcome = "finished";
+};
+
+TSingleRun SingleRun(const TRow &row) {
+  TInputTexts texts;
+  for (std::size_t i = 0; i < InputFields.size(); ++i)
+    texts[i] = row.at(std::string(InputFields[i].Option));
+  TSingleRun run;
+  EXPECT_TRUE(ReadInputs(texts, run.In, '.').InputOk);
+  try {
+    CalcGeometry(run.In, run.Res);
+    CalcDragFlow(run.In, run.Res);
+    CalcPumpZone(run.In, run.Res);
+    CalcOptimumPumpZone(run.In, run.Res);
+  } catch (const EArithmeticFault &fault) {
+    constexpr const char *Names[] = {"division-by-zero", "invalid-operation", "overflow"};
+    run.Outcome = Names[static_cast<int>(fault.Kind)];
+  }
+  return run;
+}
+
+struct TResultColumn {
+  const char *Name;
+  double TCalcResults::*Field;
+};
+constexpr TResultColumn ResultColumns[] = {
+    {"rev-per-sec", &TCalcResults::RevPerSec},
+    {"helix-angle", &TCalcResults::HelixAngle},
+    {"drag-flow", &TCalcResults::DragFlow},
+    {"pump-length", &TCalcResults::PumpLength},
+    {"max-pressure", &TCalcResults::MaxPressure},
+    {"newtonian-peak-pressure", &TCalcResults::NewtonianPeakPressure},
+    {"dimensionless-pressure", &TCalcResults::DimensionlessPressure},
+    {"optimum-pump-depth", &TCalcResults::OptimumPumpDepth},
+    {"peak-max-pressure", &TCalcResults::PeakMaxPressure},
+    {"opt-dimensionless-pressure", &TCalcResults::OptDimensionlessPressure},
+};
+
+// Every result of a finished row equals the single run's bit for bit.
+void ExpectRowMatchesSingleRun(const TRow &row) {
+  const TSingleRun run = SingleRun(row);
+  ASSERT_EQ(row.at("outcome"), run.Outcome);
+  for (const TResultColumn &column : ResultColumns)
+    EXPECT_EQ(Bits(Number(row.at(column.Name))), Bits(run.Res.*column.Field)) << column.Name;
+}
+
+class StudyProcess : public ::testing::Test {
+protected:
+  ScopedTempCwd Folder;
+};
+
+TEST_F(StudyProcess, GridRowsInOrderAndEqualToSingleRuns) {
+  const TProcessResult r =
+      RunReportProcess({"--sweep", "pump-depth=0.25:0.6:8", "--sweep=rpm=30:120:4",
+                        "--power-law-index", "0.35", "--flight-width=1.1"});
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.err, "");
+  EXPECT_TRUE(Folder.entries().empty());
+  const std::vector<TRow> rows = ParseCsv(r.out);
+  ASSERT_EQ(rows.size(), 32u);
+  for (std::size_t k = 0; k < rows.size(); ++k) {
+    SCOPED_TRACE(k);
+    // pump-depth varies slowest: 0.25 + 0.05 * (k / 4); rpm 30, 60, 90, 120 within.
+    EXPECT_NEAR(Number(rows[k].at("pump-depth")), 0.25 + 0.05 * static_cast<double>(k / 4), 1e-15);
+    EXPECT_EQ(Number(rows[k].at("rpm")), 30.0 * static_cast<double>(k % 4 + 1));
+    EXPECT_EQ(rows[k].at("power-law-index"), "0.35");
+    EXPECT_EQ(rows[k].at("flight-width"), "1.1");
+    ExpectRowMatchesSingleRun(rows[k]);
+  }
+  EXPECT_EQ(rows.front().at("pump-depth"), "0.25");
+  EXPECT_EQ(rows.back().at("pump-depth"), "0.6");
+}
+
+TEST_F(StudyProcess, FromAboveToRunsDownwardsWithExactEnds) {
+  const TProcessResult r = RunReportProcess({"--sweep", "pump-depth=0.6:0.3:4", "-"});
+  ASSERT_EQ(r.status, 0) << r.err;
+  const std::vector<TRow> rows = ParseCsv(r.out);
+  ASSERT_EQ(rows.size(), 4u);
+  EXPECT_EQ(rows[0].at("pump-depth"), "0.6");
+  EXPECT_EQ(rows[3].at("pump-depth"), "0.3");
+  for (std::size_t k = 1; k < rows.size(); ++k)
+    EXPECT_LT(Number(rows[k].at("pump-depth")), Number(rows[k - 1].at("pump-depth")));
+  EXPECT_EQ(rows[3].at("max-pressure"), "0"); // pump depth equal to the metering depth
+}
+
+// -0.1 faults in CalcPumpZone (logarithm of a negative depth), 0 divides by zero there,
+// 0.1 runs through to a negative pressure; the sweep goes on and exits 0.
+TEST_F(StudyProcess, FaultingCasesInTheMiddle) {
+  for (const char *format : {"csv", "json"}) {
+    SCOPED_TRACE(format);
+    const TProcessResult r = RunReportProcess(
+        {"--sweep", "pump-depth=-0.1:0.1:3", "--sweep", "meter-depth=0.3:0:2", "--format", format});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.err, "");
+    std::vector<TRow> rows;
+    if (std::string(format) == "csv") {
+      rows = ParseCsv(r.out);
+    } else {
+      for (const std::string &line : Split(r.out, '\n'))
+        if (!line.empty())
+          rows.push_back(ParseJsonLine(line));
+    }
+    ASSERT_EQ(rows.size(), 6u);
+    const char *outcomes[] = {"invalid-operation", "invalid-operation", "division-by-zero",
+                              "division-by-zero",  "finished",          "invalid-operation"};
+    for (std::size_t k = 0; k < rows.size(); ++k) {
+      SCOPED_TRACE(k);
+      EXPECT_EQ(rows[k].at("outcome"), outcomes[k]);
+      const TSingleRun run = SingleRun(rows[k]);
+      EXPECT_EQ(run.Outcome, outcomes[k]);
+      // The completed stages' fields are there and equal; the faulting stage's are not.
+      for (const char *name : {"rev-per-sec", "helix-angle", "drag-flow"})
+        EXPECT_EQ(Bits(Number(rows[k].at(name))),
+                  Bits(run.Res.*std::find_if(std::begin(ResultColumns), std::end(ResultColumns),
+                                             [&](const TResultColumn &c) {
+                                               return std::string(c.Name) == name;
+                                             })
+                                    ->Field));
+      if (k != 4) {
+        for (const char *name : {"pump-length", "max-pressure", "newtonian-peak-pressure",
+                                 "optimum-pump-depth", "peak-max-pressure"})
+          EXPECT_EQ(rows[k].at(name), "") << name;
+      }
+    }
+    ExpectRowMatchesSingleRun(rows[4]);
+    EXPECT_LT(Number(rows[4].at("max-pressure")), 0);
+  }
+}
+
+// Defaults: max-pressure 8.547139957 kgf/cm2, drag flow 31.19282202 cm3/s.
+TEST_F(StudyProcess, UnitsConvertTheStoredValues) {
+  const TProcessResult r = RunReportProcess(
+      {"--format=json", "--units", "psi", "--flow-units", "kg-h", "--melt-density", "0.75"});
+  ASSERT_EQ(r.status, 0) << r.err;
+  const TRow row = ParseJsonLine(r.out.substr(0, r.out.size() - 1));
+  const TSingleRun run = SingleRun(row);
+  const double psiPerKgfCm2 = 6.4516 / 0.45359237;
+  EXPECT_EQ(Bits(Number(row.at("max-pressure"))), Bits(run.Res.MaxPressure * psiPerKgfCm2));
+  EXPECT_NEAR(Number(row.at("max-pressure")), 8.547139957 * 14.2233433, 1e-6);
+  EXPECT_NEAR(Number(row.at("peak-max-pressure")), 10.20574724 * 14.2233433, 1e-6);
+  EXPECT_NEAR(Number(row.at("drag-flow")), 31.19282202 * 0.75 * 3.6, 1e-7);
+  // Ratios and lengths keep their values.
+  EXPECT_EQ(Bits(Number(row.at("dimensionless-pressure"))), Bits(run.Res.DimensionlessPressure));
+  EXPECT_EQ(row.at("optimum-pump-depth"), "0.5");
+
+  const TProcessResult mpa = RunReportProcess({"--format", "csv", "--units", "mpa", "out.csv"});
+  ASSERT_EQ(mpa.status, 0) << mpa.err;
+  EXPECT_EQ(mpa.out, "");
+  const std::vector<TRow> rows = ParseCsv(ReadFileBytes("out.csv"));
+  ASSERT_EQ(rows.size(), 1u);
+  EXPECT_NEAR(Number(rows[0].at("newtonian-peak-pressure")), 78.95683521 * 0.0980665, 1e-8);
+  EXPECT_NEAR(Number(rows[0].at("drag-flow")), 31.19282202, 1e-8);
+}
+
+TEST_F(StudyProcess, RejectedFixedInputMakesEveryCaseInputRejected) {
+  const TProcessResult r = RunReportProcess({"--rpm", "6O", "--sweep", "pump-depth=0.3:0.5:3"});
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.err, "quorvel-report: --rpm: '6O' is not a number\n");
+  const std::vector<TRow> rows = ParseCsv(r.out);
+  ASSERT_EQ(rows.size(), 3u);
+  for (const TRow &row : rows) {
+    EXPECT_EQ(row.at("outcome"), "input-rejected");
+    EXPECT_EQ(row.at("flight-width"), "0.9"); // read before the rejected text
+    EXPECT_EQ(row.at("rpm"), "");             // the rejected text and those after it
+    EXPECT_EQ(row.at("pump-ld"), "");
+    EXPECT_NE(row.at("pump-depth"), ""); // swept: known anyway
+    EXPECT_EQ(row.at("rev-per-sec"), "");
+  }
+}
+
+struct UsageCase {
+  const char *name;
+  std::vector<std::string> args;
+  std::string firstLine;
+};
+
+const UsageCase UsageCases[] = {
+    {"UnknownInput",
+     {"--sweep", "pump-dept=0.3:0.5:3"},
+     "quorvel-report: --sweep: unknown input 'pump-dept'"},
+    {"BadSyntax", {"--sweep", "pump-depth:0.3:0.5:3"}, "quorvel-report: --sweep: "},
+    {"CountBelowTwo", {"--sweep", "rpm=10:20:1", "out.csv"}, "quorvel-report: --sweep: "},
+    {"NotANumber", {"--sweep", "rpm=1O:20:3", "out.csv"}, "quorvel-report: --sweep: "},
+    {"BadUnit", {"--units", "kpa", "--format", "csv"}, "quorvel-report: --units: "},
+    {"BadFlowUnit", {"--flow-units", "gal-h", "--format", "csv"}, "quorvel-report: --flow-units: "},
+    {"KgPerHourNeedsDensity",
+     {"--flow-units", "kg-h", "--sweep", "rpm=10:20:3", "out.csv"},
+     "quorvel-report: --flow-units: kg-h needs --melt-density G_PER_CM3"},
+    {"BadDensity",
+     {"--flow-units", "kg-h", "--melt-density", "-1", "--format", "json"},
+     "quorvel-report: --melt-density: "},
+    {"BadFormat", {"--format", "xml", "out.txt"}, "quorvel-report: --format: "},
+    {"BadPlotRange",
+     {"--plot", "c.svg", "--plot-range", "0.3-0.9"},
+     "quorvel-report: --plot-range: "},
+    {"PlotRangeWithoutPlot",
+     {"--plot-range", "0.3:0.9", "out.txt"},
+     "quorvel-report: --plot-range: "},
+};
+
+void PrintTo(const UsageCase &c, std::ostream *os) { *os << c.name; }
+
+class StudyUsage : public StudyProcess, public ::testing::WithParamInterface<UsageCase> {};
+
+TEST_P(StudyUsage, ExitTwoNamingTheOptionAndNothingWritten) {
+  const TProcessResult r = RunReportProcess(GetParam().args);
+  EXPECT_EQ(r.status, 2);
+  EXPECT_EQ(r.out, "");
+  EXPECT_TRUE(r.err.starts_with(GetParam().firstLine)) << r.err;
+  EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 2) << r.err; // message, --help hint
+  EXPECT_TRUE(Folder.entries().empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, StudyUsage, ::testing::ValuesIn(UsageCases),
+                         [](const auto &test) { return std::string(test.param.name); });
+
+TEST_F(StudyProcess, DashWritesTheReportBytesToStdout) {
+  const TProcessResult r = RunReportProcess({"-"});
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.err, "");
+  EXPECT_EQ(r.out, GoldenDefaultReport());
+  EXPECT_TRUE(Folder.entries().empty());
+
+  // A fault leaves on stdout what the report file would keep: the sections before it.
+  const TProcessResult fault = RunReportProcess({"--pump-depth", "0", "--", "-"});
+  EXPECT_EQ(fault.status, 1);
+  EXPECT_EQ(fault.out, CrLfLines(GoldenDefaultReport(), 1, 13));
+}
+
+TEST_F(StudyProcess, PlotAloneWritesOnlyTheChart) {
+  const TProcessResult r = RunReportProcess({"--plot", "chart.svg"});
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.out + r.err, "");
+  EXPECT_EQ(Folder.entries(), std::vector<std::string>{"chart.svg"});
+  EXPECT_TRUE(ReadFileBytes("chart.svg").starts_with("<?xml"));
+
+  const TProcessResult both = RunReportProcess({"--plot=c.svg", "out.txt"});
+  EXPECT_EQ(both.status, 0) << both.err;
+  EXPECT_EQ(ReadFileBytes("out.txt"), GoldenDefaultReport());
+  EXPECT_TRUE(ReadFileBytes("c.svg").ends_with("</svg>\n"));
+}
+
+} // namespace

@@ -1,0 +1,213 @@
+// Design studies in-process: sweep values, option checking, units, case evaluation.
+#include "cli/Study.h"
+
+#include <gtest/gtest.h>
+
+#include <bit>
+#include <cmath>
+
+namespace {
+
+TSweepAxis Axis(double from, double to, std::uint64_t count) {
+  TSweepAxis axis;
+  axis.From = from;
+  axis.To = to;
+  axis.Count = count;
+  return axis;
+}
+
+TEST(SweepValues, EvenlySpacedWithExactEnds) {
+  // Quarters of 0..1 are exact in binary: every value is known exactly.
+  const TSweepAxis quarters = Axis(0, 1, 5);
+  const double expected[] = {0, 0.25, 0.5, 0.75, 1};
+  for (std::uint64_t i = 0; i < 5; ++i)
+    EXPECT_EQ(quarters.Value(i), expected[i]) << i;
+
+  // Ends that are not exact in binary still come out as the very doubles given.
+  for (const TSweepAxis &axis : {Axis(0.1, 0.7, 7), Axis(0.7, 0.1, 7), Axis(-3.3, 1e-3, 1000)}) {
+    EXPECT_EQ(axis.Value(0), axis.From);
+    EXPECT_EQ(axis.Value(axis.Count - 1), axis.To);
+    for (std::uint64_t i = 1; i < axis.Count; ++i) {
+      const double step = axis.Value(i) - axis.Value(i - 1);
+      EXPECT_NEAR(step, (axis.To - axis.From) / static_cast<double>(axis.Count - 1), 1e-12);
+    }
+  }
+}
+
+TEST(SweepValues, GridOrderFirstAxisSlowest) {
+  TStudy study;
+  TSweepAxis depth = Axis(0.3, 0.5, 3);
+  depth.Field = 8; // pump-depth
+  TSweepAxis rpm = Axis(30, 60, 2);
+  rpm.Field = 4; // rpm
+  study.Axes = {depth, rpm};
+  ASSERT_EQ(study.CaseCount(), 6u);
+  const double depths[] = {0.3, 0.3, 0.4, 0.4, 0.5, 0.5};
+  const double rpms[] = {30, 60, 30, 60, 30, 60};
+  const TInputData base = DefaultInputData();
+  for (std::uint64_t i = 0; i < 6; ++i) {
+    const TInputData in = study.CaseInputs(base, i);
+    EXPECT_NEAR(in.PumpDepth, depths[i], 1e-15) << i;
+    EXPECT_EQ(in.Rpm, rpms[i]) << i;
+    EXPECT_EQ(in.BarrelDiameter, base.BarrelDiameter);
+  }
+}
+
+using TOpt = std::optional<std::string>;
+TStudyTexts Texts(std::vector<std::string> sweeps, TOpt format = {}, TOpt units = {},
+                  TOpt flowUnits = {}, TOpt density = {}) {
+  TStudyTexts texts;
+  texts.Sweeps = std::move(sweeps);
+  texts.Format = std::move(format);
+  texts.Units = std::move(units);
+  texts.FlowUnits = std::move(flowUnits);
+  texts.MeltDensity = std::move(density);
+  return texts;
+}
+
+struct ParseErrorCase {
+  const char *name;
+  TStudyTexts texts;
+  std::string error; // exact
+};
+
+const ParseErrorCase ParseErrorCases[] = {
+    {"UnknownInput", Texts({"pump-dept=0.3:0.5:3"}), "--sweep: unknown input 'pump-dept'"},
+    {"NoEquals", Texts({"pump-depth"}), "--sweep: 'pump-depth' is not NAME=FROM:TO:COUNT"},
+    {"NoCount", Texts({"pump-depth=0.3:0.5"}),
+     "--sweep: 'pump-depth=0.3:0.5' is not NAME=FROM:TO:COUNT with two numbers"},
+    {"NotANumber", Texts({"rpm=6O:120:3"}),
+     "--sweep: 'rpm=6O:120:3' is not NAME=FROM:TO:COUNT with two numbers"},
+    {"CountOne", Texts({"rpm=30:120:1"}),
+     "--sweep: the count '1' is not a whole number of at least 2"},
+    {"CountNotWhole", Texts({"rpm=30:120:2.5"}),
+     "--sweep: the count '2.5' is not a whole number of at least 2"},
+    {"SweptTwice", Texts({"rpm=30:120:3", "rpm=1:2:2"}), "--sweep: input 'rpm' is swept twice"},
+    {"ThreeSweeps", Texts({"rpm=30:120:3", "pump-ld=1:2:2", "pump-depth=1:2:2"}),
+     "--sweep: at most two inputs can be swept"},
+    {"TooManyCases", Texts({"rpm=30:120:4294967296", "pump-ld=1:2:4294967296"}),
+     "--sweep: too many cases"},
+    {"UnknownFormat", Texts({}, "xml"), "--format: unknown format 'xml' (report, csv or json)"},
+    {"SweepAsReport", Texts({"rpm=30:120:3"}, "report"),
+     "--format: a sweep is written as csv or json, not as a report"},
+    {"UnknownUnit", Texts({}, std::nullopt, "atm"),
+     "--units: unknown unit 'atm' (kgf-cm2, mpa, bar or psi)"},
+    {"UnknownFlowUnit", Texts({}, std::nullopt, std::nullopt, "m3-h"),
+     "--flow-units: unknown unit 'm3-h' (cm3-s, l-h or kg-h)"},
+    {"KgPerHourWithoutDensity", Texts({}, std::nullopt, std::nullopt, "kg-h"),
+     "--flow-units: kg-h needs --melt-density G_PER_CM3"},
+    {"DensityNotANumber", Texts({}, std::nullopt, std::nullopt, "kg-h", "O.9"),
+     "--melt-density: 'O.9' is not a positive number"},
+    {"DensityZero", Texts({}, std::nullopt, std::nullopt, "kg-h", "0"),
+     "--melt-density: '0' is not a positive number"},
+};
+
+void PrintTo(const ParseErrorCase &c, std::ostream *os) { *os << c.name; }
+
+class StudyParseError : public ::testing::TestWithParam<ParseErrorCase> {};
+
+TEST_P(StudyParseError, NamesTheOption) {
+  const TStudyParse parse = ParseStudy(GetParam().texts, '.');
+  EXPECT_FALSE(parse.Study.has_value());
+  EXPECT_EQ(parse.Error, GetParam().error);
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, StudyParseError, ::testing::ValuesIn(ParseErrorCases),
+                         [](const auto &test) { return std::string(test.param.name); });
+
+TEST(StudyParse, FormatsAndNumbersUnderTheSeparator) {
+  const TStudyParse sweep = ParseStudy(Texts({"pump-depth=0,5:0,3:3"}), ',');
+  ASSERT_TRUE(sweep.Study) << sweep.Error;
+  EXPECT_EQ(sweep.Study->Format, TOutputFormat::ofCsv); // a sweep defaults to csv
+  ASSERT_EQ(sweep.Study->Axes.size(), 1u);
+  EXPECT_EQ(sweep.Study->Axes[0].Field, 8);
+  EXPECT_EQ(sweep.Study->Axes[0].From, 0.5); // FROM above TO is kept as given
+  EXPECT_EQ(sweep.Study->Axes[0].To, 0.3);
+
+  const TStudyParse none = ParseStudy(Texts({}), '.');
+  ASSERT_TRUE(none.Study);
+  EXPECT_EQ(none.Study->Format, TOutputFormat::ofReport);
+  EXPECT_TRUE(none.Study->Axes.empty());
+}
+
+TEST(Units, DocumentedFactors) {
+  // 1 kgf/cm2 = 9.80665 N / 1e-4 m2 = 98066.5 Pa; 1 psi = 6894.757... Pa (0.45359237 kgf per
+  // 0.0254^2 m2): the psi factor is their quotient, 14.2233433...
+  TUnits units;
+  EXPECT_EQ(units.ToPressure(8.5), 8.5);
+  EXPECT_EQ(units.ToFlow(31.25), 31.25);
+  units.Pressure = TPressureUnit::puMPa;
+  EXPECT_EQ(units.ToPressure(1), 0.0980665);
+  units.Pressure = TPressureUnit::puBar;
+  EXPECT_EQ(units.ToPressure(1), 0.980665);
+  units.Pressure = TPressureUnit::puPsi;
+  EXPECT_NEAR(units.ToPressure(1), 98066.5 / 6894.757293168361, 1e-12);
+  EXPECT_NEAR(units.ToPressure(1), 14.2233, 1e-4);
+  units.Flow = TFlowUnit::fuLH;
+  EXPECT_EQ(units.ToFlow(1), 3.6);
+  units.Flow = TFlowUnit::fuKgH;
+  units.MeltDensity = 0.75;
+  EXPECT_DOUBLE_EQ(units.ToFlow(10), 27.0); // 7.5 g/s is 27 kg/h
+}
+
+// A stage that faults shows none of its fields; earlier stages' fields stay.
+TEST(EvaluateCase, FaultingStageLeavesNoFields) {
+  TInputData in = DefaultInputData();
+  in.MeterDepth = 0; // CalcPumpZone step 5, after MaxPressure was stored in gf/cm2
+  TCaseResult r = EvaluateCase(in);
+  EXPECT_EQ(r.Outcome, TCaseOutcome::coInvalidOperation);
+  EXPECT_EQ(r.Res.RevPerSec, 1);
+  EXPECT_FALSE(std::isnan(r.Res.DragFlow));
+  EXPECT_TRUE(std::isnan(r.Res.PumpLength));
+  EXPECT_TRUE(std::isnan(r.Res.MaxPressure));
+  EXPECT_TRUE(std::isnan(r.Res.OptimumPumpDepth));
+
+  in = DefaultInputData();
+  in.PowerLawIndex = -1; // CalcOptimumPumpZone step 1
+  r = EvaluateCase(in);
+  EXPECT_EQ(r.Outcome, TCaseOutcome::coDivisionByZero);
+  TCalcResults expected;
+  CalcGeometry(in, expected);
+  CalcDragFlow(in, expected);
+  CalcPumpZone(in, expected);
+  EXPECT_EQ(std::bit_cast<std::uint64_t>(r.Res.NewtonianPeakPressure),
+            std::bit_cast<std::uint64_t>(expected.NewtonianPeakPressure));
+  EXPECT_EQ(std::bit_cast<std::uint64_t>(r.Res.MaxPressure),
+            std::bit_cast<std::uint64_t>(expected.MaxPressure));
+  EXPECT_TRUE(std::isnan(r.Res.OptimumPumpDepth));
+
+  in = DefaultInputData();
+  in.PowerLawIndex = 160; // overflow of the peak pressure, CalcOptimumPumpZone step 6
+  r = EvaluateCase(in);
+  EXPECT_EQ(r.Outcome, TCaseOutcome::coOverflow);
+  EXPECT_TRUE(std::isnan(r.Res.PeakMaxPressure));
+  EXPECT_FALSE(std::isnan(r.Res.NewtonianPeakPressure));
+  EXPECT_EQ(CaseOutcomeName(r.Outcome), "overflow");
+}
+
+TEST(Rows, CsvAndJsonOfOneCase) {
+  const TInputData in = DefaultInputData();
+  TCaseResult res;
+  res.Outcome = TCaseOutcome::coDivisionByZero;
+  res.Res.RevPerSec = 0.5;
+  res.Res.HelixAngle = 0.1;
+  std::string csv, json;
+  AppendCsvRow(csv, in, res, {}, (1u << InputCount) - 1 - (1u << 4)); // rpm not read
+  EXPECT_EQ(csv, "9,0.3,9,0.9,,1,0.5,10,0.39,division-by-zero,0.5,0.1,,,,,,,,\n");
+  AppendJsonRow(json, in, res, {}, (1u << InputCount) - 1);
+  EXPECT_EQ(json, "{\"barrel-diameter\":9,\"meter-depth\":0.3,\"screw-pitch\":9,"
+                  "\"flight-width\":0.9,\"rpm\":60,\"viscosity\":1,\"power-law-index\":0.5,"
+                  "\"pump-ld\":10,\"pump-depth\":0.39,\"outcome\":\"division-by-zero\","
+                  "\"rev-per-sec\":0.5,\"helix-angle\":0.1,\"drag-flow\":null,"
+                  "\"pump-length\":null,\"max-pressure\":null,"
+                  "\"newtonian-peak-pressure\":null,\"dimensionless-pressure\":null,"
+                  "\"optimum-pump-depth\":null,\"peak-max-pressure\":null,"
+                  "\"opt-dimensionless-pressure\":null}\n");
+  EXPECT_EQ(CsvHeader(),
+            "barrel-diameter,meter-depth,screw-pitch,flight-width,rpm,viscosity,power-law-index,"
+            "pump-ld,pump-depth,outcome,rev-per-sec,helix-angle,drag-flow,pump-length,"
+            "max-pressure,newtonian-peak-pressure,dimensionless-pressure,optimum-pump-depth,"
+            "peak-max-pressure,opt-dimensionless-pressure\n");
+}
+
+} // namespace

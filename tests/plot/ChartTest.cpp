@@ -1,0 +1,249 @@
+// The chart: its marked points against the model, its curve, and SVG that is well-formed XML.
+#include "plot/Chart.h"
+
+#include "core/Model.h"
+
+#include <gtest/gtest.h>
+
+#include <charconv>
+#include <cmath>
+#include <regex>
+#include <vector>
+
+namespace {
+
+// A small well-formedness check: one root element, tags nested and closed, attribute
+// values quoted, no "<" or stray "&" in text or attributes, only the five predefined
+// entities and numeric references. Returns "" or what is wrong.
+std::string XmlProblem(const std::string &xml) {
+  std::vector<std::string> open;
+  std::size_t pos = 0;
+  int roots = 0;
+  auto checkText = [&](std::string_view text) -> std::string {
+    for (std::size_t i = 0; i < text.size(); ++i) {
+      if (text[i] == '<')
+        return "'<' in text";
+      if (text[i] != '&')
+        continue;
+      const std::size_t semi = text.find(';', i);
+      if (semi == std::string_view::npos)
+        return "unterminated entity";
+      const std::string_view name = text.substr(i + 1, semi - i - 1);
+      if (name != "amp" && name != "lt" && name != "gt" && name != "quot" && name != "apos" &&
+          !(name.size() > 1 && name[0] == '#'))
+        return "unknown entity &" + std::string(name) + ";";
+    }
+    return "";
+  };
+  if (xml.starts_with("<?xml")) {
+    pos = xml.find("?>");
+    if (pos == std::string::npos)
+      return "unterminated declaration";
+    pos += 2;
+  }
+  while (pos < xml.size()) {
+    const std::size_t lt = xml.find('<', pos);
+    const std::string_view text(xml.data() + pos,
+                                (lt == std::string::npos ? xml.size() : lt) - pos);
+    if (open.empty() && text.find_first_not_of(" \r\n\t") != std::string_view::npos)
+      return "text outside the root";
+    if (std::string problem = checkText(text); !problem.empty())
+      return problem;
+    if (lt == std::string::npos)
+      break;
+    const std::size_t gt = xml.find('>', lt);
+    if (gt == std::string::npos)
+      return "unterminated tag";
+    std::string_view tag(xml.data() + lt + 1, gt - lt - 1);
+    pos = gt + 1;
+    if (tag.starts_with("!--")) {
+      if (!tag.ends_with("--"))
+        return "bad comment";
+      continue;
+    }
+    if (tag.starts_with("/")) {
+      if (open.empty() || open.back() != tag.substr(1))
+        return "mismatched </" + std::string(tag.substr(1)) + ">";
+      open.pop_back();
+      continue;
+    }
+    const bool empty = tag.ends_with("/");
+    if (empty)
+      tag.remove_suffix(1);
+    const std::size_t nameEnd = std::min(tag.find_first_of(" \n\t"), tag.size());
+    const std::string name(tag.substr(0, nameEnd));
+    if (name.empty() || !(std::isalpha(static_cast<unsigned char>(name[0])) || name[0] == '_'))
+      return "bad element name '" + name + "'";
+    // Attributes: name="value" or name='value', each name once.
+    std::vector<std::string> seen;
+    std::string_view rest = tag.substr(nameEnd);
+    while (true) {
+      const std::size_t start = rest.find_first_not_of(" \n\t");
+      if (start == std::string_view::npos)
+        break;
+      rest.remove_prefix(start);
+      const std::size_t eq = rest.find('=');
+      if (eq == std::string_view::npos || eq + 1 >= rest.size() ||
+          (rest[eq + 1] != '"' && rest[eq + 1] != '\''))
+        return "unquoted attribute in <" + name + ">";
+      const std::string attr(rest.substr(0, eq));
+      if (std::find(seen.begin(), seen.end(), attr) != seen.end())
+        return "attribute " + attr + " twice";
+      seen.push_back(attr);
+      const std::size_t close = rest.find(rest[eq + 1], eq + 2);
+      if (close == std::string_view::npos)
+        return "unterminated attribute";
+      if (std::string problem = checkText(rest.substr(eq + 2, close - eq - 2)); !problem.empty())
+        return problem;
+      rest.remove_prefix(close + 1);
+      if (!rest.empty() && rest.find_first_of(" \n\t") != 0)
+        return "attributes not separated in <" + name + ">";
+    }
+    if (open.empty() && ++roots > 1)
+      return "second root element";
+    if (!empty)
+      open.push_back(name);
+  }
+  return open.empty() ? (roots == 1 ? "" : "no root element") : "unclosed <" + open.back() + ">";
+}
+
+TEST(XmlCheck, CatchesMalformedText) {
+  EXPECT_EQ(XmlProblem("<a x=\"1\"><b/>t &amp; u</a>"), "");
+  EXPECT_NE(XmlProblem("<a><b></a></b>"), "");
+  EXPECT_NE(XmlProblem("<a x=1></a>"), "");
+  EXPECT_NE(XmlProblem("<a>x & y</a>"), "");
+  EXPECT_NE(XmlProblem("<a x=\"<\"></a>"), "");
+  EXPECT_NE(XmlProblem("<a></a><b></b>"), "");
+  EXPECT_NE(XmlProblem("<a>"), "");
+}
+
+TEST(XmlEscaped, TheFiveSpecialCharacters) {
+  EXPECT_EQ(XmlEscaped("a<b>&\"c'"), "a&lt;b&gt;&amp;&quot;c&apos;");
+  EXPECT_EQ(XmlProblem("<t a=\"" + XmlEscaped("x\"<&'") + "\">" + XmlEscaped("<&>") + "</t>"), "");
+}
+
+double Number(const std::string &text) {
+  double value = 0;
+  const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
+  EXPECT_TRUE(ec == std::errc() && end == text.data() + text.size()) << text;
+  return value;
+}
+
+// The depth and pressure of a marked point, read from its <title>.
+bool MarkedPoint(const std::string &svg, const std::string &id, double &depth, double &pressure) {
+  const std::regex pattern("<g id=\"" + id +
+                           "\"><title>[a-z ]+: depth (\\S+) cm, pressure (\\S+) ");
+  std::smatch match;
+  if (!std::regex_search(svg, match, pattern))
+    return false;
+  depth = Number(match[1]);
+  pressure = Number(match[2]);
+  return true;
+}
+
+TCalcResults Model(const TInputData &in) {
+  TCalcResults res;
+  CalcGeometry(in, res);
+  CalcDragFlow(in, res);
+  CalcPumpZone(in, res);
+  CalcOptimumPumpZone(in, res);
+  return res;
+}
+
+struct UnitCase {
+  double factor;
+  const char *unit;
+};
+
+TEST(Chart, MarkedPointsAreTheModelsValues) {
+  for (const UnitCase &u : {UnitCase{1, "kgf/cm2"}, UnitCase{0.0980665, "MPa"}}) {
+    SCOPED_TRACE(u.unit);
+    const TInputData in = DefaultInputData();
+    double from = 0, to = 0;
+    DefaultChartRange(in, from, to);
+    const std::string svg = ChartSvg(ComputeChart(in, from, to), in, u.factor, u.unit);
+    const TCalcResults res = Model(in);
+    double depth = 0, pressure = 0;
+    ASSERT_TRUE(MarkedPoint(svg, "optimum", depth, pressure));
+    EXPECT_EQ(depth, res.OptimumPumpDepth);
+    EXPECT_EQ(pressure, res.PeakMaxPressure * u.factor);
+    EXPECT_NEAR(depth, 0.5, 1e-15);
+    EXPECT_NEAR(pressure / u.factor, 10.20574724, 5e-9);
+    ASSERT_TRUE(MarkedPoint(svg, "given", depth, pressure));
+    EXPECT_EQ(depth, 0.39);
+    EXPECT_EQ(pressure, res.MaxPressure * u.factor);
+    EXPECT_NEAR(pressure / u.factor, 8.547139957, 5e-9);
+
+    std::smatch match;
+    ASSERT_TRUE(std::regex_search(
+        svg, match, std::regex("<g id=\"newtonian\"><title>Newtonian peak pressure (\\S+) ")));
+    EXPECT_EQ(Number(match[1]), res.NewtonianPeakPressure * u.factor);
+    EXPECT_NEAR(Number(match[1]) / u.factor, 78.95683521, 5e-8);
+    EXPECT_NE(svg.find("Maximum pressure (" + std::string(u.unit) + ")"), std::string::npos);
+    EXPECT_EQ(XmlProblem(svg), "");
+  }
+}
+
+TEST(Chart, DefaultRangeRisesFromTheMeteringDepthPastTheOptimum) {
+  const TInputData in = DefaultInputData();
+  double from = 0, to = 0;
+  DefaultChartRange(in, from, to);
+  EXPECT_EQ(from, 0.3); // the metering depth: zero pressure
+  EXPECT_EQ(to, 1.0);   // twice the optimum depth
+  const TChart chart = ComputeChart(in, from, to);
+  ASSERT_EQ(chart.Runs.size(), 1u);
+  const std::vector<TChartPoint> &curve = chart.Runs[0];
+  ASSERT_EQ(curve.size(), static_cast<std::size_t>(ChartSamples));
+  EXPECT_EQ(curve.front().Pressure, 0);
+  // Rises up to the optimum, falls beyond it.
+  for (std::size_t i = 1; i < curve.size(); ++i) {
+    if (curve[i].Depth <= 0.5) {
+      EXPECT_GT(curve[i].Pressure, curve[i - 1].Pressure) << curve[i].Depth;
+    } else if (curve[i - 1].Depth >= 0.5) {
+      EXPECT_LT(curve[i].Pressure, curve[i - 1].Pressure) << curve[i].Depth;
+    }
+  }
+}
+
+// Each curve point is the model's MaxPressure at its depth; depths where the model faults
+// (zero and negative pump depth) are left out, so the curve starts above zero.
+TEST(Chart, CurveLeavesOutFaultingDepths) {
+  TInputData in = DefaultInputData();
+  const TChart chart = ComputeChart(in, 0.6, -0.2); // swapped into [-0.2, 0.6]
+  EXPECT_EQ(chart.From, -0.2);
+  EXPECT_EQ(chart.To, 0.6);
+  ASSERT_EQ(chart.Runs.size(), 1u);
+  const std::vector<TChartPoint> &curve = chart.Runs[0];
+  EXPECT_GT(curve.front().Depth, 0);
+  EXPECT_LT(curve.size(), static_cast<std::size_t>(ChartSamples));
+  EXPECT_EQ(curve.back().Depth, 0.6);
+  for (const TChartPoint &point : curve) {
+    in.PumpDepth = point.Depth;
+    TCalcResults res;
+    CalcGeometry(in, res);
+    CalcDragFlow(in, res);
+    CalcPumpZone(in, res);
+    EXPECT_EQ(point.Pressure, res.MaxPressure) << point.Depth;
+  }
+  const std::string svg = ChartSvg(chart, DefaultInputData(), 1, "kgf/cm2");
+  EXPECT_EQ(XmlProblem(svg), "");
+}
+
+// Inputs whose optimum faults (n = -1) still give a chart of the curve, without that mark.
+TEST(Chart, NoOptimumMarkWhereTheModelFaults) {
+  TInputData in = DefaultInputData();
+  in.PowerLawIndex = -1;
+  double from = 0, to = 0;
+  DefaultChartRange(in, from, to);
+  EXPECT_EQ(from, 0.195);
+  EXPECT_EQ(to, 0.78);
+  const TChart chart = ComputeChart(in, from, to);
+  EXPECT_FALSE(chart.Optimum.has_value());
+  ASSERT_TRUE(chart.User.has_value());
+  const std::string svg = ChartSvg(chart, in, 1, "a<b");
+  EXPECT_EQ(svg.find("id=\"optimum\""), std::string::npos);
+  EXPECT_NE(svg.find("id=\"given\""), std::string::npos);
+  EXPECT_EQ(XmlProblem(svg), ""); // the unit text is escaped
+}
+
+} // namespace
