@@ -1,5 +1,6 @@
 // Runs the built quorvel-report in a temporary folder and looks at its exit status,
 // its two output streams and the report it leaves.
+#include "tests/cli/ReportProcess.h"
 #include "tests/support/TestSupport.h"
 
 #include "cli/CliOptions.h"
@@ -14,86 +15,9 @@
 #include <sys/resource.h>
 #include <sys/wait.h>
 
-extern char **environ;
-
 namespace fs = std::filesystem;
 
 namespace {
-
-struct ProcessResult {
-  int status = -1; // exit status, or -1 when the process did not exit normally
-  std::string out, err;
-};
-
-// The environment of the test without the locale variables, then LC_ALL=C, then extra.
-std::vector<std::string> ChildEnvironment(const std::vector<std::string> &extra) {
-  std::vector<std::string> env;
-  for (char **entry = environ; *entry != nullptr; ++entry) {
-    const std::string_view text = *entry;
-    if (text.starts_with("LC_") || text.starts_with("LANG=") || text.starts_with("LANGUAGE=") ||
-        text.starts_with("LOCPATH="))
-      continue;
-    env.emplace_back(text);
-  }
-  env.emplace_back("LC_ALL=C");
-  for (const std::string &variable : extra) {
-    if (variable.starts_with("LC_ALL="))
-      env.erase(std::remove(env.begin(), env.end(), "LC_ALL=C"), env.end());
-    env.push_back(variable);
-  }
-  return env;
-}
-
-std::vector<char *> Pointers(std::vector<std::string> &texts) {
-  std::vector<char *> pointers;
-  for (std::string &text : texts)
-    pointers.push_back(text.data());
-  pointers.push_back(nullptr);
-  return pointers;
-}
-
-// Runs quorvel-report in the current folder; its output streams go to files kept
-// outside that folder, so that the folder holds only what the program made.
-ProcessResult RunReport(std::vector<std::string> args,
-                        const std::vector<std::string> &extraEnv = {}) {
-  const fs::path captures = fs::current_path().parent_path();
-  std::string outPath = (captures / "quorvel-out-XXXXXX").string();
-  std::string errPath = (captures / "quorvel-err-XXXXXX").string();
-  const int outFd = ::mkstemp(outPath.data());
-  const int errFd = ::mkstemp(errPath.data());
-  ProcessResult result;
-  if (outFd < 0 || errFd < 0) {
-    ADD_FAILURE() << "mkstemp: " << std::strerror(errno);
-    return result;
-  }
-
-  args.insert(args.begin(), QUORVEL_REPORT_EXE);
-  std::vector<std::string> env = ChildEnvironment(extraEnv);
-  std::vector<char *> argv = Pointers(args), envp = Pointers(env);
-
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_adddup2(&actions, outFd, 1);
-  posix_spawn_file_actions_adddup2(&actions, errFd, 2);
-  pid_t pid = 0;
-  const int spawnError = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), envp.data());
-  posix_spawn_file_actions_destroy(&actions);
-  if (spawnError != 0) {
-    ADD_FAILURE() << "posix_spawn: " << std::strerror(spawnError);
-  } else {
-    int wstatus = 0;
-    ::waitpid(pid, &wstatus, 0);
-    if (WIFEXITED(wstatus))
-      result.status = WEXITSTATUS(wstatus);
-  }
-  ::close(outFd);
-  ::close(errFd);
-  result.out = ReadFileBytes(outPath);
-  result.err = ReadFileBytes(errPath);
-  ::unlink(outPath.c_str());
-  ::unlink(errPath.c_str());
-  return result;
-}
 
 std::size_t CountLines(const std::string &text, const char *end = "\n") {
   std::size_t lines = 0;
@@ -109,7 +33,7 @@ protected:
 };
 
 TEST_F(CliProcess, WritesTheGoldenReportOnDefaults) {
-  const ProcessResult r = RunReport({"out.txt"});
+  const TProcessResult r = RunReport({"out.txt"});
   EXPECT_EQ(r.status, 0);
   EXPECT_EQ(r.out, "");
   EXPECT_EQ(r.err, "");
@@ -120,7 +44,7 @@ TEST_F(CliProcess, WritesTheGoldenReportOnDefaults) {
 }
 
 TEST_F(CliProcess, OptionsAndANameStartingWithADash) {
-  const ProcessResult r = RunReport({"--pump-depth", "0.39", "--viscosity=1.0", "--", "-r.txt"});
+  const TProcessResult r = RunReport({"--pump-depth", "0.39", "--viscosity=1.0", "--", "-r.txt"});
   EXPECT_EQ(r.status, 0) << r.err;
   EXPECT_EQ(r.out + r.err, "");
   EXPECT_EQ(ReadFileBytes("-r.txt"), GoldenDefaultReport());
@@ -218,7 +142,7 @@ class CliStatus : public CliProcess, public ::testing::WithParamInterface<Status
 
 TEST_P(CliStatus, ExitStatusAndStderr) {
   const StatusCase &c = GetParam();
-  const ProcessResult r = RunReport(c.args);
+  const TProcessResult r = RunReport(c.args);
   EXPECT_EQ(r.status, c.status);
   EXPECT_EQ(r.out, ""); // nothing on stdout but --help and --version
   if (!c.err.empty()) {
@@ -236,7 +160,7 @@ INSTANTIATE_TEST_SUITE_P(Table, CliStatus, ::testing::ValuesIn(StatusCases),
                          [](const auto &test) { return std::string(test.param.name); });
 
 TEST_F(CliProcess, FaultLeavesTheSectionsWrittenBeforeIt) {
-  const ProcessResult r = RunReport({"--pump-depth", "0", "out.txt"});
+  const TProcessResult r = RunReport({"--pump-depth", "0", "out.txt"});
   EXPECT_EQ(r.status, 1);
   EXPECT_EQ(ReadFileBytes("out.txt"), CrLfLines(GoldenDefaultReport(), 1, 13));
 }
@@ -248,13 +172,13 @@ TEST_F(CliProcess, RejectedInputLeavesAnExistingFileUntouched) {
 }
 
 TEST_F(CliProcess, HelpAndVersionGoToStdout) {
-  const ProcessResult help = RunReport({"--help"});
+  const TProcessResult help = RunReport({"--help"});
   EXPECT_EQ(help.status, 0);
   EXPECT_EQ(help.err, "");
   EXPECT_NE(help.out.find("--power-law-index TEXT"), std::string::npos);
   EXPECT_NE(help.out.find("Exit status:"), std::string::npos);
 
-  const ProcessResult version = RunReport({"--version"});
+  const TProcessResult version = RunReport({"--version"});
   EXPECT_EQ(version.status, 0);
   EXPECT_EQ(version.out, CliVersionText());
   EXPECT_TRUE(
@@ -292,7 +216,7 @@ protected:
 
 // Like other scripting tools, the batch command reads and writes "." whatever the locale.
 TEST_F(CliCommaLocale, NumbersAreThePointsByDefault) {
-  const ProcessResult r = RunReport({"--rpm", "60.0", "out.txt"}, Env());
+  const TProcessResult r = RunReport({"--rpm", "60.0", "out.txt"}, Env());
   EXPECT_EQ(r.status, 0) << r.err;
   EXPECT_EQ(r.err, "");
   EXPECT_EQ(ReadFileBytes("out.txt"), GoldenDefaultReport());
@@ -301,52 +225,21 @@ TEST_F(CliCommaLocale, NumbersAreThePointsByDefault) {
 
 TEST_F(CliCommaLocale, LocaleNumbersGiveTheReportWithCommas) {
   // Given or left at their defaults, the texts read with ",".
-  const ProcessResult r = RunReport({"--locale-numbers", "--barrel-diameter=9,0",
-                                     "--meter-depth=0,3", "--pump-depth=0,39", "out.txt"},
-                                    Env());
+  const TProcessResult r = RunReport({"--locale-numbers", "--barrel-diameter=9,0",
+                                      "--meter-depth=0,3", "--pump-depth=0,39", "out.txt"},
+                                     Env());
   EXPECT_EQ(r.status, 0) << r.err;
-  // The golden report with "," in every number text; labels keep their full stops.
-  std::string expected = GoldenDefaultReport();
-  for (std::size_t start = 0; start < expected.size();) {
-    const std::size_t end = expected.find("\r\n", start);
-    if (end - start > 51 && expected[start + 48] == '=')
-      std::replace(expected.begin() + static_cast<std::ptrdiff_t>(start + 51),
-                   expected.begin() + static_cast<std::ptrdiff_t>(end), '.', ',');
-    start = end + 2;
-  }
+  const std::string expected = GoldenDefaultReportWith(',');
   EXPECT_EQ(ReadFileBytes("out.txt"), expected);
 }
 
 TEST_F(CliCommaLocale, LocaleNumbersRejectAPointText) {
-  const ProcessResult r = RunReport({"--locale-numbers", "--rpm=60.0", "out.txt"}, Env());
+  const TProcessResult r = RunReport({"--locale-numbers", "--rpm=60.0", "out.txt"}, Env());
   EXPECT_EQ(r.status, 3);
   EXPECT_EQ(r.err, "quorvel-report: --rpm: '60.0' is not a number\n");
 }
 
 // ---- signals, limits and a second writer ------------------------------------------------
-
-// Starts quorvel-report with `args` in the current folder after `inChild` has run in the
-// child (rlimits, descriptors), and gives its pid; stdout and stderr as set up there.
-pid_t StartReport(std::vector<std::string> args, const std::function<void()> &inChild) {
-  args.insert(args.begin(), QUORVEL_REPORT_EXE);
-  std::vector<std::string> env = ChildEnvironment({});
-  std::vector<char *> argv = Pointers(args), envp = Pointers(env);
-  const pid_t pid = ::fork();
-  if (pid == 0) {
-    inChild();
-    ::execve(argv[0], argv.data(), envp.data());
-    ::_exit(127);
-  }
-  return pid;
-}
-
-// Exit status, or 128 + the signal that ended the process.
-int WaitFor(pid_t pid) {
-  int wstatus = 0;
-  if (pid <= 0 || ::waitpid(pid, &wstatus, 0) != pid)
-    return -1;
-  return WIFEXITED(wstatus) ? WEXITSTATUS(wstatus) : 128 + WTERMSIG(wstatus);
-}
 
 // Under a file-size limit the write fails with EFBIG instead of the signal killing the
 // program: a file fault, exit 1, and the file holds the whole blocks that fitted.

@@ -128,9 +128,8 @@ protected:
 };
 
 TEST_F(StudyProcess, GridRowsInOrderAndEqualToSingleRuns) {
-  const TProcessResult r =
-      RunReportProcess({"--sweep", "pump-depth=0.25:0.6:8", "--sweep=rpm=30:120:4",
-                        "--power-law-index", "0.35", "--flight-width=1.1"});
+  const TProcessResult r = RunReport({"--sweep", "pump-depth=0.25:0.6:8", "--sweep=rpm=30:120:4",
+                                      "--power-law-index", "0.35", "--flight-width=1.1"});
   ASSERT_EQ(r.status, 0) << r.err;
   EXPECT_EQ(r.err, "");
   EXPECT_TRUE(Folder.entries().empty());
@@ -150,7 +149,7 @@ TEST_F(StudyProcess, GridRowsInOrderAndEqualToSingleRuns) {
 }
 
 TEST_F(StudyProcess, FromAboveToRunsDownwardsWithExactEnds) {
-  const TProcessResult r = RunReportProcess({"--sweep", "pump-depth=0.6:0.3:4", "-"});
+  const TProcessResult r = RunReport({"--sweep", "pump-depth=0.6:0.3:4", "-"});
   ASSERT_EQ(r.status, 0) << r.err;
   const std::vector<TRow> rows = ParseCsv(r.out);
   ASSERT_EQ(rows.size(), 4u);
@@ -166,7 +165,7 @@ TEST_F(StudyProcess, FromAboveToRunsDownwardsWithExactEnds) {
 TEST_F(StudyProcess, FaultingCasesInTheMiddle) {
   for (const char *format : {"csv", "json"}) {
     SCOPED_TRACE(format);
-    const TProcessResult r = RunReportProcess(
+    const TProcessResult r = RunReport(
         {"--sweep", "pump-depth=-0.1:0.1:3", "--sweep", "meter-depth=0.3:0:2", "--format", format});
     ASSERT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(r.err, "");
@@ -207,7 +206,7 @@ TEST_F(StudyProcess, FaultingCasesInTheMiddle) {
 
 // Defaults: max-pressure 8.547139957 kgf/cm2, drag flow 31.19282202 cm3/s.
 TEST_F(StudyProcess, UnitsConvertTheStoredValues) {
-  const TProcessResult r = RunReportProcess(
+  const TProcessResult r = RunReport(
       {"--format=json", "--units", "psi", "--flow-units", "kg-h", "--melt-density", "0.75"});
   ASSERT_EQ(r.status, 0) << r.err;
   const TRow row = ParseJsonLine(r.out.substr(0, r.out.size() - 1));
@@ -221,7 +220,7 @@ TEST_F(StudyProcess, UnitsConvertTheStoredValues) {
   EXPECT_EQ(Bits(Number(row.at("dimensionless-pressure"))), Bits(run.Res.DimensionlessPressure));
   EXPECT_EQ(row.at("optimum-pump-depth"), "0.5");
 
-  const TProcessResult mpa = RunReportProcess({"--format", "csv", "--units", "mpa", "out.csv"});
+  const TProcessResult mpa = RunReport({"--format", "csv", "--units", "mpa", "out.csv"});
   ASSERT_EQ(mpa.status, 0) << mpa.err;
   EXPECT_EQ(mpa.out, "");
   const std::vector<TRow> rows = ParseCsv(ReadFileBytes("out.csv"));
@@ -231,7 +230,7 @@ TEST_F(StudyProcess, UnitsConvertTheStoredValues) {
 }
 
 TEST_F(StudyProcess, RejectedFixedInputMakesEveryCaseInputRejected) {
-  const TProcessResult r = RunReportProcess({"--rpm", "6O", "--sweep", "pump-depth=0.3:0.5:3"});
+  const TProcessResult r = RunReport({"--rpm", "6O", "--sweep", "pump-depth=0.3:0.5:3"});
   EXPECT_EQ(r.status, 0);
   EXPECT_EQ(r.err, "quorvel-report: --rpm: '6O' is not a number\n");
   const std::vector<TRow> rows = ParseCsv(r.out);
@@ -281,7 +280,7 @@ void PrintTo(const UsageCase &c, std::ostream *os) { *os << c.name; }
 class StudyUsage : public StudyProcess, public ::testing::WithParamInterface<UsageCase> {};
 
 TEST_P(StudyUsage, ExitTwoNamingTheOptionAndNothingWritten) {
-  const TProcessResult r = RunReportProcess(GetParam().args);
+  const TProcessResult r = RunReport(GetParam().args);
   EXPECT_EQ(r.status, 2);
   EXPECT_EQ(r.out, "");
   EXPECT_TRUE(r.err.starts_with(GetParam().firstLine)) << r.err;
@@ -293,26 +292,26 @@ INSTANTIATE_TEST_SUITE_P(Table, StudyUsage, ::testing::ValuesIn(UsageCases),
                          [](const auto &test) { return std::string(test.param.name); });
 
 TEST_F(StudyProcess, DashWritesTheReportBytesToStdout) {
-  const TProcessResult r = RunReportProcess({"-"});
+  const TProcessResult r = RunReport({"-"});
   EXPECT_EQ(r.status, 0) << r.err;
   EXPECT_EQ(r.err, "");
   EXPECT_EQ(r.out, GoldenDefaultReport());
   EXPECT_TRUE(Folder.entries().empty());
 
   // A fault leaves on stdout what the report file would keep: the sections before it.
-  const TProcessResult fault = RunReportProcess({"--pump-depth", "0", "--", "-"});
+  const TProcessResult fault = RunReport({"--pump-depth", "0", "--", "-"});
   EXPECT_EQ(fault.status, 1);
   EXPECT_EQ(fault.out, CrLfLines(GoldenDefaultReport(), 1, 13));
 }
 
 TEST_F(StudyProcess, PlotAloneWritesOnlyTheChart) {
-  const TProcessResult r = RunReportProcess({"--plot", "chart.svg"});
+  const TProcessResult r = RunReport({"--plot", "chart.svg"});
   EXPECT_EQ(r.status, 0) << r.err;
   EXPECT_EQ(r.out + r.err, "");
   EXPECT_EQ(Folder.entries(), std::vector<std::string>{"chart.svg"});
   EXPECT_TRUE(ReadFileBytes("chart.svg").starts_with("<?xml"));
 
-  const TProcessResult both = RunReportProcess({"--plot=c.svg", "out.txt"});
+  const TProcessResult both = RunReport({"--plot=c.svg", "out.txt"});
   EXPECT_EQ(both.status, 0) << both.err;
   EXPECT_EQ(ReadFileBytes("out.txt"), GoldenDefaultReport());
   EXPECT_TRUE(ReadFileBytes("c.svg").ends_with("</svg>\n"));

@@ -122,6 +122,20 @@ inline std::string GoldenDefaultReport() {
                        "tests/report/default_report.txt");
 }
 
+// The golden report with `separator` in every number text (from column 52 of the lines whose
+// "=" stands in column 49); the labels keep their full stops.
+inline std::string GoldenDefaultReportWith(char separator) {
+  std::string text = GoldenDefaultReport();
+  for (std::size_t start = 0; start < text.size();) {
+    const std::size_t end = text.find("\r\n", start);
+    if (end - start > 51 && text[start + 48] == '=')
+      std::replace(text.begin() + static_cast<std::ptrdiff_t>(start + 51),
+                   text.begin() + static_cast<std::ptrdiff_t>(end), '.', separator);
+    start = end + 2;
+  }
+  return text;
+}
+
 // Records what the run shows instead of showing it; the "user" closes every box at once.
 class RecordingMessages : public UserMessages {
 public:

@@ -42,16 +42,7 @@ TEST_F(CommaLocale, RunWithTheDefaultsWritesTheReport) {
   Boxes.Expect([](QWidget *box) { EXPECT_EQ(box, FinishForm); });
   QTest::mouseClick(Form1->BitBtn1, Qt::LeftButton);
   ASSERT_EQ(Boxes.Seen().size(), 1u);
-  // The golden report with "," in each number text (from column 52 of the lines whose "="
-  // stands in column 49); the labels keep their full stops.
-  std::string expected = GoldenDefaultReport();
-  for (std::size_t start = 0; start < expected.size();) {
-    const std::size_t end = expected.find("\r\n", start);
-    if (end - start > 51 && expected[start + 48] == '=')
-      std::replace(expected.begin() + static_cast<std::ptrdiff_t>(start + 51),
-                   expected.begin() + static_cast<std::ptrdiff_t>(end), '.', ',');
-    start = end + 2;
-  }
+  const std::string expected = GoldenDefaultReportWith(',');
   EXPECT_EQ(ReadFileBytes(QDir(Folder()).filePath(QStringLiteral("result.txt")).toStdString()),
             expected);
 }
