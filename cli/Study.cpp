@@ -246,24 +246,20 @@ TCaseResult EvaluateCase(const TInputData &in) {
       break;
     }
   }
+  // Every field the model stored is shown as it was stored, and a field it did not store
+  // stays unset (empty), with one exception: a pressure that the faulting stage had stored
+  // in gf/cm2 and not yet divided by 1000 would read a thousand times too high in its
+  // kgf/cm2 column, so it counts as not stored. After CalcPumpZone's ratio (step 6) nothing
+  // can fault, so a faulting CalcPumpZone holds its two pressures in gf/cm2, and a faulting
+  // CalcOptimumPumpZone its peak and its second Newtonian value; the completed
+  // CalcPumpZone's Newtonian value in kgf/cm2 is the one to show.
   constexpr double U = TCalcResults::Unset;
   TCalcResults &s = r.Res;
-  switch (stage) {
-  case 0:
-    s.RevPerSec = s.HelixAngle = U;
-    [[fallthrough]];
-  case 1:
-    s.DragFlow = U;
-    [[fallthrough]];
-  case 2:
-    s.PumpLength = s.MaxPressure = s.NewtonianPeakPressure = s.DimensionlessPressure = U;
-    [[fallthrough]];
-  default:
-    s.OptimumPumpDepth = s.PeakMaxPressure = s.OptDimensionlessPressure = U;
-    // A faulting CalcOptimumPumpZone may have stored the Newtonian peak again, in gf/cm2;
-    // the completed CalcPumpZone's value in kgf/cm2 is the one to show.
-    if (stage == 3)
-      s.NewtonianPeakPressure = newtonian;
+  if (stage == 2)
+    s.MaxPressure = s.NewtonianPeakPressure = U;
+  if (stage == 3) {
+    s.PeakMaxPressure = U;
+    s.NewtonianPeakPressure = newtonian;
   }
   return r;
 }

@@ -83,9 +83,9 @@ enum class TCaseOutcome {
 };
 std::string_view CaseOutcomeName(TCaseOutcome outcome);
 
-// One case after the model. A stage that faulted leaves none of its fields: they may be
-// half-done (a pressure still in gf/cm2), so all of them read as not stored, as a report
-// writes no section for a stage that did not complete.
+// One case after the model. The fields the model stored before a fault are kept, the others
+// are unset (quiet NaN); a pressure that the faulting stage still held in gf/cm2 counts as
+// not stored.
 struct TCaseResult {
   TCaseOutcome Outcome = TCaseOutcome::coFinished;
   TCalcResults Res;

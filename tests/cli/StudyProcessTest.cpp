@@ -185,8 +185,9 @@ TEST_F(StudyProcess, FaultingCasesInTheMiddle) {
       EXPECT_EQ(rows[k].at("outcome"), outcomes[k]);
       const TSingleRun run = SingleRun(rows[k]);
       EXPECT_EQ(run.Outcome, outcomes[k]);
-      // The completed stages' fields are there and equal; the faulting stage's are not.
-      for (const char *name : {"rev-per-sec", "helix-angle", "drag-flow"})
+      // What the model stored is there and equal; pressures the faulting stage held in
+      // gf/cm2, and what it never reached, are not.
+      for (const char *name : {"rev-per-sec", "helix-angle", "drag-flow", "pump-length"})
         EXPECT_EQ(Bits(Number(rows[k].at(name))),
                   Bits(run.Res.*std::find_if(std::begin(ResultColumns), std::end(ResultColumns),
                                              [&](const TResultColumn &c) {
@@ -194,8 +195,9 @@ TEST_F(StudyProcess, FaultingCasesInTheMiddle) {
                                              })
                                     ->Field));
       if (k != 4) {
-        for (const char *name : {"pump-length", "max-pressure", "newtonian-peak-pressure",
-                                 "optimum-pump-depth", "peak-max-pressure"})
+        for (const char *name :
+             {"max-pressure", "newtonian-peak-pressure", "dimensionless-pressure",
+              "optimum-pump-depth", "peak-max-pressure"})
           EXPECT_EQ(rows[k].at(name), "") << name;
       }
     }

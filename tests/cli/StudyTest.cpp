@@ -150,16 +150,25 @@ TEST(Units, DocumentedFactors) {
   EXPECT_DOUBLE_EQ(units.ToFlow(10), 27.0); // 7.5 g/s is 27 kg/h
 }
 
-// A stage that faults shows none of its fields; earlier stages' fields stay.
-TEST(EvaluateCase, FaultingStageLeavesNoFields) {
+// A fault keeps every field stored before it, except a pressure still in gf/cm2.
+TEST(EvaluateCase, FaultKeepsWhatWasStoredInItsOwnUnit) {
   TInputData in = DefaultInputData();
-  in.MeterDepth = 0; // CalcPumpZone step 5, after MaxPressure was stored in gf/cm2
+  in.BarrelDiameter = 0; // CalcGeometry step 2, after RevPerSec was stored
   TCaseResult r = EvaluateCase(in);
+  EXPECT_EQ(r.Outcome, TCaseOutcome::coDivisionByZero);
+  EXPECT_EQ(r.Res.RevPerSec, 1);
+  EXPECT_TRUE(std::isnan(r.Res.HelixAngle));
+
+  in = DefaultInputData();
+  in.MeterDepth = 0; // CalcPumpZone step 5, after MaxPressure was stored in gf/cm2
+  r = EvaluateCase(in);
   EXPECT_EQ(r.Outcome, TCaseOutcome::coInvalidOperation);
   EXPECT_EQ(r.Res.RevPerSec, 1);
   EXPECT_FALSE(std::isnan(r.Res.DragFlow));
-  EXPECT_TRUE(std::isnan(r.Res.PumpLength));
+  EXPECT_EQ(r.Res.PumpLength, 90); // step 1 stored it, in cm
   EXPECT_TRUE(std::isnan(r.Res.MaxPressure));
+  EXPECT_TRUE(std::isnan(r.Res.NewtonianPeakPressure));
+  EXPECT_TRUE(std::isnan(r.Res.DimensionlessPressure));
   EXPECT_TRUE(std::isnan(r.Res.OptimumPumpDepth));
 
   in = DefaultInputData();
@@ -180,8 +189,15 @@ TEST(EvaluateCase, FaultingStageLeavesNoFields) {
   in.PowerLawIndex = 160; // overflow of the peak pressure, CalcOptimumPumpZone step 6
   r = EvaluateCase(in);
   EXPECT_EQ(r.Outcome, TCaseOutcome::coOverflow);
+  EXPECT_DOUBLE_EQ(r.Res.OptimumPumpDepth, 162 * 0.3 / 161); // step 1, in cm
   EXPECT_TRUE(std::isnan(r.Res.PeakMaxPressure));
-  EXPECT_FALSE(std::isnan(r.Res.NewtonianPeakPressure));
+  EXPECT_TRUE(std::isnan(r.Res.OptDimensionlessPressure));
+  expected = {};
+  CalcGeometry(in, expected);
+  CalcDragFlow(in, expected);
+  CalcPumpZone(in, expected);
+  EXPECT_EQ(std::bit_cast<std::uint64_t>(r.Res.NewtonianPeakPressure),
+            std::bit_cast<std::uint64_t>(expected.NewtonianPeakPressure));
   EXPECT_EQ(CaseOutcomeName(r.Outcome), "overflow");
 }
 
