@@ -88,10 +88,10 @@ void TReportFile::Empty() {
   }
 }
 
-TFileIdentity TReportFile::Identity() const {
+TFileIdentity TReportFile::Identity(const char *action) const {
   struct stat status {};
   if (::fstat(Fd, &status) < 0)
-    throw EFileFault(errno, AppendAction);
+    throw EFileFault(errno, action);
   return {status.st_dev, status.st_ino, status.st_size};
 }
 
@@ -166,7 +166,7 @@ void TReportFile::Close() {
     OwnsFd = true;
     return;
   }
-  LastClosed = Identity();
+  LastClosed = Identity(CloseAction);
   const int fd = Fd;
   Fd = -1;
   // On Linux the descriptor is gone even when close reports EINTR, and the data was
@@ -295,28 +295,27 @@ TWriteResult WriteSection(TReportTarget &report, TSection section, TOpenMode mod
   TReportFile &file = report.File;
   const std::optional<TFileIdentity> closedBefore = file.ClosedIdentity();
   if (report.Descriptor >= 0) {
+    // Standard output: nothing to open, lock, empty or check.
     file.Attach(report.Descriptor);
   } else {
     file.Bind(report.SaveFileName);
     if (!(mode == TOpenMode::omCreate ? file.Rewrite() : file.Append()))
       return {false, file.OpenError()};
-  }
-  if (report.Descriptor >= 0) {
-    // Standard output: nothing to lock, empty or check.
-  } else if (mode == TOpenMode::omCreate) {
-    // Another run that writes this report holds the lock: its file stays as it is.
-    if (!report.Lock.Acquire(file.Descriptor())) {
+    if (mode == TOpenMode::omCreate) {
+      // Another run that writes this report holds the lock: its file stays as it is.
+      if (!report.Lock.Acquire(file.Descriptor())) {
+        file.Bind(report.SaveFileName);
+        return {false, EWOULDBLOCK};
+      }
+      file.Empty();
+    } else if (closedBefore && file.Identity(AppendAction) != *closedBefore) {
+      // Renamed away with another file (or a link to one) put in its place, or written to
+      // by someone else: what follows would land in a file that is not this run's report.
       file.Bind(report.SaveFileName);
-      return {false, EWOULDBLOCK};
+      throw EFileFault(0, AppendAction,
+                       "the report was replaced or changed by another program since the last "
+                       "section was written");
     }
-    file.Empty();
-  } else if (closedBefore && file.Identity() != *closedBefore) {
-    // Renamed away with another file (or a link to one) put in its place, or written to by
-    // someone else: what follows would land in a file that is not this run's report.
-    file.Bind(report.SaveFileName);
-    throw EFileFault(0, AppendAction,
-                     "the report was replaced or changed by another program since the last "
-                     "section was written");
   }
   for (std::size_t i = section.First; i < section.First + section.Count; ++i) {
     const TReportLine &line = ReportLines[i];

@@ -45,9 +45,10 @@ public:
   bool Append();
   // Empties an open regular file (pipes and devices have nothing to empty).
   void Empty();
-  // The open file: its descriptor, and which file it is now (EFileFault when unknowable).
+  // The open file: its descriptor, and which file it is now (EFileFault naming `action`
+  // when the system cannot say).
   int Descriptor() const { return Fd; }
-  TFileIdentity Identity() const;
+  TFileIdentity Identity(const char *action) const;
   // Which file the last Close() of this object closed, and its length then.
   const std::optional<TFileIdentity> &ClosedIdentity() const { return LastClosed; }
   // The errno of the last refused open (0 when the name names no file at all).

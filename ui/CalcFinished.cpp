@@ -13,8 +13,8 @@ TFinishForm::TFinishForm(QWidget *parent)
     : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                           Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint |
                           Qt::MSWindowsFixedSizeDialogHint) {
-  const TBuiltControls built = BuildWindow(this, FinishDialogSpec, FinishDialogControls);
-  setFixedSize(FinishDialogSpec.ClientWidth, FinishDialogSpec.ClientHeight);
+  const TBuiltControls built = BuildWindow(this, FinishDialogDesign, FinishDialogControls);
+  setFixedSize(FinishDialogDesign.ClientWidth, FinishDialogDesign.ClientHeight);
   setWindowIcon(ApplicationIcon());
   setModal(true);
   Label1 = built.Get<QLabel>("Label1");

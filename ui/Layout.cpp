@@ -25,7 +25,7 @@ const char *const WindowFontFamily = "ＭＳ Ｐゴシック";
 // ---------------------------------------------------------------------------------------------
 // The main window. Controls in declaration order; z-order and creation follow it.
 
-const TWindowSpec MainWindowSpec = {"Form1", "Quorvel", 571, 419, 587, 456, 12};
+const TWindowDesign MainWindowDesign = {"Form1", "Quorvel", 571, 419, 587, 456, 12};
 
 namespace {
 
@@ -38,7 +38,7 @@ namespace {
 constexpr int LabelLeft = 13, FieldLeft = 282, FieldWidth = 75, FieldHeight = 20, LabelHeight = 13;
 
 // Input row `row` is tab order `row`; whether the user may edit it is the core's word.
-constexpr TControlSpec Edit(const char *name, int top, std::size_t row) {
+constexpr TControlDesign Edit(const char *name, int top, std::size_t row) {
   return {.Name = name, .Kind = ckEdit, .Parent = "GroupBox1", .Left = FieldLeft, .Top = top,
           .Width = FieldWidth, .Height = FieldHeight, .Text = "", .FontPx = 12,
           .Colour = fcWindowText, .TabOrder = static_cast<int>(row), .TabStop = true,
@@ -47,16 +47,16 @@ constexpr TControlSpec Edit(const char *name, int top, std::size_t row) {
 
 // The caption of input row `row` is the core's caption of that input (a literal, so its
 // text ends in a NUL).
-constexpr TControlSpec InputLabel(const char *name, int top, std::size_t row) {
+constexpr TControlDesign InputLabel(const char *name, int top, std::size_t row) {
   return {.Name = name, .Kind = ckLabel, .Parent = "GroupBox1", .Left = LabelLeft, .Top = top,
           .Width = 0, .Height = LabelHeight, .Text = InputFields[row].Caption.data(),
           .FontPx = 13, .Colour = fcBlue};
 }
 
 constexpr std::array MainControls = {
-    TControlSpec{.Name = "Panel1", .Kind = ckPanel, .Parent = nullptr, .TabOrder = 0,
+    TControlDesign{.Name = "Panel1", .Kind = ckPanel, .Parent = nullptr, .TabOrder = 0,
                  .BevelOuter = bkRaised, .BevelInner = bkLowered},
-    TControlSpec{.Name = "GroupBox1", .Kind = ckGroupBox, .Parent = "Panel1", .Left = 20, .Top = 190,
+    TControlDesign{.Name = "GroupBox1", .Kind = ckGroupBox, .Parent = "Panel1", .Left = 20, .Top = 190,
                  .Width = 373, .Height = 216, .Text = "Input Data", .FontPx = 15, .TabOrder = 0},
     Edit("Edit1", 24, 0),
     Edit("Edit2", 43, 1),
@@ -67,27 +67,27 @@ constexpr std::array MainControls = {
     Edit("Edit7", 143, 6),
     Edit("Edit8", 163, 7),
     Edit("Edit9", 183, 8),
-    TControlSpec{.Name = "Panel2", .Kind = ckPanel, .Parent = "Panel1", .Left = 18, .Top = 15,
+    TControlDesign{.Name = "Panel2", .Kind = ckPanel, .Parent = "Panel1", .Left = 18, .Top = 15,
                  .Width = 375, .Height = 158, .TabOrder = 1, .BevelOuter = bkRaised,
                  .BevelInner = bkLowered},
-    TControlSpec{.Name = "Image1", .Kind = ckImage, .Parent = "Panel2", .Left = 2, .Top = 2,
+    TControlDesign{.Name = "Image1", .Kind = ckImage, .Parent = "Panel2", .Left = 2, .Top = 2,
                  .Width = 371, .Height = 154},
-    TControlSpec{.Name = "BitBtn1", .Kind = ckBitBtn, .Parent = "Panel1", .Left = 438, .Top = 334,
+    TControlDesign{.Name = "BitBtn1", .Kind = ckBitBtn, .Parent = "Panel1", .Left = 438, .Top = 334,
                  .Width = 90, .Height = 30, .Text = "OK", .FontPx = 15, .TabOrder = 2,
                  .Glyph = gkTick, .IsDefault = true},
-    TControlSpec{.Name = "BitBtn2", .Kind = ckBitBtn, .Parent = "Panel1", .Left = 438, .Top = 375,
+    TControlDesign{.Name = "BitBtn2", .Kind = ckBitBtn, .Parent = "Panel1", .Left = 438, .Top = 375,
                  .Width = 90, .Height = 30, .Text = "Close(&C)", .FontPx = 15, .TabOrder = 3,
                  .Glyph = gkDoor},
-    TControlSpec{.Name = "DriveComboBox1", .Kind = ckDriveComboBox, .Parent = "Panel1", .Left = 412,
+    TControlDesign{.Name = "DriveComboBox1", .Kind = ckDriveComboBox, .Parent = "Panel1", .Left = 412,
                  .Top = 15, .Width = 150, .Height = 0, .TabOrder = 4},
-    TControlSpec{.Name = "DirectoryListBox1", .Kind = ckDirectoryListBox, .Parent = "Panel1",
+    TControlDesign{.Name = "DirectoryListBox1", .Kind = ckDirectoryListBox, .Parent = "Panel1",
                  .Left = 411, .Top = 43, .Width = 150, .Height = 97, .TabOrder = 5},
-    TControlSpec{.Name = "FileListBox1", .Kind = ckFileListBox, .Parent = "Panel1", .Left = 412,
+    TControlDesign{.Name = "FileListBox1", .Kind = ckFileListBox, .Parent = "Panel1", .Left = 412,
                  .Top = 151, .Width = 150, .Height = 110, .TabOrder = 6},
-    TControlSpec{.Name = "GroupBox2", .Kind = ckGroupBox, .Parent = "Panel1", .Left = 417, .Top = 273,
+    TControlDesign{.Name = "GroupBox2", .Kind = ckGroupBox, .Parent = "Panel1", .Left = 417, .Top = 273,
                  .Width = 144, .Height = 49, .Text = "Save File Name", .FontPx = 12, .Colour = fcRed,
                  .TabOrder = 7},
-    TControlSpec{.Name = "Edit10", .Kind = ckEdit, .Parent = "GroupBox2", .Left = 23, .Top = 18,
+    TControlDesign{.Name = "Edit10", .Kind = ckEdit, .Parent = "GroupBox2", .Left = 23, .Top = 18,
                  .Width = 102, .Height = 20, .Text = "result.txt", .FontPx = 12, .Colour = fcBlack,
                  .TabOrder = 0},
     InputLabel("Label1", 26, 0),
@@ -105,17 +105,17 @@ constexpr std::array MainControls = {
 // The finish dialog. Its outer size is whatever the frame adds to the client area.
 
 constexpr std::array FinishControls = {
-    TControlSpec{.Name = "Panel1", .Kind = ckPanel, .Parent = nullptr, .Left = 16, .Top = 16,
+    TControlDesign{.Name = "Panel1", .Kind = ckPanel, .Parent = nullptr, .Left = 16, .Top = 16,
                  .Width = 273, .Height = 49, .TabOrder = 0, .BevelOuter = bkRaised},
-    TControlSpec{.Name = "Label1", .Kind = ckLabel, .Parent = "Panel1", .Left = 19, .Top = 16,
+    TControlDesign{.Name = "Label1", .Kind = ckLabel, .Parent = "Panel1", .Left = 19, .Top = 16,
                  .Width = 238, .Height = 16, .Text = "Calculation is successfully finished !",
                  .FontPx = 16, .Colour = fcBlue},
-    TControlSpec{.Name = "BitBtn1", .Kind = ckBitBtn, .Parent = nullptr, .Left = 112, .Top = 136,
+    TControlDesign{.Name = "BitBtn1", .Kind = ckBitBtn, .Parent = nullptr, .Left = 112, .Top = 136,
                  .Width = 73, .Height = 25, .Text = "OK", .TabOrder = 1, .TabStop = true,
                  .Glyph = gkTick, .IsDefault = true},
-    TControlSpec{.Name = "Label2", .Kind = ckLabel, .Parent = nullptr, .Left = 122, .Top = 104,
+    TControlDesign{.Name = "Label2", .Kind = ckLabel, .Parent = nullptr, .Left = 122, .Top = 104,
                  .Width = 54, .Height = 15, .Text = "2008.8.4", .FontPx = 15},
-    TControlSpec{.Name = "Label3", .Kind = ckLabel, .Parent = nullptr, .Left = 112, .Top = 80,
+    TControlDesign{.Name = "Label3", .Kind = ckLabel, .Parent = nullptr, .Left = 112, .Top = 80,
                  .Width = 0, .Height = 16, .Text = "Quorvel calculation engine", .FontPx = 16},
 };
 
@@ -123,9 +123,9 @@ constexpr std::array FinishControls = {
 
 } // namespace
 
-const std::span<const TControlSpec> MainWindowControls{MainControls};
-const TWindowSpec FinishDialogSpec = {"FinishForm", "Finsh", 308, 179, 0, 0, 12};
-const std::span<const TControlSpec> FinishDialogControls{FinishControls};
+const std::span<const TControlDesign> MainWindowControls{MainControls};
+const TWindowDesign FinishDialogDesign = {"FinishForm", "Finsh", 308, 179, 0, 0, 12};
+const std::span<const TControlDesign> FinishDialogControls{FinishControls};
 
 // ---------------------------------------------------------------------------------------------
 
@@ -196,7 +196,7 @@ bool IsFocusable(TControlKind kind) {
   }
 }
 
-QWidget *MakeControl(const TControlSpec &entry, QWidget *parent) {
+QWidget *MakeControl(const TControlDesign &entry, QWidget *parent) {
   switch (entry.Kind) {
   case ckPanel:
     return new TPanel(entry.BevelOuter, entry.BevelInner, parent);
@@ -283,10 +283,10 @@ int FitLabel(QWidget *label, int designWidth) {
   return width;
 }
 
-void CollectTabOrder(std::span<const TControlSpec> controls, const char *parent,
+void CollectTabOrder(std::span<const TControlDesign> controls, const char *parent,
                      const TBuiltControls &built, QList<QWidget *> &order) {
-  std::vector<const TControlSpec *> children;
-  for (const TControlSpec &entry : controls) {
+  std::vector<const TControlDesign *> children;
+  for (const TControlDesign &entry : controls) {
     const bool sameParent = (parent == nullptr)
                                 ? entry.Parent == nullptr
                                 : entry.Parent && qstrcmp(entry.Parent, parent) == 0;
@@ -295,8 +295,8 @@ void CollectTabOrder(std::span<const TControlSpec> controls, const char *parent,
   }
   std::stable_sort(
       children.begin(), children.end(),
-      [](const TControlSpec *a, const TControlSpec *b) { return a->TabOrder < b->TabOrder; });
-  for (const TControlSpec *entry : children) {
+      [](const TControlDesign *a, const TControlDesign *b) { return a->TabOrder < b->TabOrder; });
+  for (const TControlDesign *entry : children) {
     if (IsFocusable(entry->Kind))
       order.append(built.ByName.value(QString::fromLatin1(entry->Name)));
     else
@@ -347,15 +347,15 @@ void ApplyColours(QWidget *window) {
   }
 }
 
-TBuiltControls BuildWindow(QWidget *window, const TWindowSpec &windowSpec,
-                           std::span<const TControlSpec> controls) {
-  window->setObjectName(QString::fromLatin1(windowSpec.Name));
-  window->setWindowTitle(QString::fromUtf8(windowSpec.Caption));
-  window->setFont(WindowFont(windowSpec.FontPx));
-  window->resize(windowSpec.ClientWidth, windowSpec.ClientHeight);
+TBuiltControls BuildWindow(QWidget *window, const TWindowDesign &windowDesign,
+                           std::span<const TControlDesign> controls) {
+  window->setObjectName(QString::fromLatin1(windowDesign.Name));
+  window->setWindowTitle(QString::fromUtf8(windowDesign.Caption));
+  window->setFont(WindowFont(windowDesign.FontPx));
+  window->resize(windowDesign.ClientWidth, windowDesign.ClientHeight);
 
   TBuiltControls built;
-  for (const TControlSpec &entry : controls) {
+  for (const TControlDesign &entry : controls) {
     QWidget *parent = entry.Parent ? built.ByName.value(QString::fromLatin1(entry.Parent)) : window;
     Q_ASSERT(parent);
     QWidget *widget = MakeControl(entry, parent);

@@ -31,7 +31,7 @@ enum TBevelKind { bkNone, bkRaised, bkLowered };
 enum TFontColour { fcWindowText, fcBlue, fcRed, fcBlack };
 enum TGlyphKind { gkNone, gkTick, gkDoor };
 
-struct TControlSpec {
+struct TControlDesign {
   const char *Name;
   TControlKind Kind;
   const char *Parent; // nullptr: the window itself
@@ -51,7 +51,7 @@ struct TControlSpec {
   bool IsDefault = false; // the window's default button
 };
 
-struct TWindowSpec {
+struct TWindowDesign {
   const char *Name;
   const char *Caption;
   int ClientWidth, ClientHeight;
@@ -62,10 +62,10 @@ struct TWindowSpec {
 // Family asked for by every window font; see RegisterFontSubstitutes.
 extern const char *const WindowFontFamily;
 
-extern const TWindowSpec MainWindowSpec;
-extern const std::span<const TControlSpec> MainWindowControls;
-extern const TWindowSpec FinishDialogSpec;
-extern const std::span<const TControlSpec> FinishDialogControls;
+extern const TWindowDesign MainWindowDesign;
+extern const std::span<const TControlDesign> MainWindowControls;
+extern const TWindowDesign FinishDialogDesign;
+extern const std::span<const TControlDesign> FinishDialogControls;
 
 // Maps "ＭＳ Ｐゴシック" (and its ASCII name) to IPAPGothic, which has the same metrics.
 void RegisterFontSubstitutes();
@@ -125,8 +125,8 @@ double ContrastRatio(const QColor &a, const QColor &b);
 void ApplyColours(QWidget *window);
 
 // Applies the window's properties and makes its controls, in table order.
-TBuiltControls BuildWindow(QWidget *window, const TWindowSpec &windowSpec,
-                           std::span<const TControlSpec> controls);
+TBuiltControls BuildWindow(QWidget *window, const TWindowDesign &windowDesign,
+                           std::span<const TControlDesign> controls);
 
 // The next control after (or before) `from` in `order` that is a tab stop and can take the
 // focus, wrapping around; nullptr if there is none. `from` may be a control that is no tab

@@ -22,7 +22,7 @@
 TForm1 *Form1 = nullptr;
 
 TForm1::TForm1(QWidget *parent) : QWidget(parent), Messages(this) {
-  const TBuiltControls built = BuildWindow(this, MainWindowSpec, MainWindowControls);
+  const TBuiltControls built = BuildWindow(this, MainWindowDesign, MainWindowControls);
   setWindowIcon(ApplicationIcon());
 
   Panel1 = built.Get<TPanel>("Panel1");
@@ -87,7 +87,7 @@ void TForm1::BitBtn1Click() {
   // The core reads bytes: field texts go as UTF-8, so anything beyond ASCII is simply not a
   // digit; the name goes in the file system's own encoding.
   TInputTexts texts;
-  const QLineEdit *const fields[] = {Edit1, Edit2, Edit3, Edit4, Edit5, Edit6, Edit7, Edit8, Edit9};
+  const auto fields = InputEdits();
   for (std::size_t i = 0; i < texts.size(); ++i)
     texts[i] = fields[i]->text().toUtf8().toStdString();
   const std::string fileName = QFile::encodeName(Edit10->text()).toStdString();
@@ -123,8 +123,8 @@ void TForm1::ShowCentred() {
   // window manager has framed the window.
   if (const QScreen *screen = QGuiApplication::primaryScreen()) {
     const QRect area = screen->geometry();
-    move(area.topLeft() + CentredPosition(area.size(), QSize(MainWindowSpec.OuterWidth,
-                                                             MainWindowSpec.OuterHeight)));
+    move(area.topLeft() + CentredPosition(area.size(), QSize(MainWindowDesign.OuterWidth,
+                                                             MainWindowDesign.OuterHeight)));
   }
   Edit1->setFocus(Qt::OtherFocusReason);
   Edit1->selectAll();
@@ -157,7 +157,7 @@ void TForm1::changeEvent(QEvent *event) {
 void TForm1::ShowFixedInputs(char separator) {
   // Only the fields the user cannot change: what the user typed stays as typed.
   const TInputTexts defaults = DefaultInputTexts(separator);
-  QLineEdit *const fields[] = {Edit1, Edit2, Edit3, Edit4, Edit5, Edit6, Edit7, Edit8, Edit9};
+  const auto fields = InputEdits();
   for (std::size_t i = 0; i < InputFields.size(); ++i)
     if (!InputFields[i].UserEditable)
       fields[i]->setText(QString::fromUtf8(defaults[i]));

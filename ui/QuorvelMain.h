@@ -8,6 +8,8 @@
 #include <QList>
 #include <QWidget>
 
+#include <array>
+
 class QCloseEvent;
 class QGroupBox;
 class QLabel;
@@ -60,6 +62,10 @@ protected:
   bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+  // Edit1 to Edit9, in the order of the core's inputs.
+  std::array<QLineEdit *, InputCount> InputEdits() const {
+    return {Edit1, Edit2, Edit3, Edit4, Edit5, Edit6, Edit7, Edit8, Edit9};
+  }
   void FocusNext(QWidget *from, bool forward);
   // Writes the default texts of the fields that the user cannot edit with `separator`.
   void ShowFixedInputs(char separator);

@@ -77,10 +77,10 @@ bool Focusable(TControlKind kind) {
 }
 
 // The focusable controls depth first from the window, by tab order within each parent.
-void ExpectedTabOrder(std::span<const TControlSpec> table, const QString &parent,
+void ExpectedTabOrder(std::span<const TControlDesign> table, const QString &parent,
                       QStringList &order) {
-  std::multimap<int, const TControlSpec *> children;
-  for (const TControlSpec &row : table)
+  std::multimap<int, const TControlDesign *> children;
+  for (const TControlDesign &row : table)
     if (QString::fromLatin1(row.Parent ? row.Parent : "") == parent && row.TabOrder >= 0)
       children.emplace(row.TabOrder, &row);
   for (const auto &[tabOrder, row] : children) {
@@ -107,12 +107,12 @@ QStringList FocusChain(QWidget *window, const std::map<QString, QWidget *> &cont
 
 // Every built control against its row of the layout table the window was built from. The
 // field texts of the main window are not in the table: the window fills them from the core.
-void CheckAgainstTable(QWidget *window, std::span<const TControlSpec> table,
-                       const TWindowSpec &spec) {
+void CheckAgainstTable(QWidget *window, std::span<const TControlDesign> table,
+                       const TWindowDesign &design) {
   const std::map<QString, QWidget *> controls = ControlsOf(window);
   EXPECT_EQ(controls.size(), table.size()) << "controls the table does not know";
   const TInputTexts defaults = DefaultInputTexts(CurrentDecimalSeparator());
-  for (const TControlSpec &row : table) {
+  for (const TControlDesign &row : table) {
     SCOPED_TRACE(row.Name);
     const auto found = controls.find(QString::fromLatin1(row.Name));
     ASSERT_NE(found, controls.end());
@@ -120,7 +120,7 @@ void CheckAgainstTable(QWidget *window, std::span<const TControlSpec> table,
     const QWidget *parent = widget->parentWidget();
     EXPECT_STREQ(widget->metaObject()->className(), ClassOf(row.Kind));
     ASSERT_NE(parent, nullptr);
-    EXPECT_EQ(parent->objectName().toStdString(), row.Parent ? row.Parent : spec.Name);
+    EXPECT_EQ(parent->objectName().toStdString(), row.Parent ? row.Parent : design.Name);
     EXPECT_EQ(widget->pos(), QPoint(row.Left, row.Top));
 
     if (row.Kind == ckLabel) {
@@ -206,7 +206,7 @@ TEST_F(MainWindowLayout, WindowProperties) {
 }
 
 TEST_F(MainWindowLayout, ControlsAsInTheTable) {
-  CheckAgainstTable(Form1, MainWindowControls, MainWindowSpec);
+  CheckAgainstTable(Form1, MainWindowControls, MainWindowDesign);
 }
 
 class DesignedLayout : public TWindowTest, public ::testing::WithParamInterface<TDesignedRow> {};
@@ -368,7 +368,7 @@ TEST_F(FinishDialogLayout, WindowProperties) {
 }
 
 TEST_F(FinishDialogLayout, ControlsAsInTheTable) {
-  CheckAgainstTable(FinishForm, FinishDialogControls, FinishDialogSpec);
+  CheckAgainstTable(FinishForm, FinishDialogControls, FinishDialogDesign);
 }
 
 } // namespace
