@@ -3,11 +3,13 @@
 #include "cli/CliOptions.h"
 #include "cli/Study.h"
 #include "plot/Chart.h"
+#include "plot/ChartSvg.h"
 #include "run/Run.h"
 #include "run/WriteSignals.h"
 
 #include <cerrno>
 #include <clocale>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <exception>
@@ -106,8 +108,15 @@ int WritePlot(const std::string &fileName, const TInputTexts &texts, char separa
   }
   if (!rangeGiven)
     DefaultChartRange(in, from, to);
-  const std::string svg =
-      ChartSvg(ComputeChart(in, from, to), in, units.ToPressure(1.0), units.PressureName());
+  TChartRequest request;
+  request.In = in;
+  request.Unit = {units.ToPressure(1.0), std::string(units.PressureName())};
+  const TChartSvgResult chart = ChartSvgText(ComputeChart(in, from, to), request);
+  if (chart.Svg.empty()) {
+    Say("--plot: cannot draw the chart: " + chart.Error);
+    return CliExitStatus(roFault);
+  }
+  const std::string &svg = chart.Svg;
   FILE *file = std::fopen(fileName.c_str(), "wb");
   if (file == nullptr) {
     Say("--plot: cannot create '" + fileName + "': " + std::strerror(errno));
@@ -120,6 +129,18 @@ int WritePlot(const std::string &fileName, const TInputTexts &texts, char separa
     return CliExitStatus(roFault);
   }
   return 0;
+}
+
+// An explicit depth range that no chart can span, or "".
+std::string PlotRangeProblem(const std::string &text, double from, double to) {
+  const std::string quoted = "--plot-range: '" + text + "'";
+  if (!std::isfinite(from) || !std::isfinite(to))
+    return quoted + ": both ends must be finite";
+  if (from == to)
+    return quoted + ": the ends are equal";
+  if (!std::isfinite(to - from))
+    return quoted + ": the width is beyond the largest number";
+  return "";
 }
 
 } // namespace
@@ -153,9 +174,10 @@ int main(int argc, char **argv) {
     if (error.empty() && options.PlotRange) {
       if (!options.Plot)
         error = "--plot-range: goes with --plot FILE.svg";
-      else if (!ParseNumberPair(*options.PlotRange, separator, plotFrom, plotTo) ||
-               plotFrom == plotTo)
+      else if (!ParseNumberPair(*options.PlotRange, separator, plotFrom, plotTo))
         error = "--plot-range: '" + *options.PlotRange + "' is not FROM:TO with two numbers";
+      else
+        error = PlotRangeProblem(*options.PlotRange, plotFrom, plotTo);
     }
     if (error.empty() && study.Study->Format == TOutputFormat::ofReport && !options.FileGiven &&
         !options.Plot)

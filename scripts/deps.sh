@@ -4,7 +4,7 @@ QUORVEL_RUN_PACKAGES=(cmake g++ make qt6-base-dev libgl-dev fonts-ipafont-gothic
 # What the tests, benchmarks and checks need on top (offscreen and Xvfb windows, the
 # format check, the validators of the desktop entry and the AppStream metainfo):
 QUORVEL_TEST_PACKAGES=(libgtest-dev libgmock-dev libbenchmark-dev xvfb xauth clang-format
-                       desktop-file-utils appstream)
+                       desktop-file-utils appstream locales)
 
 # quorvel_ensure_packages PACKAGE...: installs those of the named packages that are missing.
 quorvel_ensure_packages() {

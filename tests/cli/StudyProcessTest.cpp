@@ -275,6 +275,15 @@ const UsageCase UsageCases[] = {
     {"PlotRangeWithoutPlot",
      {"--plot-range", "0.3:0.9", "out.txt"},
      "quorvel-report: --plot-range: "},
+    {"PlotRangeEqualEnds",
+     {"--plot", "c.svg", "--plot-range", "0.5:0.5"},
+     "quorvel-report: --plot-range: '0.5:0.5': the ends are equal"},
+    {"PlotRangeWiderThanAnyNumber",
+     {"--plot", "c.svg", "--plot-range", "-1e308:1e308"},
+     "quorvel-report: --plot-range: '-1e308:1e308': the width is beyond the largest number"},
+    {"PlotRangeEndNotFinite",
+     {"--plot", "c.svg", "--plot-range", "0:1e999"},
+     "quorvel-report: --plot-range: '0:1e999'"},
 };
 
 void PrintTo(const UsageCase &c, std::ostream *os) { *os << c.name; }
@@ -317,6 +326,33 @@ TEST_F(StudyProcess, PlotAloneWritesOnlyTheChart) {
   EXPECT_EQ(both.status, 0) << both.err;
   EXPECT_EQ(ReadFileBytes("out.txt"), GoldenDefaultReport());
   EXPECT_TRUE(ReadFileBytes("c.svg").ends_with("</svg>\n"));
+}
+
+// Charts that no scale can label end with exit 1 and write nothing; the extremes that can
+// be drawn are drawn. Each once looped on a NaN tick step until memory ran out.
+TEST_F(StudyProcess, ChartsAtTheExtremesOfTheDoubles) {
+  const std::vector<std::vector<std::string>> unusable = {
+      {"--plot", "c.svg", "--plot-range", "0:5e-324"},
+      {"--plot", "c.svg", "--meter-depth", "0", "--pump-depth", "5e-324"}};
+  for (const auto &args : unusable) {
+    const TProcessResult r = RunReport(args);
+    EXPECT_EQ(r.status, 1) << args.back();
+    EXPECT_TRUE(r.err.starts_with("quorvel-report: --plot: cannot draw the chart: ")) << r.err;
+    EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
+    EXPECT_TRUE(Folder.entries().empty());
+  }
+  const std::vector<std::vector<std::string>> drawable = {
+      {"--plot", "c.svg", "--pump-depth", "5e-324"},
+      {"--plot", "c.svg", "--plot-range", "0:1.797e308"},
+      {"--plot", "c.svg", "--pump-depth", "0"}};
+  for (const auto &args : drawable) {
+    const TProcessResult r = RunReport(args);
+    EXPECT_EQ(r.status, 0) << r.err;
+    const std::string svg = ReadFileBytes("c.svg");
+    EXPECT_TRUE(svg.ends_with("</svg>\n")) << args.back();
+    EXPECT_NE(svg.find("<g id=\"given\">"), std::string::npos) << args.back();
+    EXPECT_NE(svg.find("<g id=\"optimum\">"), std::string::npos) << args.back();
+  }
 }
 
 } // namespace
