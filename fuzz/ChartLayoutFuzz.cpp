@@ -50,7 +50,9 @@ private:
 };
 
 bool Finite(TPointF p) { return std::isfinite(p.X) && std::isfinite(p.Y); }
-bool Finite(const TRectF &r) { return Finite({r.Left, r.Top}) && Finite({r.Right, r.Bottom}); }
+bool Finite(const TRectF &r) {
+  return Finite(TPointF{r.Left, r.Top}) && Finite(TPointF{r.Right, r.Bottom});
+}
 
 void Check(bool ok) {
   if (!ok)
