@@ -66,8 +66,10 @@ bool TLabelPlacer::Place(TChartText &text, TPointF near, const TMeasureText &mea
   };
   constexpr double Off = 9; // from a mark's centre to its label's nearest corner
   std::vector<TPointF> places = {{near.X + Off, near.Y - Off - height},
+                                 {near.X + Off, near.Y - height / 2},
                                  {near.X + Off, near.Y + Off},
                                  {near.X - Off - e.Width, near.Y - Off - height},
+                                 {near.X - Off - e.Width, near.Y - height / 2},
                                  {near.X - Off - e.Width, near.Y + Off}};
   std::vector<std::pair<double, TPointF>> grid;
   for (double y = Area.Top + Gap; y + height + Gap <= Area.Bottom; y += Grid)

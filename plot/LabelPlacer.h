@@ -12,7 +12,7 @@ public:
   // Something no label may cover (a mark) and something labels should rather not cross.
   void Block(const TRectF &box) { Taken.push_back(box); }
   void Avoid(TPointF a, TPointF b) { Segments.push_back({a, b}); }
-  // Puts the upright text's box beside `near` (right or left, above or below), else at the
+  // Puts the upright text's box beside `near` (right or left: above, level or below), else at the
   // free place nearest to it; false when no place is free (the text is then left out).
   bool Place(TChartText &text, TPointF near, const TMeasureText &measure);
 
