@@ -284,8 +284,9 @@ const UsageCase UsageCases[] = {
     {"CountNearTwoTo64",
      {"--sweep", "rpm=1:2:18446744073709551615"},
      "quorvel-report: --sweep: too many cases\n"},
+    // 4294967297 * 4294967295 = 2^64 - 1: the count of blocks wrapped to almost nothing.
     {"GridNearTwoTo64",
-     {"--sweep", "rpm=1:2:4294967296", "--sweep", "pump-ld=1:2:4294967295", "out.csv"},
+     {"--sweep", "rpm=1:2:4294967297", "--sweep", "pump-ld=1:2:4294967295", "out.csv"},
      "quorvel-report: --sweep: too many cases\n"},
     {"PlotToStdoutWithTheReport",
      {"--plot", "-", "-"},
@@ -474,7 +475,11 @@ TEST_P(SweepSignal, LeavesTheOldRowsAndEndsByTheSignal) {
     if (!writing)
       ::usleep(10000);
   }
-  ASSERT_TRUE(writing) << "no temporary file with rows appeared";
+  if (!writing) {
+    ::kill(pid, SIGKILL); // a sweep of this size would run for hours
+    WaitFor(pid);
+    FAIL() << "no temporary file with rows appeared";
+  }
   ::kill(pid, GetParam());
   EXPECT_EQ(WaitFor(pid), 128 + GetParam());
   EXPECT_EQ(Folder.entries(), std::vector<std::string>{"out.csv"});
