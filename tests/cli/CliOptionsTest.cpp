@@ -194,7 +194,9 @@ TEST(CliTexts, VersionAndHelp) {
   for (const char *text : {"--help", "--version", "Exit status:", "  0  ", "  1  ", "  2  ",
                            "  3  ", "  4  ", "  5  "})
     EXPECT_NE(help.find(text), std::string::npos) << text;
-  EXPECT_NE(help.find("deleted if it was still this run's\n     file"), std::string::npos);
+  EXPECT_NE(help.find("  5  the report file could not be opened again for a later section;\n"
+                      "     deleted if it was still this run's file\n"),
+            std::string::npos);
 }
 
 } // namespace
