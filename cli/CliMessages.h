@@ -3,6 +3,7 @@
 // inputs that the step divided, took the logarithm of or raised to a power.
 #pragma once
 
+#include "core/Model.h"
 #include "run/Run.h"
 
 #include <string>
@@ -10,3 +11,8 @@
 // The message for a run's outcome, without the program name; empty for roFinished.
 // `texts` are the input texts the run was given.
 std::string CliRunMessage(const TRunResult &result, const TInputTexts &texts);
+
+// "division by zero in the pump zone, step 4 (--pump-depth is 0)": the fault's kind, its
+// stage and the step's number as `steps` give them (ModelSteps), and the inputs behind it.
+std::string CliFaultMessage(const EArithmeticFault &fault, const TInputTexts &texts,
+                            const std::array<TModelStepInfo, ModelStepCount> &steps);

@@ -1,6 +1,7 @@
 #include "cli/Study.h"
 
 #include <algorithm>
+#include <array>
 #include <atomic>
 #include <bit>
 #include <cerrno>
@@ -214,27 +215,27 @@ TStudyParse ParseStudy(const TStudyTexts &texts, char separator) {
 }
 
 std::string_view CaseOutcomeName(TCaseOutcome outcome) {
-  constexpr std::string_view Names[] = {"finished", "input-rejected", "division-by-zero",
-                                        "invalid-operation", "overflow"};
-  return Names[static_cast<int>(outcome)];
+  switch (outcome) {
+  case TCaseOutcome::coFinished:
+    return "finished";
+  case TCaseOutcome::coInputRejected:
+    return "input-rejected";
+  case TCaseOutcome::coDivisionByZero:
+    return NamesOf(TArithKind::akDivisionByZero).Key;
+  case TCaseOutcome::coInvalidOperation:
+    return NamesOf(TArithKind::akInvalidOperation).Key;
+  case TCaseOutcome::coOverflow:
+    return NamesOf(TArithKind::akOverflow).Key;
+  }
+  return {};
 }
 
 TCaseResult EvaluateCase(const TInputData &in) {
+  const TModelRun run = RunModel(in, {});
   TCaseResult r;
-  int stage = 0;
-  double newtonian = TCalcResults::Unset;
-  try {
-    CalcGeometry(in, r.Res);
-    stage = 1;
-    CalcDragFlow(in, r.Res);
-    stage = 2;
-    CalcPumpZone(in, r.Res);
-    stage = 3;
-    newtonian = r.Res.NewtonianPeakPressure;
-    CalcOptimumPumpZone(in, r.Res);
-    return r;
-  } catch (const EArithmeticFault &fault) {
-    switch (fault.Kind) {
+  r.Res = ShownResults(run);
+  if (run.Fault) {
+    switch (run.Fault->Kind) {
     case TArithKind::akDivisionByZero:
       r.Outcome = TCaseOutcome::coDivisionByZero;
       break;
@@ -245,21 +246,6 @@ TCaseResult EvaluateCase(const TInputData &in) {
       r.Outcome = TCaseOutcome::coOverflow;
       break;
     }
-  }
-  // Every field the model stored is shown as it was stored, and a field it did not store
-  // stays unset (empty), with one exception: a pressure that the faulting stage had stored
-  // in gf/cm2 and not yet divided by 1000 would read a thousand times too high in its
-  // kgf/cm2 column, so it counts as not stored. After CalcPumpZone's ratio (step 6) nothing
-  // can fault, so a faulting CalcPumpZone holds its two pressures in gf/cm2, and a faulting
-  // CalcOptimumPumpZone its peak and its second Newtonian value; the completed
-  // CalcPumpZone's Newtonian value in kgf/cm2 is the one to show.
-  constexpr double U = TCalcResults::Unset;
-  TCalcResults &s = r.Res;
-  if (stage == 2)
-    s.MaxPressure = s.NewtonianPeakPressure = U;
-  if (stage == 3) {
-    s.PeakMaxPressure = U;
-    s.NewtonianPeakPressure = newtonian;
   }
   return r;
 }
@@ -279,31 +265,27 @@ constexpr TColumn InputColumn(int i) {
   return {InputFields[static_cast<std::size_t>(i)].Option, TColumnKind::ckInput, i, nullptr};
 }
 
-// The columns of CSV and the keys of JSON, in this order.
-constexpr TColumn Columns[] = {
-    InputColumn(0),
-    InputColumn(1),
-    InputColumn(2),
-    InputColumn(3),
-    InputColumn(4),
-    InputColumn(5),
-    InputColumn(6),
-    InputColumn(7),
-    InputColumn(8),
-    {"outcome", TColumnKind::ckOutcome, -1, nullptr},
-    {"rev-per-sec", TColumnKind::ckPlain, -1, &TCalcResults::RevPerSec},
-    {"helix-angle", TColumnKind::ckPlain, -1, &TCalcResults::HelixAngle},
-    {"drag-flow", TColumnKind::ckFlow, -1, &TCalcResults::DragFlow},
-    {"pump-length", TColumnKind::ckPlain, -1, &TCalcResults::PumpLength},
-    {"max-pressure", TColumnKind::ckPressure, -1, &TCalcResults::MaxPressure},
-    {"newtonian-peak-pressure", TColumnKind::ckPressure, -1, &TCalcResults::NewtonianPeakPressure},
-    {"dimensionless-pressure", TColumnKind::ckPlain, -1, &TCalcResults::DimensionlessPressure},
-    {"optimum-pump-depth", TColumnKind::ckPlain, -1, &TCalcResults::OptimumPumpDepth},
-    {"peak-max-pressure", TColumnKind::ckPressure, -1, &TCalcResults::PeakMaxPressure},
-    {"opt-dimensionless-pressure", TColumnKind::ckPlain, -1,
-     &TCalcResults::OptDimensionlessPressure},
-};
-static_assert(std::size(Columns) == InputCount + 11);
+constexpr TColumn ResultColumn(const TResultField &field) {
+  const TColumnKind kind = field.Kind == TUnitKind::ukPressure ? TColumnKind::ckPressure
+                           : field.Kind == TUnitKind::ukFlow   ? TColumnKind::ckFlow
+                                                               : TColumnKind::ckPlain;
+  return {field.Column, kind, -1, field.Member};
+}
+
+constexpr int ColumnCount = InputCount + 1 + ResultCount;
+
+// The columns of CSV and the keys of JSON, in this order: the inputs, the outcome, the
+// results.
+constexpr std::array<TColumn, ColumnCount> Columns = [] {
+  std::array<TColumn, ColumnCount> columns{};
+  std::size_t c = 0;
+  for (int i = 0; i < InputCount; ++i)
+    columns[c++] = InputColumn(i);
+  columns[c++] = {"outcome", TColumnKind::ckOutcome, -1, nullptr};
+  for (const TResultField &field : ResultFields)
+    columns[c++] = ResultColumn(field);
+  return columns;
+}();
 
 // The value of a numeric column, NaN when there is none to write.
 double ColumnValue(const TColumn &column, const TInputData &in, const TCaseResult &res,
@@ -333,7 +315,7 @@ struct TColumnText {
   char Text[32];
 };
 struct TRowTexts {
-  TColumnText Columns[InputCount + 11];
+  TColumnText Columns[ColumnCount];
 };
 
 // A row is put together in a fixed buffer and appended at once: appending piece by piece
@@ -416,10 +398,6 @@ int WriteAll(int fd, std::string_view bytes) {
   return 0;
 }
 
-// Cases per block: large enough that handing out blocks costs nothing, small enough that
-// the first rows come out at once and the bar moves smoothly.
-constexpr std::uint64_t BlockSize = 2048;
-
 class TProgressBar {
 public:
   explicit TProgressBar(bool enabled) : Enabled(enabled), Start(std::chrono::steady_clock::now()) {}
@@ -475,114 +453,171 @@ void AppendJsonRow(std::string &out, const TInputData &in, const TCaseResult &re
   AppendRow<true>(out, in, res, units, knownInputs, last);
 }
 
-int RunStudy(const TStudy &study, const TStudyBase &base, int fd, bool progress) {
-  const bool json = study.Format == TOutputFormat::ofJson;
-  unsigned known = base.RejectedField < 0 ? (1u << InputCount) - 1 : (1u << base.RejectedField) - 1;
-  for (const TSweepAxis &axis : study.Axes)
-    known |= 1u << axis.Field;
+namespace {
 
-  if (!json) {
-    if (const int error = WriteAll(fd, CsvHeader()))
-      return error;
-  }
+// One study's cases as blocks of rows: block b holds cases b * BlockSize up to the next
+// block's first case, formatted the same whichever thread formats it.
+class TBlockFormatter {
+public:
+  TBlockFormatter(const TStudy &study, const TStudyBase &base, std::uint64_t blockSize)
+      : Total(study.CaseCount()), Study(study), Base(base), BlockSize(blockSize),
+        Known(KnownInputs(study, base)) {}
 
-  const std::uint64_t total = study.CaseCount();
-  const std::uint64_t blocks = (total + BlockSize - 1) / BlockSize;
-  auto formatBlock = [&](std::uint64_t block, std::string &out) {
+  const std::uint64_t Total;
+  std::uint64_t Blocks() const { return (Total + BlockSize - 1) / BlockSize; }
+  // Cases done once blocks 0 .. b - 1 are written.
+  std::uint64_t CasesBefore(std::uint64_t b) const { return std::min(Total, b * BlockSize); }
+
+  void Format(std::uint64_t block, std::string &out) const {
     out.clear();
     TRowTexts last; // per block: blocks are formatted on any thread
-    const std::uint64_t end = std::min(total, (block + 1) * BlockSize);
+    const std::uint64_t end = CasesBefore(block + 1);
     for (std::uint64_t i = block * BlockSize; i < end; ++i) {
-      const TInputData in = study.CaseInputs(base.In, i);
+      const TInputData in = Study.CaseInputs(Base.In, i);
       TCaseResult res;
-      if (base.RejectedField >= 0)
+      if (Base.RejectedField >= 0)
         res.Outcome = TCaseOutcome::coInputRejected;
       else
         res = EvaluateCase(in);
-      if (json)
-        AppendRow<true>(out, in, res, study.Units, known, last);
+      if (Study.Format == TOutputFormat::ofJson)
+        AppendRow<true>(out, in, res, Study.Units, Known, last);
       else
-        AppendRow<false>(out, in, res, study.Units, known, last);
+        AppendRow<false>(out, in, res, Study.Units, Known, last);
     }
-  };
-
-  TProgressBar bar(progress);
-  const unsigned workers = std::max(1u, std::thread::hardware_concurrency());
-  if (workers == 1 || blocks == 1) {
-    std::string out;
-    for (std::uint64_t b = 0; b < blocks; ++b) {
-      formatBlock(b, out);
-      if (const int error = WriteAll(fd, out))
-        return error;
-      bar.Update((b + 1) * BlockSize, total);
-    }
-    return 0;
   }
 
-  // Workers take blocks in order and format each into a slot of a ring; this thread
-  // writes the slots in block order. A worker waits while its block would run more than
-  // the ring ahead of the writer, so memory stays bounded whatever the study's size.
-  const std::uint64_t ringSize = 4 * static_cast<std::uint64_t>(workers);
+private:
+  // The inputs that hold a value in the rows: the swept ones, and the fixed ones read
+  // before a rejected text.
+  static unsigned KnownInputs(const TStudy &study, const TStudyBase &base) {
+    unsigned known =
+        base.RejectedField < 0 ? (1u << InputCount) - 1 : (1u << base.RejectedField) - 1;
+    for (const TSweepAxis &axis : study.Axes)
+      known |= 1u << axis.Field;
+    return known;
+  }
+
+  const TStudy &Study;
+  const TStudyBase &Base;
+  std::uint64_t BlockSize;
+  unsigned Known;
+};
+
+int RunOnThisThread(const TBlockFormatter &blocks, const TRowSink &sink,
+                    const TStudyProgress &progress) {
+  std::string out;
+  for (std::uint64_t b = 0; b < blocks.Blocks(); ++b) {
+    blocks.Format(b, out);
+    if (const int error = sink(out))
+      return error;
+    if (progress)
+      progress(blocks.CasesBefore(b + 1), blocks.Total);
+  }
+  return 0;
+}
+
+// Workers take blocks in order and format each into a slot of a ring; the calling thread
+// hands the slots to the sink in block order. A worker waits while its block would run
+// more than the ring ahead of the writer, so memory stays bounded whatever the study's
+// size; a failed write stops every worker at its next block.
+class TParallelRun {
+public:
+  TParallelRun(const TBlockFormatter &blocks, unsigned workers)
+      : Blocks(blocks), Count(blocks.Blocks()), Ring(4 * static_cast<std::uint64_t>(workers)) {}
+
+  int Run(unsigned workers, const TRowSink &sink, const TStudyProgress &progress) {
+    std::vector<std::thread> threads;
+    for (unsigned t = 0; t < workers; ++t)
+      threads.emplace_back([this] { Work(); });
+    const int error = WriteInOrder(sink, progress);
+    for (std::thread &thread : threads)
+      thread.join();
+    return error;
+  }
+
+private:
   struct TSlot {
     std::string Text;
     bool Ready = false;
   };
-  std::vector<TSlot> ring(ringSize);
-  std::mutex mutex;
-  std::condition_variable changed;
-  std::uint64_t nextBlock = 0, written = 0;
-  bool stop = false;
 
-  auto work = [&] {
+  void Work() {
     std::string out;
     for (;;) {
       std::uint64_t block;
       {
-        std::unique_lock lock(mutex);
-        changed.wait(lock,
-                     [&] { return stop || nextBlock >= blocks || nextBlock < written + ringSize; });
-        if (stop || nextBlock >= blocks)
+        std::unique_lock lock(Mutex);
+        Changed.wait(lock, [&] { return Stop || Next >= Count || Next < Written + Ring.size(); });
+        if (Stop || Next >= Count)
           return;
-        block = nextBlock++;
+        block = Next++;
       }
-      formatBlock(block, out);
+      Blocks.Format(block, out);
       {
-        std::lock_guard lock(mutex);
-        TSlot &slot = ring[block % ringSize];
+        std::lock_guard lock(Mutex);
+        TSlot &slot = Ring[block % Ring.size()];
         slot.Text.swap(out);
         slot.Ready = true;
       }
-      changed.notify_all();
+      Changed.notify_all();
     }
-  };
-
-  std::vector<std::thread> threads;
-  for (unsigned t = 0; t < workers; ++t)
-    threads.emplace_back(work);
-
-  int error = 0;
-  std::string text;
-  while (written < blocks) {
-    {
-      std::unique_lock lock(mutex);
-      TSlot &slot = ring[written % ringSize];
-      changed.wait(lock, [&] { return slot.Ready; });
-      text.swap(slot.Text);
-      slot.Ready = false;
-    }
-    error = WriteAll(fd, text);
-    {
-      std::lock_guard lock(mutex);
-      ++written;
-      if (error != 0)
-        stop = true;
-    }
-    changed.notify_all();
-    if (error != 0)
-      break;
-    bar.Update(std::min(total, written * BlockSize), total);
   }
-  for (std::thread &thread : threads)
-    thread.join();
-  return error;
+
+  int WriteInOrder(const TRowSink &sink, const TStudyProgress &progress) {
+    std::string text;
+    while (Written < Count) {
+      {
+        std::unique_lock lock(Mutex);
+        TSlot &slot = Ring[Written % Ring.size()];
+        Changed.wait(lock, [&] { return slot.Ready; });
+        text.swap(slot.Text);
+        slot.Ready = false;
+      }
+      const int error = sink(text);
+      {
+        std::lock_guard lock(Mutex);
+        ++Written;
+        Stop = error != 0;
+      }
+      Changed.notify_all();
+      if (error != 0)
+        return error;
+      if (progress)
+        progress(Blocks.CasesBefore(Written), Blocks.Total);
+    }
+    return 0;
+  }
+
+  const TBlockFormatter &Blocks;
+  const std::uint64_t Count;
+  std::vector<TSlot> Ring;
+  std::mutex Mutex;
+  std::condition_variable Changed;
+  std::uint64_t Next = 0, Written = 0;
+  bool Stop = false;
+};
+
+} // namespace
+
+int RunStudy(const TStudy &study, const TStudyBase &base, const TStudyRunner &runner,
+             const TRowSink &sink, const TStudyProgress &progress) {
+  if (study.Format != TOutputFormat::ofJson) {
+    if (const int error = sink(CsvHeader()))
+      return error;
+  }
+  const TBlockFormatter blocks(study, base, std::max<std::uint64_t>(1, runner.BlockSize));
+  const unsigned workers = std::max(1u, runner.Workers);
+  if (workers == 1 || blocks.Blocks() == 1)
+    return RunOnThisThread(blocks, sink, progress);
+  return TParallelRun(blocks, workers).Run(workers, sink, progress);
+}
+
+int RunStudy(const TStudy &study, const TStudyBase &base, int fd, bool progress) {
+  TProgressBar bar(progress);
+  // Cases per block: large enough that handing out blocks costs nothing, small enough that
+  // the first rows come out at once and the bar moves smoothly.
+  const TStudyRunner runner{std::max(1u, std::thread::hardware_concurrency()), 2048};
+  return RunStudy(
+      study, base, runner, [fd](std::string_view bytes) { return WriteAll(fd, bytes); },
+      [&bar](std::uint64_t done, std::uint64_t total) { bar.Update(done, total); });
 }

@@ -7,6 +7,7 @@
 #include "core/Model.h"
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -107,7 +108,25 @@ void AppendCsvRow(std::string &out, const TInputData &in, const TCaseResult &res
 void AppendJsonRow(std::string &out, const TInputData &in, const TCaseResult &res,
                    const TUnits &units, unsigned knownInputs);
 
-// Evaluates every case and writes the rows to fd in case order (header first for CSV).
-// Returns 0, or the errno of a failed write. `progress` draws a bar on fd 2 once the
-// study has run for a second.
+// How a study is run: by how many threads, in blocks of how many cases. The rows are the
+// same whatever these are.
+struct TStudyRunner {
+  unsigned Workers = 1;           // threads that format blocks; 1 formats on the caller's
+  std::uint64_t BlockSize = 2048; // cases per block handed to a worker
+};
+// Takes the rows' bytes in case order, always on the thread that called RunStudy; returns 0,
+// or an errno that stops the study.
+using TRowSink = std::function<int(std::string_view bytes)>;
+// Told on RunStudy's thread after each block written: cases done, of total.
+using TStudyProgress = std::function<void(std::uint64_t done, std::uint64_t total)>;
+
+// Evaluates every case and hands the rows to the sink in case order (the CSV header
+// first), whatever the number of workers. Returns 0, or the first error of the sink,
+// after which no further row is formatted for long and none is handed on; every worker has
+// ended when it returns.
+int RunStudy(const TStudy &study, const TStudyBase &base, const TStudyRunner &runner,
+             const TRowSink &sink, const TStudyProgress &progress);
+
+// The batch command's study: rows written to fd by every core, a bar on fd 2 when
+// `progress` and the study has run for a second. Returns 0 or the errno of a failed write.
 int RunStudy(const TStudy &study, const TStudyBase &base, int fd, bool progress);

@@ -75,25 +75,33 @@ TRunResult Run(const TInputTexts &inputTexts, std::string_view fileNameText, int
   try {
     if (!fileOk(1, WriteInputSection(report, in)))
       return result;
-
-    TCalcResults res;
-    CalcGeometry(in, res);
-    CalcDragFlow(in, res);
-    if (!fileOk(2, WriteMeteringSection(report, res)))
+    // The model's stages run while the file is closed; each section is written as soon as
+    // the stage it reports has completed.
+    bool stopped = false;
+    const TModelRun model = RunModel(in, [&](TModelStage stage, const TCalcResults &res) {
+      switch (stage) {
+      case TModelStage::msGeometry:
+        return true;
+      case TModelStage::msDragFlow:
+        stopped = !fileOk(2, WriteMeteringSection(report, res));
+        break;
+      case TModelStage::msPumpZone:
+        stopped = !fileOk(3, WritePumpZoneSection(report, in, res));
+        break;
+      case TModelStage::msOptimumPumpZone:
+        stopped = !fileOk(4, WriteOptimumSection(report, in, res));
+        break;
+      }
+      return !stopped;
+    });
+    if (stopped)
       return result;
-
-    CalcPumpZone(in, res);
-    if (!fileOk(3, WritePumpZoneSection(report, in, res)))
+    if (model.Fault) {
+      // The run stops where the fault was raised; what reached the file stays there.
+      result.Outcome = roFault;
+      result.ArithmeticFault = model.Fault;
       return result;
-
-    CalcOptimumPumpZone(in, res);
-    if (!fileOk(4, WriteOptimumSection(report, in, res)))
-      return result;
-  } catch (const EArithmeticFault &fault) {
-    // The run stops where the fault was raised; what reached the file stays there.
-    result.Outcome = roFault;
-    result.ArithmeticFault = fault;
-    return result;
+    }
   } catch (const EFileFault &fault) {
     result.Outcome = roFault;
     result.FileFault = fault;

@@ -42,11 +42,7 @@ void BM_FourStages(benchmark::State &state) {
   TInputData in = Defaults();
   for (auto _ : state) {
     benchmark::DoNotOptimize(in);
-    TCalcResults r;
-    CalcGeometry(in, r);
-    CalcDragFlow(in, r);
-    CalcPumpZone(in, r);
-    CalcOptimumPumpZone(in, r);
+    const TModelRun r = RunModel(in, {});
     benchmark::DoNotOptimize(r);
   }
 }

@@ -75,6 +75,8 @@ const TGoldenCase GoldenCases[] = {
     {"units_error", {"--sweep", "rpm=1:2:2", "--flow-units", "kg-h"}},
 };
 
+void PrintTo(const TGoldenCase &c, std::ostream *os) { *os << c.Name; }
+
 std::filesystem::path GoldenPath(const char *name) {
   return std::filesystem::path(QUORVEL_SOURCE_DIR) / "tests/cli/golden" /
          (std::string(name) + ".txt");

@@ -346,8 +346,8 @@ TEST_P(ArithmeticFault, StopsTheRunAndLeavesWholeSections) {
       << result.FaultDescription();
   ASSERT_TRUE(result.ArithmeticFault.has_value());
   EXPECT_FALSE(result.FileFault.has_value());
-  EXPECT_STREQ(result.ArithmeticFault->Stage, c.stage);
-  EXPECT_EQ(result.ArithmeticFault->Step, c.step);
+  EXPECT_EQ(InfoOf(InfoOf(result.ArithmeticFault->Step).Stage).Name, c.stage);
+  EXPECT_EQ(InfoOf(result.ArithmeticFault->Step).Number, c.step);
   EXPECT_TRUE(Messages.Shown.empty()); // the run shows nothing of its own for a fault
   EXPECT_EQ(static_cast<int>(Stages.size()), c.sectionsWritten);
   EXPECT_EQ(Folder.entries(), std::vector<std::string>{"result.txt"}); // nothing deleted
