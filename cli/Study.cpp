@@ -16,42 +16,6 @@
 #include <thread>
 #include <unistd.h>
 
-double TUnits::ToPressure(double kgfCm2) const {
-  switch (Pressure) {
-  case TPressureUnit::puKgfCm2:
-    return kgfCm2;
-  case TPressureUnit::puMPa:
-    return kgfCm2 * KgfCm2ToMPa;
-  case TPressureUnit::puBar:
-    return kgfCm2 * KgfCm2ToBar;
-  case TPressureUnit::puPsi:
-    return kgfCm2 * KgfCm2ToPsi;
-  }
-  return kgfCm2;
-}
-
-double TUnits::ToFlow(double cm3S) const {
-  switch (Flow) {
-  case TFlowUnit::fuCm3S:
-    return cm3S;
-  case TFlowUnit::fuLH:
-    return cm3S * Cm3SToLH;
-  case TFlowUnit::fuKgH:
-    return cm3S * MeltDensity * Cm3SToLH; // g/s * 3600 s/h / 1000 g/kg
-  }
-  return cm3S;
-}
-
-std::string_view TUnits::PressureName() const {
-  constexpr std::string_view Names[] = {"kgf/cm2", "MPa", "bar", "psi"};
-  return Names[static_cast<int>(Pressure)];
-}
-
-std::string_view TUnits::FlowName() const {
-  constexpr std::string_view Names[] = {"cm3/s", "l/h", "kg/h"};
-  return Names[static_cast<int>(Flow)];
-}
-
 double TSweepAxis::Value(std::uint64_t i) const {
   if (i + 1 >= Count)
     return To;
@@ -128,6 +92,25 @@ bool FindName(std::string_view text, const std::string_view (&names)[N], T &valu
   return false;
 }
 
+// A unit by its option name in one of the units tables of core.
+template <typename T, std::size_t N>
+bool FindUnit(std::string_view text, const std::array<TUnitInfo, N> &units, T &value) {
+  for (std::size_t i = 0; i < N; ++i)
+    if (units[i].Option == text) {
+      value = static_cast<T>(i);
+      return true;
+    }
+  return false;
+}
+
+// "kgf-cm2, mpa, bar or psi": the option names of a units table.
+template <std::size_t N> std::string UnitChoices(const std::array<TUnitInfo, N> &units) {
+  std::string text;
+  for (std::size_t i = 0; i < N; ++i)
+    text += std::string(i == 0 ? "" : i + 1 == N ? " or " : ", ") + std::string(units[i].Option);
+  return text;
+}
+
 } // namespace
 
 bool ParseNumberPair(std::string_view text, char separator, double &from, double &to) {
@@ -192,15 +175,14 @@ TStudyParse ParseStudy(const TStudyTexts &texts, char separator) {
       return fail("--format: a sweep is written as csv or json, not as a report");
   }
   if (texts.Units) {
-    constexpr std::string_view Names[] = {"kgf-cm2", "mpa", "bar", "psi"};
-    if (!FindName(*texts.Units, Names, study.Units.Pressure))
-      return fail("--units: unknown unit " + Quoted(*texts.Units) + " (kgf-cm2, mpa, bar or psi)");
+    if (!FindUnit(*texts.Units, PressureUnits, study.Units.Pressure))
+      return fail("--units: unknown unit " + Quoted(*texts.Units) + " (" +
+                  UnitChoices(PressureUnits) + ")");
   }
   if (texts.FlowUnits) {
-    constexpr std::string_view Names[] = {"cm3-s", "l-h", "kg-h"};
-    if (!FindName(*texts.FlowUnits, Names, study.Units.Flow))
-      return fail("--flow-units: unknown unit " + Quoted(*texts.FlowUnits) +
-                  " (cm3-s, l-h or kg-h)");
+    if (!FindUnit(*texts.FlowUnits, FlowUnits, study.Units.Flow))
+      return fail("--flow-units: unknown unit " + Quoted(*texts.FlowUnits) + " (" +
+                  UnitChoices(FlowUnits) + ")");
   }
   if (texts.MeltDensity) {
     const auto density = TextToNumber(*texts.MeltDensity, separator);

@@ -5,6 +5,7 @@
 
 #include "core/InputData.h"
 #include "core/Model.h"
+#include "core/Units.h"
 
 #include <cstdint>
 #include <functional>
@@ -14,27 +15,6 @@
 #include <vector>
 
 enum class TOutputFormat { ofReport, ofCsv, ofJson };
-enum class TPressureUnit { puKgfCm2, puMPa, puBar, puPsi };
-enum class TFlowUnit { fuCm3S, fuLH, fuKgH };
-
-// Factors from the model's units (kgf/cm2, cm3/s) to the chosen ones. 1 kgf/cm2 is
-// 98066.5 Pa exactly (1 kgf = 9.80665 N); 1 psi is 0.45359237 kgf per 6.4516 cm2 exactly.
-inline constexpr double KgfCm2ToMPa = 0.0980665;
-inline constexpr double KgfCm2ToBar = 0.980665;
-inline constexpr double KgfCm2ToPsi = 6.4516 / 0.45359237; // 14.2233433...
-inline constexpr double Cm3SToLH = 3.6;                    // 3600 s/h, 1000 cm3/l
-
-struct TUnits {
-  TPressureUnit Pressure = TPressureUnit::puKgfCm2;
-  TFlowUnit Flow = TFlowUnit::fuCm3S;
-  double MeltDensity = 0; // g/cm3, for kg/h only
-
-  double ToPressure(double kgfCm2) const;
-  double ToFlow(double cm3S) const;
-  std::string_view PressureName() const; // "kgf/cm2", "MPa", "bar", "psi"
-  std::string_view FlowName() const;     // "cm3/s", "l/h", "kg/h"
-};
-
 // One swept input: COUNT values from FROM to TO, both included.
 struct TSweepAxis {
   int Field = 0; // index into InputFields

@@ -107,7 +107,7 @@ int WritePlot(const std::string &fileName, const TInputTexts &texts, char separa
   if (!rangeGiven)
     DefaultChartRange(in, from, to);
   const std::string svg =
-      ChartSvg(ComputeChart(in, from, to), in, units.ToPressure(1.0), units.PressureName());
+      ChartSvg(ComputeChart(in, from, to), in, InfoOf(units.Pressure).Factor, units.PressureName());
   FILE *file = std::fopen(fileName.c_str(), "wb");
   if (file == nullptr) {
     Say("--plot: cannot create '" + fileName + "': " + std::strerror(errno));
