@@ -19,7 +19,7 @@ const std::vector<std::string> PlainTexts = {"9.0", "0.39", "-14.433", "0.25",
 void BM_TextToNumber(benchmark::State &state) {
   for (auto _ : state)
     for (const std::string &t : FieldTexts)
-      benchmark::DoNotOptimize(TextToNumber(t));
+      benchmark::DoNotOptimize(TextToNumber(t, '.'));
   state.SetItemsProcessed(state.iterations() * static_cast<long>(FieldTexts.size()));
 }
 BENCHMARK(BM_TextToNumber);

@@ -100,7 +100,7 @@ TEST(ParseCliOptions, Table) {
     EXPECT_EQ(options.Error, "");
     if (c.action != Go)
       continue;
-    TInputTexts expected = DefaultInputTexts();
+    TInputTexts expected = DefaultInputTexts('.');
     for (std::size_t i = 0; i < InputFields.size(); ++i)
       if (const auto given = c.texts.find(InputFields[i].Option); given != c.texts.end())
         expected[i] = given->second;

@@ -32,7 +32,7 @@ std::string ValueLine(const char *label, const char *number) {
 
 // The default texts with the input of the batch option `option` set to `text`.
 TInputTexts DefaultsWith(std::string_view option, const char *text) {
-  TInputTexts texts = DefaultInputTexts();
+  TInputTexts texts = DefaultInputTexts('.');
   for (std::size_t i = 0; i < InputFields.size(); ++i)
     if (InputFields[i].Option == option)
       texts[i] = text;
@@ -94,7 +94,7 @@ TEST_F(RunTest, DefaultsWriteTheGoldenReport) {
   const std::string golden = GoldenDefaultReport();
   ASSERT_EQ(golden.size(), 1184u) << "tests/report/default_report.txt missing or wrong";
 
-  TRunResult result = Run(DefaultInputTexts(), "result.txt");
+  TRunResult result = Run(DefaultInputTexts('.'), "result.txt");
 
   EXPECT_EQ(result.Outcome, roFinished);
   EXPECT_EQ(result.FaultDescription(), "");
@@ -107,7 +107,7 @@ TEST_F(RunTest, DefaultsWriteTheGoldenReport) {
 
 TEST_F(RunTest, NameWithAFolderPartIsWrittenWhereItPoints) {
   fs::create_directory("sub");
-  TRunResult result = Run(DefaultInputTexts(), "sub/r.txt");
+  TRunResult result = Run(DefaultInputTexts('.'), "sub/r.txt");
   EXPECT_EQ(result.Outcome, roFinished);
   EXPECT_EQ(ReadFileBytes("sub/r.txt"), GoldenDefaultReport());
   EXPECT_EQ(Folder.entries(), std::vector<std::string>{"sub"});
@@ -122,7 +122,7 @@ TEST_F(RunTest, SecondRunWithTheSameNameLeavesTheSecondReportOnly) {
   for (const TInputTexts &first : firstRuns) {
     Run(first, "same.txt");
     ASSERT_TRUE(fs::exists("same.txt"));
-    EXPECT_EQ(Run(DefaultInputTexts(), "same.txt").Outcome, roFinished);
+    EXPECT_EQ(Run(DefaultInputTexts('.'), "same.txt").Outcome, roFinished);
     EXPECT_EQ(ReadFileBytes("same.txt"), GoldenDefaultReport());
   }
   EXPECT_TRUE(Messages.Shown.empty());
@@ -143,7 +143,7 @@ TEST_F(RunTest, NameIsFixedBeforeTheInputsAreRead) {
 TEST_F(RunTest, OnlyTheFirst255BytesOfTheNameReachTheFileSystem) {
   const std::string cut(255, 'q');
   const std::string name = cut + std::string(45, 'x'); // 300 bytes
-  TRunResult result = Run(DefaultInputTexts(), name);
+  TRunResult result = Run(DefaultInputTexts('.'), name);
   EXPECT_EQ(result.SaveFileName, cut);
 
   const long nameMax = ::pathconf(".", _PC_NAME_MAX);
@@ -185,7 +185,7 @@ TEST_F(RunTest, RejectedInputLeavesNoFileAndAnExistingFileUntouched) {
 
 TEST_F(RunTest, SeparatorOtherThanFullStopRejectsTheDefaults) {
   Separator = ',';
-  TRunResult result = Run(DefaultInputTexts(), "result.txt");
+  TRunResult result = Run(DefaultInputTexts('.'), "result.txt");
   EXPECT_EQ(result.Outcome, roInputRejected);
   EXPECT_EQ(Messages.Shown, std::vector<std::string>{InputRejectedText});
   EXPECT_TRUE(Folder.entries().empty());
@@ -201,7 +201,7 @@ TEST_F(RunTest, ReportNotCreatedCreatesNothing) {
       "afolder/", std::string("r\0.txt", 6)};
   for (const std::string &name : names) {
     Messages.Shown.clear();
-    TRunResult result = Run(DefaultInputTexts(), name);
+    TRunResult result = Run(DefaultInputTexts('.'), name);
     EXPECT_EQ(result.Outcome, roReportNotCreated) << '"' << name << '"';
     EXPECT_EQ(result.OpenStage, 1);
     EXPECT_FALSE(result.ArithmeticFault || result.FileFault);
@@ -251,7 +251,7 @@ TEST_F(RunTest, ReportLostBetweenStagesIsReportedOnceAndDeleted) {
       Messages.Shown.clear();
       Stages.clear();
       fs::remove_all("result.txt");
-      TRunResult result = Run(DefaultInputTexts(), "result.txt", [&c, lostAfter](int stage) {
+      TRunResult result = Run(DefaultInputTexts('.'), "result.txt", [&c, lostAfter](int stage) {
         if (stage == lostAfter)
           c.interfere();
       });
@@ -380,7 +380,7 @@ TEST_F(RunTest, PowerLawIndex160KeepsItsInputAndEarlierSections) {
 TEST_F(RunTest, WriteFailureAfterOpenIsAFaultWithItsErrorCode) {
   if (!fs::exists("/dev/full"))
     GTEST_SKIP() << "/dev/full is not available";
-  TRunResult result = Run(DefaultInputTexts(), "/dev/full");
+  TRunResult result = Run(DefaultInputTexts('.'), "/dev/full");
   EXPECT_EQ(result.Outcome, roFault);
   ASSERT_TRUE(result.FileFault.has_value());
   EXPECT_EQ(result.FileFault->ErrorCode, ENOSPC);
@@ -400,7 +400,7 @@ TEST_F(RunTest, SecondRunOnAReportInUseIsRefusedAndChangesNothing) {
   TRunResult second;
   std::string fileWhileRefused;
   RecordingMessages secondMessages;
-  const TRunResult first = Run(DefaultInputTexts(), "result.txt", [&](int stage) {
+  const TRunResult first = Run(DefaultInputTexts('.'), "result.txt", [&](int stage) {
     if (stage != 2)
       return;
     second = RunCalculation(DefaultsWith("rpm", "120"), "result.txt", '.', secondMessages);
@@ -415,7 +415,7 @@ TEST_F(RunTest, SecondRunOnAReportInUseIsRefusedAndChangesNothing) {
   EXPECT_EQ(ReadFileBytes("result.txt"), GoldenDefaultReport());
 
   // Once the first run has ended, the name is free again.
-  EXPECT_EQ(RunCalculation(DefaultInputTexts(), "result.txt", '.', secondMessages).Outcome,
+  EXPECT_EQ(RunCalculation(DefaultInputTexts('.'), "result.txt", '.', secondMessages).Outcome,
             roFinished);
 }
 
@@ -457,7 +457,7 @@ TEST_F(RunTest, ReportReplacedBetweenStagesEndsTheRunAndTouchesNothing) {
       Messages.Shown.clear();
       Stages.clear();
       std::string before;
-      const TRunResult result = Run(DefaultInputTexts(), "result.txt", [&](int stage) {
+      const TRunResult result = Run(DefaultInputTexts('.'), "result.txt", [&](int stage) {
         if (stage == after) {
           c.interfere();
           before = ReadFileBytes("result.txt");
