@@ -3,6 +3,7 @@
 // inputs that the step divided, took the logarithm of or raised to a power.
 #pragma once
 
+#include "core/Model.h"
 #include "run/Run.h"
 
 #include <string>
@@ -16,3 +17,8 @@ std::string CliRunMessage(const TRunResult &result, const TInputTexts &texts);
 // "\xHH" (two upper-case hex digits), so that a name or option text from the command line
 // can neither move the cursor nor pass for another text; other bytes as they are.
 std::string TerminalText(std::string_view text);
+
+// "division by zero in the pump zone, step 4 (--pump-depth is 0)": the fault's kind, its
+// stage and the step's number as `steps` give them (ModelSteps), and the inputs behind it.
+std::string CliFaultMessage(const EArithmeticFault &fault, const TInputTexts &texts,
+                            const std::array<TModelStepInfo, ModelStepCount> &steps);

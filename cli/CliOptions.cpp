@@ -4,49 +4,88 @@
 
 #include <array>
 #include <cstring>
+#include <optional>
+#include <utility>
 
 namespace {
 
 constexpr const char *ProgramName = "quorvel-report";
 
-// Long options: the nine inputs (index 0..8), those that take no argument, then those of
-// design studies and the chart.
-constexpr int HelpOption = InputCount;
-constexpr int VersionOption = InputCount + 1;
-constexpr int LocaleNumbersOption = InputCount + 2;
-constexpr int FirstStudyOption = InputCount + 3;
-constexpr std::string_view StudyOptionNames[] = {
-    "sweep", "format", "units", "flow-units", "melt-density", "plot", "plot-range"};
-constexpr int OptionCount = FirstStudyOption + static_cast<int>(std::size(StudyOptionNames));
+// What an option sets in TCliOptions, given its argument (empty for those without one).
+using TOptionSetter = void (*)(TCliOptions &, std::string_view);
 
-std::string_view OptionName(int option) {
-  if (option == HelpOption)
-    return "help";
-  if (option == VersionOption)
-    return "version";
-  if (option == LocaleNumbersOption)
-    return "locale-numbers";
-  if (option >= FirstStudyOption)
-    return StudyOptionNames[option - FirstStudyOption];
-  return InputFields[static_cast<std::size_t>(option)].Option;
+enum class TOptionAction { oaSet, oaHelp, oaVersion };
+
+// One long option: its name, whether it takes an argument, what it sets, and its line in
+// --help (empty where the input table or the study help gives it).
+struct TCliOption {
+  std::string_view Name;
+  bool TakesArgument;
+  TOptionAction Action;
+  TOptionSetter Set;
+  std::string_view Help;
+};
+
+template <std::size_t I> void SetInput(TCliOptions &options, std::string_view text) {
+  options.Texts[I] = std::string(text);
+  options.Given[I] = true;
 }
 
-// Keeps the text of a study or chart option; a repeated one (but --sweep) takes the last.
-void StoreStudyOption(TCliOptions &options, std::string_view name, std::string_view text) {
-  if (name == "sweep")
-    options.Study.Sweeps.emplace_back(text);
-  else if (name == "format")
-    options.Study.Format = std::string(text);
-  else if (name == "units")
-    options.Study.Units = std::string(text);
-  else if (name == "flow-units")
-    options.Study.FlowUnits = std::string(text);
-  else if (name == "melt-density")
-    options.Study.MeltDensity = std::string(text);
-  else if (name == "plot")
-    options.Plot = std::string(text);
-  else if (name == "plot-range")
-    options.PlotRange = std::string(text);
+template <std::optional<std::string> TStudyTexts::*Member>
+void SetStudyText(TCliOptions &options, std::string_view text) {
+  options.Study.*Member = std::string(text);
+}
+
+template <std::optional<std::string> TCliOptions::*Member>
+void SetText(TCliOptions &options, std::string_view text) {
+  options.*Member = std::string(text);
+}
+
+void SetSweep(TCliOptions &options, std::string_view text) {
+  options.Study.Sweeps.emplace_back(text);
+}
+
+void SetLocaleNumbers(TCliOptions &options, std::string_view) { options.LocaleNumbers = true; }
+
+template <std::size_t... I> constexpr auto InputOptions(std::index_sequence<I...>) {
+  return std::array<TCliOption, sizeof...(I)>{
+      {{InputFields[I].Option, true, TOptionAction::oaSet, &SetInput<I>, {}}...}};
+}
+
+// The long options: the nine inputs from the input table, then the others. A repeated
+// option takes its last argument, but --sweep, which adds an axis each time.
+constexpr std::array<TCliOption, 10> OtherOptions{{
+    {"help", false, TOptionAction::oaHelp, nullptr,
+     "  --help                      show this help and exit\n"},
+    {"version", false, TOptionAction::oaVersion, nullptr,
+     "  --version                   show the version and exit\n"},
+    {"locale-numbers", false, TOptionAction::oaSet, &SetLocaleNumbers,
+     "  --locale-numbers            read and write numbers with the locale's decimal symbol\n"},
+    {"sweep", true, TOptionAction::oaSet, &SetSweep, {}},
+    {"format", true, TOptionAction::oaSet, &SetStudyText<&TStudyTexts::Format>, {}},
+    {"units", true, TOptionAction::oaSet, &SetStudyText<&TStudyTexts::Units>, {}},
+    {"flow-units", true, TOptionAction::oaSet, &SetStudyText<&TStudyTexts::FlowUnits>, {}},
+    {"melt-density", true, TOptionAction::oaSet, &SetStudyText<&TStudyTexts::MeltDensity>, {}},
+    {"plot", true, TOptionAction::oaSet, &SetText<&TCliOptions::Plot>, {}},
+    {"plot-range", true, TOptionAction::oaSet, &SetText<&TCliOptions::PlotRange>, {}},
+}};
+
+constexpr auto Options = [] {
+  constexpr auto inputs = InputOptions(std::make_index_sequence<InputCount>());
+  std::array<TCliOption, inputs.size() + OtherOptions.size()> all{};
+  std::size_t i = 0;
+  for (const TCliOption &option : inputs)
+    all[i++] = option;
+  for (const TCliOption &option : OtherOptions)
+    all[i++] = option;
+  return all;
+}();
+
+const TCliOption &OptionNamed(std::string_view name) {
+  for (const TCliOption &option : Options)
+    if (option.Name == name)
+      return option;
+  return Options.front();
 }
 
 std::string Quoted(std::string_view text) { return "'" + std::string(text) + "'"; }
@@ -65,12 +104,12 @@ int FindOption(std::string_view name, std::string &candidates) {
     return -1;
   int found = -1;
   int matches = 0;
-  for (int option = 0; option < OptionCount; ++option) {
-    std::string_view full = OptionName(option);
+  for (std::size_t option = 0; option < Options.size(); ++option) {
+    const std::string_view full = Options[option].Name;
     if (full == name)
-      return option;
+      return static_cast<int>(option);
     if (full.starts_with(name)) {
-      found = option;
+      found = static_cast<int>(option);
       ++matches;
       candidates += " '--" + std::string(full) + "'";
     }
@@ -80,68 +119,52 @@ int FindOption(std::string_view name, std::string &candidates) {
 
 } // namespace
 
-TCliOptions ParseCliOptions(const std::vector<std::string_view> &args) {
-  TCliOptions options;
-  std::vector<std::string_view> operands;
-  bool optionsEnded = false;
+namespace {
 
-  for (std::size_t i = 0; i < args.size(); ++i) {
-    const std::string_view arg = args[i];
-    if (optionsEnded || arg == "-" || !arg.starts_with("-")) {
-      operands.push_back(arg);
-      continue;
-    }
-    if (arg == "--") {
-      optionsEnded = true;
-      continue;
-    }
-    if (!arg.starts_with("--"))
-      return UsageError("unrecognized option " + Quoted(arg));
+// One "--name[=text]" argument at args[i] (i moves past a separate argument): applies it to
+// `options`; a usage error, --help or --version comes back as the result to return.
+std::optional<TCliOptions> ApplyOption(const std::vector<std::string_view> &args, std::size_t &i,
+                                       TCliOptions &options) {
+  const std::string_view arg = args[i];
+  if (!arg.starts_with("--"))
+    return UsageError("unrecognized option " + Quoted(arg));
+  const std::string_view body = arg.substr(2);
+  const std::size_t equals = body.find('=');
+  const std::string_view name = body.substr(0, equals);
+  std::string candidates;
+  const int found = FindOption(name, candidates);
+  if (found == -1)
+    return UsageError("unrecognized option " + Quoted(arg));
+  if (found == -2)
+    return UsageError("option " + Quoted("--" + std::string(name)) +
+                      " is ambiguous; possibilities:" + candidates);
 
-    const std::string_view body = arg.substr(2);
-    const std::size_t equals = body.find('=');
-    const std::string_view name = body.substr(0, equals);
-    std::string candidates;
-    const int option = FindOption(name, candidates);
-    if (option == -1)
-      return UsageError("unrecognized option " + Quoted(arg));
-    if (option == -2)
-      return UsageError("option " + Quoted("--" + std::string(name)) +
-                        " is ambiguous; possibilities:" + candidates);
-
-    const std::string fullName = "--" + std::string(OptionName(option));
-    if (option == HelpOption || option == VersionOption) {
-      if (equals != std::string_view::npos)
-        return UsageError("option " + Quoted(fullName) + " doesn't allow an argument");
-      TCliOptions done;
-      done.Action = option == HelpOption ? TCliAction::caHelp : TCliAction::caVersion;
-      return done;
-    }
-    if (option == LocaleNumbersOption) {
-      if (equals != std::string_view::npos)
-        return UsageError("option " + Quoted(fullName) + " doesn't allow an argument");
-      options.LocaleNumbers = true;
-      continue;
-    }
-
-    // The text of an input may start with "-" (a negative number): the next argument is
-    // taken whatever it looks like.
-    std::string_view text;
-    if (equals != std::string_view::npos)
-      text = body.substr(equals + 1);
-    else if (i + 1 < args.size())
-      text = args[++i];
-    else
-      return UsageError("option " + Quoted(fullName) + " requires an argument");
-    if (option >= FirstStudyOption) {
-      StoreStudyOption(options, OptionName(option), text);
-    } else {
-      options.Texts[static_cast<std::size_t>(option)] = std::string(text);
-      options.Given[static_cast<std::size_t>(option)] = true;
-    }
+  const TCliOption &option = Options[static_cast<std::size_t>(found)];
+  const std::string fullName = "--" + std::string(option.Name);
+  if (!option.TakesArgument && equals != std::string_view::npos)
+    return UsageError("option " + Quoted(fullName) + " doesn't allow an argument");
+  if (option.Action != TOptionAction::oaSet) {
+    TCliOptions done;
+    done.Action =
+        option.Action == TOptionAction::oaHelp ? TCliAction::caHelp : TCliAction::caVersion;
+    return done;
   }
+  // The text of an input may start with "-" (a negative number): the next argument is
+  // taken whatever it looks like.
+  std::string_view text;
+  if (equals != std::string_view::npos)
+    text = body.substr(equals + 1);
+  else if (option.TakesArgument && i + 1 < args.size())
+    text = args[++i];
+  else if (option.TakesArgument)
+    return UsageError("option " + Quoted(fullName) + " requires an argument");
+  option.Set(options, text);
+  return std::nullopt;
+}
 
-  // A study, a csv or json output and a chart alone can do without FILE.
+// FILE from the operands: exactly one, or none for a study, a csv or json output or a
+// chart alone.
+TCliOptions WithOperands(TCliOptions options, const std::vector<std::string_view> &operands) {
   if (operands.empty() && (!options.Study.Sweeps.empty() || options.Study.Format || options.Plot))
     return options;
   if (operands.empty())
@@ -151,6 +174,25 @@ TCliOptions ParseCliOptions(const std::vector<std::string_view> &args) {
   options.FileName = std::string(operands[0]);
   options.FileGiven = true;
   return options;
+}
+
+} // namespace
+
+TCliOptions ParseCliOptions(const std::vector<std::string_view> &args) {
+  TCliOptions options;
+  std::vector<std::string_view> operands;
+  bool optionsEnded = false;
+  for (std::size_t i = 0; i < args.size(); ++i) {
+    const std::string_view arg = args[i];
+    if (optionsEnded || arg == "-" || !arg.starts_with("-")) {
+      operands.push_back(arg);
+    } else if (arg == "--") {
+      optionsEnded = true;
+    } else if (std::optional<TCliOptions> done = ApplyOption(args, i, options)) {
+      return *std::move(done);
+    }
+  }
+  return WithOperands(std::move(options), operands);
 }
 
 std::string CliUsageLine() { return "Usage: " + std::string(ProgramName) + " [OPTION]... FILE"; }
@@ -170,11 +212,11 @@ std::string CliHelpText() {
     left.resize(30, ' ');
     text += left + std::string(field.Caption) + " [" + std::string(field.DefaultText) + "]\n";
   }
-  text += "  --locale-numbers            read and write numbers with the locale's decimal symbol\n";
+  text += OptionNamed("locale-numbers").Help;
   text += StudyHelpText();
-  text += "  --help                      show this help and exit\n"
-          "  --version                   show the version and exit\n"
-          "  --                          end of options (FILE may then start with \"-\")\n"
+  text += OptionNamed("help").Help;
+  text += OptionNamed("version").Help;
+  text += "  --                          end of options (FILE may then start with \"-\")\n"
           "\n"
           "Exit status:\n"
           "  0  the report was written\n"

@@ -1,5 +1,12 @@
 // Command line of quorvel-report, the batch command over the calculation run: GNU long
 // options for the nine input texts, the report file name, --help and --version.
+//
+// Error convention of cli: parsing returns a value (caUsageError with a one-line Error, or a
+// TStudyParse with its Error); nothing in cli throws by design. Every failure ends as one
+// line on stderr, "quorvel-report: " and the message (cli/CliMessages.h), and one exit
+// status: 0 done, 1 a fault or a write error, 2 a usage error, 3 an input text that is not
+// a number, 4 a file that could not be created, 5 a report lost. An exception that escapes
+// anyway (bad_alloc) is told the same way with status 1.
 #pragma once
 
 #include "cli/Study.h"
@@ -16,8 +23,8 @@ enum class TCliAction { caRun, caHelp, caVersion, caUsageError };
 
 struct TCliOptions {
   TCliAction Action = TCliAction::caRun;
-  TInputTexts Texts = DefaultInputTexts(); // an option left out keeps the window's default text
-  std::array<bool, InputCount> Given{};    // which inputs the command line set
+  TInputTexts Texts = DefaultInputTexts('.'); // an option left out keeps the window's default text
+  std::array<bool, InputCount> Given{};       // which inputs the command line set
   std::string FileName;
   bool FileGiven = false;
   bool LocaleNumbers = false; // numbers in the locale's decimal symbol rather than "."

@@ -1,79 +1,13 @@
 #include "cli/Study.h"
 
 #include <algorithm>
-#include <atomic>
-#include <bit>
+#include <array>
 #include <cerrno>
 #include <charconv>
 #include <chrono>
-#include <cmath>
-#include <condition_variable>
-#include <cstdio>
-#include <cstring>
 #include <limits>
-#include <mutex>
 #include <thread>
 #include <unistd.h>
-
-double TUnits::ToPressure(double kgfCm2) const {
-  switch (Pressure) {
-  case TPressureUnit::puKgfCm2:
-    return kgfCm2;
-  case TPressureUnit::puMPa:
-    return kgfCm2 * KgfCm2ToMPa;
-  case TPressureUnit::puBar:
-    return kgfCm2 * KgfCm2ToBar;
-  case TPressureUnit::puPsi:
-    return kgfCm2 * KgfCm2ToPsi;
-  }
-  return kgfCm2;
-}
-
-double TUnits::ToFlow(double cm3S) const {
-  switch (Flow) {
-  case TFlowUnit::fuCm3S:
-    return cm3S;
-  case TFlowUnit::fuLH:
-    return cm3S * Cm3SToLH;
-  case TFlowUnit::fuKgH:
-    return cm3S * MeltDensity * Cm3SToLH; // g/s * 3600 s/h / 1000 g/kg
-  }
-  return cm3S;
-}
-
-std::string_view TUnits::PressureName() const {
-  constexpr std::string_view Names[] = {"kgf/cm2", "MPa", "bar", "psi"};
-  return Names[static_cast<int>(Pressure)];
-}
-
-std::string_view TUnits::FlowName() const {
-  constexpr std::string_view Names[] = {"cm3/s", "l/h", "kg/h"};
-  return Names[static_cast<int>(Flow)];
-}
-
-double TSweepAxis::Value(std::uint64_t i) const {
-  if (i + 1 >= Count)
-    return To;
-  return std::lerp(From, To, static_cast<double>(i) / static_cast<double>(Count - 1));
-}
-
-std::uint64_t TStudy::CaseCount() const {
-  std::uint64_t n = 1;
-  for (const TSweepAxis &axis : Axes)
-    n *= axis.Count;
-  return n;
-}
-
-TInputData TStudy::CaseInputs(const TInputData &base, std::uint64_t i) const {
-  TInputData in = base;
-  // The last axis varies fastest.
-  for (std::size_t a = Axes.size(); a-- > 0;) {
-    const TSweepAxis &axis = Axes[a];
-    in.*InputFields[static_cast<std::size_t>(axis.Field)].Member = axis.Value(i % axis.Count);
-    i /= axis.Count;
-  }
-  return in;
-}
 
 std::string StudyHelpText() {
   return "\n"
@@ -136,6 +70,25 @@ bool FindName(std::string_view text, const std::string_view (&names)[N], T &valu
       return true;
     }
   return false;
+}
+
+// A unit by its option name in one of the units tables of core.
+template <typename T, std::size_t N>
+bool FindUnit(std::string_view text, const std::array<TUnitInfo, N> &units, T &value) {
+  for (std::size_t i = 0; i < N; ++i)
+    if (units[i].Option == text) {
+      value = static_cast<T>(i);
+      return true;
+    }
+  return false;
+}
+
+// "kgf-cm2, mpa, bar or psi": the option names of a units table.
+template <std::size_t N> std::string UnitChoices(const std::array<TUnitInfo, N> &units) {
+  std::string text;
+  for (std::size_t i = 0; i < N; ++i)
+    text += std::string(i == 0 ? "" : i + 1 == N ? " or " : ", ") + std::string(units[i].Option);
+  return text;
 }
 
 } // namespace
@@ -203,15 +156,14 @@ TStudyParse ParseStudy(const TStudyTexts &texts, char separator) {
       return fail("--format: a sweep is written as csv or json, not as a report");
   }
   if (texts.Units) {
-    constexpr std::string_view Names[] = {"kgf-cm2", "mpa", "bar", "psi"};
-    if (!FindName(*texts.Units, Names, study.Units.Pressure))
-      return fail("--units: unknown unit " + Quoted(*texts.Units) + " (kgf-cm2, mpa, bar or psi)");
+    if (!FindUnit(*texts.Units, PressureUnits, study.Units.Pressure))
+      return fail("--units: unknown unit " + Quoted(*texts.Units) + " (" +
+                  UnitChoices(PressureUnits) + ")");
   }
   if (texts.FlowUnits) {
-    constexpr std::string_view Names[] = {"cm3-s", "l-h", "kg-h"};
-    if (!FindName(*texts.FlowUnits, Names, study.Units.Flow))
-      return fail("--flow-units: unknown unit " + Quoted(*texts.FlowUnits) +
-                  " (cm3-s, l-h or kg-h)");
+    if (!FindUnit(*texts.FlowUnits, FlowUnits, study.Units.Flow))
+      return fail("--flow-units: unknown unit " + Quoted(*texts.FlowUnits) + " (" +
+                  UnitChoices(FlowUnits) + ")");
   }
   if (texts.MeltDensity) {
     const auto density = TextToNumber(*texts.MeltDensity, separator);
@@ -225,196 +177,7 @@ TStudyParse ParseStudy(const TStudyTexts &texts, char separator) {
   return parse;
 }
 
-std::string_view CaseOutcomeName(TCaseOutcome outcome) {
-  constexpr std::string_view Names[] = {"finished", "input-rejected", "division-by-zero",
-                                        "invalid-operation", "overflow"};
-  return Names[static_cast<int>(outcome)];
-}
-
-TCaseResult EvaluateCase(const TInputData &in) {
-  TCaseResult r;
-  int stage = 0;
-  double newtonian = TCalcResults::Unset;
-  try {
-    CalcGeometry(in, r.Res);
-    stage = 1;
-    CalcDragFlow(in, r.Res);
-    stage = 2;
-    CalcPumpZone(in, r.Res);
-    stage = 3;
-    newtonian = r.Res.NewtonianPeakPressure;
-    CalcOptimumPumpZone(in, r.Res);
-    return r;
-  } catch (const EArithmeticFault &fault) {
-    switch (fault.Kind) {
-    case TArithKind::akDivisionByZero:
-      r.Outcome = TCaseOutcome::coDivisionByZero;
-      break;
-    case TArithKind::akInvalidOperation:
-      r.Outcome = TCaseOutcome::coInvalidOperation;
-      break;
-    case TArithKind::akOverflow:
-      r.Outcome = TCaseOutcome::coOverflow;
-      break;
-    }
-  }
-  // Every field the model stored is shown as it was stored, and a field it did not store
-  // stays unset (empty), with one exception: a pressure that the faulting stage had stored
-  // in gf/cm2 and not yet divided by 1000 would read a thousand times too high in its
-  // kgf/cm2 column, so it counts as not stored. After CalcPumpZone's ratio (step 6) nothing
-  // can fault, so a faulting CalcPumpZone holds its two pressures in gf/cm2, and a faulting
-  // CalcOptimumPumpZone its peak and its second Newtonian value; the completed
-  // CalcPumpZone's Newtonian value in kgf/cm2 is the one to show.
-  constexpr double U = TCalcResults::Unset;
-  TCalcResults &s = r.Res;
-  if (stage == 2)
-    s.MaxPressure = s.NewtonianPeakPressure = U;
-  if (stage == 3) {
-    s.PeakMaxPressure = U;
-    s.NewtonianPeakPressure = newtonian;
-  }
-  return r;
-}
-
 namespace {
-
-enum class TColumnKind { ckInput, ckOutcome, ckPlain, ckPressure, ckFlow };
-
-struct TColumn {
-  std::string_view Name;
-  TColumnKind Kind;
-  int Input;                    // ckInput: index into InputFields
-  double TCalcResults::*Result; // result columns
-};
-
-constexpr TColumn InputColumn(int i) {
-  return {InputFields[static_cast<std::size_t>(i)].Option, TColumnKind::ckInput, i, nullptr};
-}
-
-// The columns of CSV and the keys of JSON, in this order.
-constexpr TColumn Columns[] = {
-    InputColumn(0),
-    InputColumn(1),
-    InputColumn(2),
-    InputColumn(3),
-    InputColumn(4),
-    InputColumn(5),
-    InputColumn(6),
-    InputColumn(7),
-    InputColumn(8),
-    {"outcome", TColumnKind::ckOutcome, -1, nullptr},
-    {"rev-per-sec", TColumnKind::ckPlain, -1, &TCalcResults::RevPerSec},
-    {"helix-angle", TColumnKind::ckPlain, -1, &TCalcResults::HelixAngle},
-    {"drag-flow", TColumnKind::ckFlow, -1, &TCalcResults::DragFlow},
-    {"pump-length", TColumnKind::ckPlain, -1, &TCalcResults::PumpLength},
-    {"max-pressure", TColumnKind::ckPressure, -1, &TCalcResults::MaxPressure},
-    {"newtonian-peak-pressure", TColumnKind::ckPressure, -1, &TCalcResults::NewtonianPeakPressure},
-    {"dimensionless-pressure", TColumnKind::ckPlain, -1, &TCalcResults::DimensionlessPressure},
-    {"optimum-pump-depth", TColumnKind::ckPlain, -1, &TCalcResults::OptimumPumpDepth},
-    {"peak-max-pressure", TColumnKind::ckPressure, -1, &TCalcResults::PeakMaxPressure},
-    {"opt-dimensionless-pressure", TColumnKind::ckPlain, -1,
-     &TCalcResults::OptDimensionlessPressure},
-};
-static_assert(std::size(Columns) == InputCount + 11);
-
-// The value of a numeric column, NaN when there is none to write.
-double ColumnValue(const TColumn &column, const TInputData &in, const TCaseResult &res,
-                   const TUnits &units, unsigned knownInputs) {
-  switch (column.Kind) {
-  case TColumnKind::ckInput:
-    return (knownInputs >> column.Input & 1u)
-               ? in.*InputFields[static_cast<std::size_t>(column.Input)].Member
-               : TCalcResults::Unset;
-  case TColumnKind::ckPlain:
-    return res.Res.*column.Result;
-  case TColumnKind::ckPressure:
-    return units.ToPressure(res.Res.*column.Result);
-  case TColumnKind::ckFlow:
-    return units.ToFlow(res.Res.*column.Result);
-  case TColumnKind::ckOutcome:
-    break;
-  }
-  return TCalcResults::Unset;
-}
-
-// The text of a column's number in the row before.
-struct TColumnText {
-  bool Valid = false;
-  unsigned char Length = 0;
-  std::uint64_t Bits = 0;
-  char Text[32];
-};
-struct TRowTexts {
-  TColumnText Columns[InputCount + 11];
-};
-
-// A row is put together in a fixed buffer and appended at once: appending piece by piece
-// to the block's string cost a fifth of a sweep. 20 numbers of at most 24 characters and
-// the JSON keys (about 820 characters at most) fit with room to spare.
-class TRowBuffer {
-public:
-  void Put(char c) { *End++ = c; }
-  void Put(std::string_view text) {
-    std::memcpy(End, text.data(), text.size());
-    End += text.size();
-  }
-  // Shortest text that reads back as the same double; false for NaN and infinities (a
-  // converted value beyond the double range), which are written as "no value". In a sweep
-  // most columns repeat the row before (the inputs that are not swept, the results that do
-  // not depend on the swept ones), so a column's last text is kept and reused for the same
-  // bits: the conversion was most of the cost of writing a row.
-  bool PutNumber(double value, TColumnText &last) {
-    if (!std::isfinite(value))
-      return false;
-    const std::uint64_t bits = std::bit_cast<std::uint64_t>(value);
-    if (!last.Valid || last.Bits != bits) {
-      last.Length = static_cast<unsigned char>(
-          std::to_chars(last.Text, last.Text + sizeof last.Text, value).ptr - last.Text);
-      last.Bits = bits;
-      last.Valid = true;
-    }
-    Put(std::string_view(last.Text, last.Length));
-    return true;
-  }
-  std::string_view Text() const { return {Buffer, static_cast<std::size_t>(End - Buffer)}; }
-
-private:
-  char Buffer[1536];
-  char *End = Buffer;
-};
-
-template <bool Json>
-void AppendRow(std::string &out, const TInputData &in, const TCaseResult &res, const TUnits &units,
-               unsigned knownInputs, TRowTexts &last) {
-  TRowBuffer row;
-  std::size_t c = 0;
-  if (Json)
-    row.Put('{');
-  bool first = true;
-  for (const TColumn &column : Columns) {
-    if (!first)
-      row.Put(',');
-    first = false;
-    if (Json) {
-      row.Put('"');
-      row.Put(column.Name);
-      row.Put("\":");
-    }
-    if (column.Kind == TColumnKind::ckOutcome) {
-      if (Json)
-        row.Put('"');
-      row.Put(CaseOutcomeName(res.Outcome));
-      if (Json)
-        row.Put('"');
-    } else if (!row.PutNumber(ColumnValue(column, in, res, units, knownInputs), last.Columns[c]) &&
-               Json) {
-      row.Put("null");
-    }
-    ++c;
-  }
-  row.Put(Json ? "}\n" : "\n");
-  out.append(row.Text());
-}
 
 int WriteAll(int fd, std::string_view bytes) {
   while (!bytes.empty()) {
@@ -427,10 +190,6 @@ int WriteAll(int fd, std::string_view bytes) {
   }
   return 0;
 }
-
-// Cases per block: large enough that handing out blocks costs nothing, small enough that
-// the first rows come out at once and the bar moves smoothly.
-constexpr std::uint64_t BlockSize = 2048;
 
 class TProgressBar {
 public:
@@ -465,136 +224,12 @@ private:
 
 } // namespace
 
-std::string CsvHeader() {
-  std::string header;
-  for (const TColumn &column : Columns) {
-    if (!header.empty())
-      header += ',';
-    header += column.Name;
-  }
-  return header + "\n";
-}
-
-void AppendCsvRow(std::string &out, const TInputData &in, const TCaseResult &res,
-                  const TUnits &units, unsigned knownInputs) {
-  TRowTexts last;
-  AppendRow<false>(out, in, res, units, knownInputs, last);
-}
-
-void AppendJsonRow(std::string &out, const TInputData &in, const TCaseResult &res,
-                   const TUnits &units, unsigned knownInputs) {
-  TRowTexts last;
-  AppendRow<true>(out, in, res, units, knownInputs, last);
-}
-
 int RunStudy(const TStudy &study, const TStudyBase &base, int fd, bool progress) {
-  const bool json = study.Format == TOutputFormat::ofJson;
-  unsigned known = base.RejectedField < 0 ? (1u << InputCount) - 1 : (1u << base.RejectedField) - 1;
-  for (const TSweepAxis &axis : study.Axes)
-    known |= 1u << axis.Field;
-
-  if (!json) {
-    if (const int error = WriteAll(fd, CsvHeader()))
-      return error;
-  }
-
-  const std::uint64_t total = study.CaseCount();
-  const std::uint64_t blocks = (total + BlockSize - 1) / BlockSize;
-  auto formatBlock = [&](std::uint64_t block, std::string &out) {
-    out.clear();
-    TRowTexts last; // per block: blocks are formatted on any thread
-    const std::uint64_t end = std::min(total, (block + 1) * BlockSize);
-    for (std::uint64_t i = block * BlockSize; i < end; ++i) {
-      const TInputData in = study.CaseInputs(base.In, i);
-      TCaseResult res;
-      if (base.RejectedField >= 0)
-        res.Outcome = TCaseOutcome::coInputRejected;
-      else
-        res = EvaluateCase(in);
-      if (json)
-        AppendRow<true>(out, in, res, study.Units, known, last);
-      else
-        AppendRow<false>(out, in, res, study.Units, known, last);
-    }
-  };
-
   TProgressBar bar(progress);
-  const unsigned workers = std::max(1u, std::thread::hardware_concurrency());
-  if (workers == 1 || blocks == 1) {
-    std::string out;
-    for (std::uint64_t b = 0; b < blocks; ++b) {
-      formatBlock(b, out);
-      if (const int error = WriteAll(fd, out))
-        return error;
-      bar.Update((b + 1) * BlockSize, total);
-    }
-    return 0;
-  }
-
-  // Workers take blocks in order and format each into a slot of a ring; this thread
-  // writes the slots in block order. A worker waits while its block would run more than
-  // the ring ahead of the writer, so memory stays bounded whatever the study's size.
-  const std::uint64_t ringSize = 4 * static_cast<std::uint64_t>(workers);
-  struct TSlot {
-    std::string Text;
-    bool Ready = false;
-  };
-  std::vector<TSlot> ring(ringSize);
-  std::mutex mutex;
-  std::condition_variable changed;
-  std::uint64_t nextBlock = 0, written = 0;
-  bool stop = false;
-
-  auto work = [&] {
-    std::string out;
-    for (;;) {
-      std::uint64_t block;
-      {
-        std::unique_lock lock(mutex);
-        changed.wait(lock,
-                     [&] { return stop || nextBlock >= blocks || nextBlock < written + ringSize; });
-        if (stop || nextBlock >= blocks)
-          return;
-        block = nextBlock++;
-      }
-      formatBlock(block, out);
-      {
-        std::lock_guard lock(mutex);
-        TSlot &slot = ring[block % ringSize];
-        slot.Text.swap(out);
-        slot.Ready = true;
-      }
-      changed.notify_all();
-    }
-  };
-
-  std::vector<std::thread> threads;
-  for (unsigned t = 0; t < workers; ++t)
-    threads.emplace_back(work);
-
-  int error = 0;
-  std::string text;
-  while (written < blocks) {
-    {
-      std::unique_lock lock(mutex);
-      TSlot &slot = ring[written % ringSize];
-      changed.wait(lock, [&] { return slot.Ready; });
-      text.swap(slot.Text);
-      slot.Ready = false;
-    }
-    error = WriteAll(fd, text);
-    {
-      std::lock_guard lock(mutex);
-      ++written;
-      if (error != 0)
-        stop = true;
-    }
-    changed.notify_all();
-    if (error != 0)
-      break;
-    bar.Update(std::min(total, written * BlockSize), total);
-  }
-  for (std::thread &thread : threads)
-    thread.join();
-  return error;
+  // Cases per block: large enough that handing out blocks costs nothing, small enough that
+  // the first rows come out at once and the bar moves smoothly.
+  const TStudyRunner runner{std::max(1u, std::thread::hardware_concurrency()), 2048};
+  return RunStudy(
+      study, base, runner, [fd](std::string_view bytes) { return WriteAll(fd, bytes); },
+      [&bar](std::uint64_t done, std::uint64_t total) { bar.Update(done, total); });
 }

@@ -11,17 +11,7 @@ const char *EQuorvelFault::what() const noexcept {
   return WhatCache.c_str();
 }
 
-std::string EArithmeticFault::Description() const {
-  switch (Kind) {
-  case TArithKind::akDivisionByZero:
-    return "Floating point division by zero";
-  case TArithKind::akInvalidOperation:
-    return "Invalid floating point operation";
-  case TArithKind::akOverflow:
-    return "Floating point overflow";
-  }
-  return "Floating point fault";
-}
+std::string EArithmeticFault::Description() const { return std::string(NamesOf(Kind).Description); }
 
 std::string EFileFault::Description() const {
   std::string text = "File error";

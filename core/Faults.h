@@ -1,11 +1,74 @@
 // Faults that end a calculation run: arithmetic faults of the extrusion model and
 // file faults of the report file and the folder browser.
+//
+// Error convention of core: the model's stages and RunModel's callers see faults as
+// exceptions derived from EQuorvelFault. An arithmetic fault (EArithmeticFault) is raised by
+// a model stage at the step whose operation divided by zero, took the logarithm of zero or
+// of a negative number, or left the range of its format; RunModel catches it and returns it
+// with the results. A file fault (EFileFault) is raised by the report's writer after a
+// successful open and is never caught in core. Expected failures are values, not
+// exceptions: ReadInputs returns the first rejected field, TextToNumber an empty optional.
 #pragma once
 
+#include <array>
 #include <exception>
 #include <string>
+#include <string_view>
 
 enum class TArithKind { akDivisionByZero, akInvalidOperation, akOverflow };
+
+// The names of a kind of arithmetic fault, each written once.
+struct TArithKindNames {
+  TArithKind Kind;
+  std::string_view Description; // the general error report's text
+  std::string_view Phrase;      // within a sentence of the batch command
+  std::string_view Key;         // the outcome column of study rows
+};
+inline constexpr std::array<TArithKindNames, 3> ArithKindNames{{
+    {TArithKind::akDivisionByZero, "Floating point division by zero", "division by zero",
+     "division-by-zero"},
+    {TArithKind::akInvalidOperation, "Invalid floating point operation",
+     "invalid floating-point operation", "invalid-operation"},
+    {TArithKind::akOverflow, "Floating point overflow", "floating-point overflow", "overflow"},
+}};
+constexpr const TArithKindNames &NamesOf(TArithKind kind) {
+  return ArithKindNames[static_cast<std::size_t>(kind)];
+}
+
+// The four stages of the model, in calling order.
+enum class TModelStage { msGeometry, msDragFlow, msPumpZone, msOptimumPumpZone };
+inline constexpr int ModelStageCount = 4;
+
+// Every step of the four stages, in order; ModelSteps (core/Model.h) says which stage each
+// belongs to, the number it goes by, and what a fault there leaves behind.
+enum class TModelStep {
+  // CalcGeometry
+  spRevPerSec,
+  spPitchOverCircumference,
+  spHelixAngle,
+  // CalcDragFlow
+  spDragScale,
+  spFlightFactor,
+  spDragFlow,
+  // CalcPumpZone
+  spPumpLength,
+  spPressureFactor,
+  spPressureOverTan,
+  spMaxPressure,
+  spNewtonianPeak,
+  spDimensionlessPressure,
+  spPumpZoneToKgf,
+  // CalcOptimumPumpZone
+  spOptimumDepth,
+  spOptimumNewtonianPeak,
+  spViscousFactor,
+  spShearFactor,
+  spIndexFactor,
+  spPeakMaxPressure,
+  spOptDimensionlessPressure,
+  spOptimumToKgf,
+};
+inline constexpr int ModelStepCount = 21;
 
 // Base of every fault that reaches the general error report.
 class EQuorvelFault : public std::exception {
@@ -20,13 +83,11 @@ protected:
 
 class EArithmeticFault : public EQuorvelFault {
 public:
-  EArithmeticFault(TArithKind kind, const char *stage, int step) noexcept
-      : Kind(kind), Stage(stage), Step(step) {}
+  EArithmeticFault(TArithKind kind, TModelStep step) noexcept : Kind(kind), Step(step) {}
   std::string Description() const override;
 
   TArithKind Kind;
-  const char *Stage; // name of the model stage, e.g. "CalcPumpZone"
-  int Step;          // step of that stage at which the fault was raised
+  TModelStep Step; // where it was raised; its stage and number are in ModelSteps
 };
 
 class EFileFault : public EQuorvelFault {

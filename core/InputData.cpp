@@ -15,7 +15,7 @@ TInputTexts DefaultInputTexts(char separator) {
 
 TInputData DefaultInputData() {
   TInputData data;
-  (void)ReadInputs(DefaultInputTexts(), data);
+  (void)ReadInputs(DefaultInputTexts('.'), data, '.');
   return data;
 }
 

@@ -1,5 +1,8 @@
 // The nine input quantities of one run, described once; the rule by which a field's text
-// becomes a number; and ReadInputs, the first stage of every run.
+// becomes a number; and ReadInputs, the first stage of every run. Errors follow core's
+// convention (core/Faults.h): a text that does not convert is a value, never an exception.
+// The decimal separator is always passed in: the rule that picks it from a locale is
+// DecimalSeparatorFor, and no function here assumes ".".
 #pragma once
 
 #include <array>
@@ -51,7 +54,7 @@ inline constexpr std::array<TInputField, InputCount> InputFields{{
 }};
 
 // The default texts with `separator` in place of ".", so that they read back under it.
-TInputTexts DefaultInputTexts(char separator = '.');
+TInputTexts DefaultInputTexts(char separator);
 // The window's default inputs as numbers.
 TInputData DefaultInputData();
 
@@ -63,7 +66,7 @@ extern const char *const InputMessage; // "Input data is not proper, change and 
 char DecimalSeparatorFor(std::string_view decimalPoint);
 
 // Converts one field's text with the given decimal separator; std::nullopt is a rejection.
-std::optional<double> TextToNumber(std::string_view text, char separator = '.');
+std::optional<double> TextToNumber(std::string_view text, char separator);
 
 struct TReadInputsResult {
   bool InputOk = true;
@@ -72,4 +75,4 @@ struct TReadInputsResult {
 
 // Converts the nine texts in order and stops at the first rejection; later fields are not
 // read. Shows nothing: what the user is told is the caller's business.
-TReadInputsResult ReadInputs(const TInputTexts &texts, TInputData &data, char separator = '.');
+TReadInputsResult ReadInputs(const TInputTexts &texts, TInputData &data, char separator);

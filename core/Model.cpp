@@ -17,10 +17,10 @@ using LD = long double;
 constexpr LD Pi = 3.1415926535897932385L;
 
 // Where the current operation stands, for the fault it may raise.
+// The step's identity, not its number, is what a fault carries: ModelSteps numbers it.
 struct TStep {
-  const char *Stage;
-  int Step;
-  [[noreturn]] void Raise(TArithKind kind) const { throw EArithmeticFault(kind, Stage, Step); }
+  TModelStep Step;
+  [[noreturn]] void Raise(TArithKind kind) const { throw EArithmeticFault(kind, Step); }
 };
 
 // An extended-precision result that left the 15-bit exponent range.
@@ -82,83 +82,129 @@ LD NewtonianPeak(const TInputData &in, const TCalcResults &res, const TStep &at)
 } // namespace
 
 void CalcGeometry(const TInputData &in, TCalcResults &res) {
-  const char *stage = "CalcGeometry";
-  {
-    TStep at{stage, 1};
-    Store(res.RevPerSec, Div(in.Rpm, 60, at), at);
-  }
-  TStep at{stage, 2};
+  TStep at{TModelStep::spRevPerSec};
+  Store(res.RevPerSec, Div(in.Rpm, 60, at), at);
+  at.Step = TModelStep::spPitchOverCircumference;
   LD q = Div(in.ScrewPitch, Mul(Pi, in.BarrelDiameter, at), at);
-  at.Step = 3;
+  at.Step = TModelStep::spHelixAngle;
   Store(res.HelixAngle, atanl(q), at);
 }
 
 void CalcDragFlow(const TInputData &in, TCalcResults &res) {
   static constexpr LD HalfPiSquared = Pi * Pi / 2;
   const LD D = in.BarrelDiameter;
-  TStep at{"CalcDragFlow", 1};
+  TStep at{TModelStep::spDragScale};
   LD G = Mul(Mul(Mul(Mul(HalfPiSquared, D, at), D, at), in.MeterDepth, at), res.RevPerSec, at);
-  at.Step = 2;
+  at.Step = TModelStep::spFlightFactor;
   G = Mul(G, Sub(1, Div(in.FlightWidth, in.ScrewPitch, at), at), at);
-  at.Step = 3;
+  at.Step = TModelStep::spDragFlow;
   const LD theta = res.HelixAngle;
   Store(res.DragFlow, Mul(Mul(sinl(theta), G, at), cosl(theta), at), at);
 }
 
 void CalcPumpZone(const TInputData &in, TCalcResults &res) {
   const LD D = in.BarrelDiameter, H = in.MeterDepth, n = in.PowerLawIndex, hp = in.PumpDepth;
-  TStep at{"CalcPumpZone", 1};
+  TStep at{TModelStep::spPumpLength};
   Store(res.PumpLength, Mul(in.ScrewPitch, in.PumpLD, at), at);
   const LD Lz = res.PumpLength;
 
-  at.Step = 2;
+  at.Step = TModelStep::spPressureFactor;
   const LD piDN = Mul(Mul(Pi, D, at), res.RevPerSec, at);
   LD A = Mul(Mul(Mul(Power(piDN, n, at), 6, at), in.Viscosity, at), Lz, at);
 
-  at.Step = 3;
+  at.Step = TModelStep::spPressureOverTan;
   LD B = Mul(Div(A, Tan(res.HelixAngle, at), at), Sub(hp, H, at), at);
 
-  at.Step = 4;
+  at.Step = TModelStep::spMaxPressure;
   Store(res.MaxPressure, Div(B, Power(hp, Add(n, 2, at), at), at), at);
 
-  at.Step = 5;
+  at.Step = TModelStep::spNewtonianPeak;
   Store(res.NewtonianPeakPressure, NewtonianPeak(in, res, at), at);
 
-  at.Step = 6;
+  at.Step = TModelStep::spDimensionlessPressure;
   Store(res.DimensionlessPressure, Div(res.MaxPressure, res.NewtonianPeakPressure, at), at);
 
-  at.Step = 7;
+  at.Step = TModelStep::spPumpZoneToKgf;
   Store(res.MaxPressure, Div(res.MaxPressure, 1000, at), at);
   Store(res.NewtonianPeakPressure, Div(res.NewtonianPeakPressure, 1000, at), at);
 }
 
 void CalcOptimumPumpZone(const TInputData &in, TCalcResults &res) {
   const LD D = in.BarrelDiameter, H = in.MeterDepth, n = in.PowerLawIndex;
-  TStep at{"CalcOptimumPumpZone", 1};
+  TStep at{TModelStep::spOptimumDepth};
   Store(res.OptimumPumpDepth, Div(Mul(Add(n, 2, at), H, at), Add(n, 1, at), at), at);
 
-  at.Step = 2;
+  at.Step = TModelStep::spOptimumNewtonianPeak;
   Store(res.NewtonianPeakPressure, NewtonianPeak(in, res, at), at);
 
-  at.Step = 3;
+  at.Step = TModelStep::spViscousFactor;
   const LD C = Div(Mul(Mul(6, in.Viscosity, at), res.PumpLength, at), Tan(res.HelixAngle, at), at);
 
-  at.Step = 4;
+  at.Step = TModelStep::spShearFactor;
   const LD piDN = Mul(Mul(Pi, D, at), res.RevPerSec, at);
   const LD E = Mul(Power(Div(piDN, H, at), n, at), C, at);
 
-  at.Step = 5;
+  at.Step = TModelStep::spIndexFactor;
   const LD n1 = Add(n, 1, at);
   const LD F = Mul(E, Power(n1, n1, at), at);
 
-  at.Step = 6;
+  at.Step = TModelStep::spPeakMaxPressure;
   const LD n2 = Add(n, 2, at);
   Store(res.PeakMaxPressure, Div(F, Mul(Power(n2, n2, at), H, at), at), at);
 
-  at.Step = 7;
+  at.Step = TModelStep::spOptDimensionlessPressure;
   Store(res.OptDimensionlessPressure, Div(res.PeakMaxPressure, res.NewtonianPeakPressure, at), at);
 
-  at.Step = 8;
+  at.Step = TModelStep::spOptimumToKgf;
   Store(res.PeakMaxPressure, Div(res.PeakMaxPressure, 1000, at), at);
   Store(res.NewtonianPeakPressure, Div(res.NewtonianPeakPressure, 1000, at), at);
+}
+
+std::array<double TInputData::*, 2>
+FaultInputs(const std::array<TModelStepInfo, ModelStepCount> &steps, TModelStep step,
+            TArithKind kind) {
+  const TModelStepInfo &info = steps[static_cast<std::size_t>(step)];
+  for (const TFaultInputs &row : info.Behind)
+    if (row.Kind == kind)
+      return row.Inputs;
+  for (const TFaultInputs &row : info.Behind)
+    if (!row.Kind)
+      return row.Inputs;
+  return {};
+}
+
+TModelRun RunModel(const TInputData &in, const TAfterStage &afterStage) {
+  using TStageFunction = void (*)(const TInputData &, TCalcResults &);
+  static constexpr TStageFunction Stages[ModelStageCount] = {CalcGeometry, CalcDragFlow,
+                                                             CalcPumpZone, CalcOptimumPumpZone};
+  TModelRun run;
+  for (int s = 0; s < ModelStageCount; ++s) {
+    run.BeforeFaultingStage = run.Res;
+    try {
+      Stages[s](in, run.Res);
+    } catch (const EArithmeticFault &fault) {
+      run.Fault = fault;
+      return run;
+    }
+    if (afterStage && !afterStage(static_cast<TModelStage>(s), run.Res))
+      break;
+  }
+  run.BeforeFaultingStage = TCalcResults{};
+  return run;
+}
+
+TCalcResults ShownResults(const TModelRun &run) {
+  if (!run.Fault)
+    return run.Res;
+  const TFieldSet stored = StoredBefore(run.Fault->Step);
+  const TFieldSet gfHeld = InfoOf(run.Fault->Step).GfHeld;
+  TCalcResults shown;
+  for (std::size_t i = 0; i < ResultFields.size(); ++i) {
+    double TCalcResults::*member = ResultFields[i].Member;
+    if (gfHeld >> i & 1u)
+      shown.*member = run.BeforeFaultingStage.*member;
+    else if (stored >> i & 1u)
+      shown.*member = run.Res.*member;
+  }
+  return shown;
 }

@@ -52,6 +52,91 @@ std::string ZeroText(int d, char separator) {
   return t.Str();
 }
 
+// The digits that survive the budget: the value is 0.g1 g2 ... gCount * 10^Exponent, with
+// trailing zeros dropped. Count 0: every digit vanished in the rounding.
+struct TKeptDigits {
+  char Digits[SignificantDigitCount];
+  int Count = 0;
+  int Exponent = 0;
+};
+
+// Keeps g1 ... gn, one unit more when g(n+1) is 5 or more: in integers, the quotient by
+// 10^(18-n), rounded up when the remainder is at least half the divisor. A carry out of the
+// first digit (or out of nothing kept) leaves a single 1, one place up.
+TKeptDigits KeepDigits(const TSignificantDigits &sig, int n) {
+  TKeptDigits kept;
+  kept.Exponent = sig.Exponent;
+  std::uint64_t digits = sig.Digits;
+  int count = n;
+  if (n < SignificantDigitCount) {
+    const std::uint64_t divisor = PowersOfTen[SignificantDigitCount - n];
+    digits = sig.Digits / divisor;
+    if (sig.Digits % divisor >= divisor / 2 && ++digits == PowersOfTen[n]) {
+      digits = 1;
+      count = 1;
+      ++kept.Exponent;
+    }
+  }
+  if (digits == 0)
+    return kept;
+  while (digits % 10 == 0) {
+    digits /= 10;
+    --count;
+  }
+  kept.Count = count;
+  for (int i = count - 1; i >= 0; --i) {
+    kept.Digits[i] = static_cast<char>('0' + digits % 10);
+    digits /= 10;
+  }
+  return kept;
+}
+
+// g1[.g2...]E<E-1>: the exponent is at least 2 here, so never signed; with at most four
+// decimals it is padded with zeros to d digits.
+std::string ScientificText(bool negative, const TKeptDigits &kept, int d, char separator) {
+  TTextBuilder t;
+  if (negative)
+    t.Put('-');
+  t.Put(kept.Digits[0]);
+  if (kept.Count > 1) {
+    t.Put(separator);
+    t.Put(kept.Digits + 1, kept.Count - 1);
+  }
+  t.Put('E');
+  char expDigits[8];
+  const auto e = std::to_chars(expDigits, expDigits + sizeof expDigits, kept.Exponent - 1);
+  const int expLen = static_cast<int>(e.ptr - expDigits);
+  if (d <= 4)
+    t.Zeros(d - expLen);
+  t.Put(expDigits, expLen);
+  return t.Str();
+}
+
+// The integer part (at least "0"), then exactly d decimals: zeros after the point up to the
+// first kept digit, the kept digits, zeros to fill.
+std::string FixedText(bool negative, const TKeptDigits &kept, int d, char separator) {
+  const int E = kept.Exponent;
+  TTextBuilder t;
+  if (negative)
+    t.Put('-');
+  int next = 0; // next kept digit to write
+  if (E <= 0) {
+    t.Put('0');
+  } else {
+    next = std::min(kept.Count, E);
+    t.Put(kept.Digits, next);
+    t.Zeros(E - next);
+  }
+  if (d > 0) {
+    t.Put(separator);
+    const int leadZeros = E < 0 ? std::min(d, -E) : 0;
+    t.Zeros(leadZeros);
+    t.Put(kept.Digits + next, kept.Count - next);
+    t.Zeros(d - leadZeros - (kept.Count - next));
+  }
+  return t.Str();
+}
+
 } // namespace
 
 std::string FormatFixed(double value, int p, int d, char separator) {
@@ -64,80 +149,18 @@ std::string FormatFixed(double value, int p, int d, char separator) {
   if (!std::isfinite(value)) // not reached from the model, which faults first
     return std::isnan(value) ? "NAN" : (value < 0 ? "-INF" : "INF");
 
-  // Step 2: |value| = 0.g1 g2 ... g18 * 10^E.
+  // |value| = 0.g1 g2 ... g18 * 10^E, and a budget of at most p significant digits and at
+  // most d decimals.
   const TSignificantDigits sig = SignificantDigits(std::fabs(value));
-  int E = sig.Exponent;
-
-  // Digit budget: at most p significant digits and at most d decimals.
-  const int N = std::min(p, E + d);
-  if (N < 0)
+  const int budget = std::min(p, sig.Exponent + d);
+  if (budget < 0)
     return ZeroText(d, separator);
 
-  // Keep g1 ... gN, one unit more when g(N+1) is 5 or more: in integers, the quotient
-  // by 10^(18-N), rounded up when the remainder is at least half the divisor.
-  std::uint64_t kept = sig.Digits;
-  int keptCount = N;
-  if (N < SignificantDigitCount) {
-    const std::uint64_t divisor = PowersOfTen[SignificantDigitCount - N];
-    kept = sig.Digits / divisor;
-    if (sig.Digits % divisor >= divisor / 2) {
-      ++kept;
-      if (kept ==
-          PowersOfTen[N]) { // carry out of the first digit (or nothing kept): 1, one place up
-        kept = 1;
-        keptCount = 1;
-        ++E;
-      }
-    }
-  }
-  if (kept == 0) // every digit vanished in the rounding: a plain zero, no sign
+  const TKeptDigits kept = KeepDigits(sig, budget);
+  if (kept.Count == 0) // a plain zero, no sign
     return ZeroText(d, separator);
-  while (kept % 10 == 0) {
-    kept /= 10;
-    --keptCount;
-  }
-  char g[SignificantDigitCount];
-  for (int i = keptCount - 1; i >= 0; --i) {
-    g[i] = static_cast<char>('0' + kept % 10);
-    kept /= 10;
-  }
-
-  TTextBuilder t;
-  if (value < 0)
-    t.Put('-');
-
-  if (E > p) {
-    // Scientific: g1[.g2...]E<E-1>; the exponent is at least 2 here, so never signed.
-    t.Put(g[0]);
-    if (keptCount > 1) {
-      t.Put(separator);
-      t.Put(g + 1, keptCount - 1);
-    }
-    t.Put('E');
-    char expDigits[8];
-    const auto e = std::to_chars(expDigits, expDigits + sizeof expDigits, E - 1);
-    const int expLen = static_cast<int>(e.ptr - expDigits);
-    if (d <= 4)
-      t.Zeros(d - expLen);
-    t.Put(expDigits, expLen);
-    return t.Str();
-  }
-
-  // Fixed: integer part, then exactly d decimals.
-  int next = 0; // next kept digit to write
-  if (E <= 0) {
-    t.Put('0');
-  } else {
-    next = std::min(keptCount, E);
-    t.Put(g, next);
-    t.Zeros(E - next);
-  }
-  if (d > 0) {
-    t.Put(separator);
-    const int leadZeros = E < 0 ? std::min(d, -E) : 0;
-    t.Zeros(leadZeros);
-    t.Put(g + next, keptCount - next);
-    t.Zeros(d - leadZeros - (keptCount - next));
-  }
-  return t.Str();
+  // Scientific form when the integer part would need more than p digits.
+  if (kept.Exponent > p)
+    return ScientificText(value < 0, kept, d, separator);
+  return FixedText(value < 0, kept, d, separator);
 }

@@ -7,4 +7,4 @@
 
 // value finite, p in 2..18, d in 0..18; `separator` stands between the integer and the
 // decimals.
-std::string FormatFixed(double value, int p, int d, char separator = '.');
+std::string FormatFixed(double value, int p, int d, char separator);

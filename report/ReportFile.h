@@ -1,5 +1,12 @@
 // The report text file: a small file object with a 128-byte output buffer over POSIX
 // calls, and the four writing stages, one section each.
+//
+// Error convention of report: an open that fails is an expected failure and a value (a
+// writing stage returns FileOk false with the open's errno; the stage shows nothing, the
+// run says "File can not open!"). Every later failure of the file, a write, a flush, a close
+// or a report that is no longer the file the last stage closed, is thrown as EFileFault
+// (core/Faults.h) with its errno and the action; the writer never retries but on EINTR.
+// FormatFixed (report/FormatFixed.h) fails on nothing.
 #pragma once
 
 #include "core/InputData.h"

@@ -40,6 +40,67 @@ std::string TRunResult::FaultDescription() const {
 
 namespace {
 
+// After each writing stage: FileOk decides whether the run goes on. When it is false the
+// stage's open was refused: the box, then the outcome, and a report that was already
+// created is deleted.
+bool FileOk(int stage, const TWriteResult &written, const TReportTarget &report, TRunResult &result,
+            UserMessages &messages, const TAfterWritingStage &afterWritingStage) {
+  if (written.FileOk) {
+    if (afterWritingStage)
+      afterWritingStage(stage);
+    return true;
+  }
+  messages.show(FileOpenMessage);
+  result.OpenStage = stage;
+  result.OpenError = written.OpenError;
+  if (stage == 1) {
+    result.Outcome = roReportNotCreated; // nothing of ours to delete
+  } else {
+    result.ReportDeleted =
+        DeleteIncompleteReport(result.SaveFileName, report.File.ClosedIdentity());
+    result.Outcome = roReportLost;
+  }
+  return false;
+}
+
+// The four writing stages around the model's stages, which run while the file is closed;
+// each section is written as soon as the stage it reports has completed. A fault of either
+// kind ends the run where it was raised; what reached the file stays there.
+void WriteReport(TReportTarget &report, const TInputData &in, TRunResult &result,
+                 UserMessages &messages, const TAfterWritingStage &afterWritingStage) {
+  auto fileOk = [&](int stage, const TWriteResult &written) {
+    return FileOk(stage, written, report, result, messages, afterWritingStage);
+  };
+  try {
+    if (!fileOk(1, WriteInputSection(report, in)))
+      return;
+    bool stopped = false;
+    const TModelRun model = RunModel(in, [&](TModelStage stage, const TCalcResults &res) {
+      switch (stage) {
+      case TModelStage::msGeometry:
+        return true;
+      case TModelStage::msDragFlow:
+        stopped = !fileOk(2, WriteMeteringSection(report, res));
+        break;
+      case TModelStage::msPumpZone:
+        stopped = !fileOk(3, WritePumpZoneSection(report, in, res));
+        break;
+      case TModelStage::msOptimumPumpZone:
+        stopped = !fileOk(4, WriteOptimumSection(report, in, res));
+        break;
+      }
+      return !stopped;
+    });
+    if (model.Fault) {
+      result.Outcome = roFault;
+      result.ArithmeticFault = model.Fault;
+    }
+  } catch (const EFileFault &fault) {
+    result.Outcome = roFault;
+    result.FileFault = fault;
+  }
+}
+
 TRunResult Run(const TInputTexts &inputTexts, std::string_view fileNameText, int descriptor,
                char separator, UserMessages &messages,
                const TAfterWritingStage &afterWritingStage) {
@@ -61,54 +122,8 @@ TRunResult Run(const TInputTexts &inputTexts, std::string_view fileNameText, int
   report.SaveFileName = result.SaveFileName;
   report.Separator = separator;
   report.Descriptor = descriptor;
-  // After each writing stage: FileOk decides whether the run goes on.
-  auto fileOk = [&](int stage, const TWriteResult &written) {
-    if (written.FileOk) {
-      if (afterWritingStage)
-        afterWritingStage(stage);
-      return true;
-    }
-    messages.show(FileOpenMessage);
-    result.OpenStage = stage;
-    result.OpenError = written.OpenError;
-    if (stage == 1) {
-      result.Outcome = roReportNotCreated; // nothing of ours to delete
-    } else {
-      result.ReportDeleted =
-          DeleteIncompleteReport(result.SaveFileName, report.File.ClosedIdentity());
-      result.Outcome = roReportLost;
-    }
-    return false;
-  };
-
-  try {
-    if (!fileOk(1, WriteInputSection(report, in)))
-      return result;
-
-    TCalcResults res;
-    CalcGeometry(in, res);
-    CalcDragFlow(in, res);
-    if (!fileOk(2, WriteMeteringSection(report, res)))
-      return result;
-
-    CalcPumpZone(in, res);
-    if (!fileOk(3, WritePumpZoneSection(report, in, res)))
-      return result;
-
-    CalcOptimumPumpZone(in, res);
-    if (!fileOk(4, WriteOptimumSection(report, in, res)))
-      return result;
-  } catch (const EArithmeticFault &fault) {
-    // The run stops where the fault was raised; what reached the file stays there.
-    result.Outcome = roFault;
-    result.ArithmeticFault = fault;
-    return result;
-  } catch (const EFileFault &fault) {
-    result.Outcome = roFault;
-    result.FileFault = fault;
-    return result;
-  }
-  result.Outcome = roFinished;
+  result.Outcome = roFinished; // unless a writing stage or a fault says otherwise
+  WriteReport(report, in, result, messages, afterWritingStage);
   return result;
 }
 

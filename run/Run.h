@@ -1,6 +1,11 @@
 // One calculation run: from the nine input texts and the file-name text to a complete
 // report file. It returns what happened as a value, so the window can carry out its end
 // actions and the batch command can say exactly what went wrong.
+//
+// Error convention of run: nothing is thrown. Every way a run ends is a TRunOutcome in the
+// TRunResult: a rejected text (with its field), a report that could not be created or opened
+// again (with the stage and errno), and a fault (the EArithmeticFault or EFileFault as it was
+// raised). The two boxes of the run are shown through UserMessages at the moment they apply.
 #pragma once
 
 #include "core/Faults.h"

@@ -53,16 +53,11 @@ int main() {
   std::uint64_t faults = 0;
   for (std::uint64_t i = 0; i < study.CaseCount(); ++i) {
     const TInputData in = study.CaseInputs(base, i);
-    TCalcResults res;
-    try {
-      CalcGeometry(in, res);
-      CalcDragFlow(in, res);
-      CalcPumpZone(in, res);
-      CalcOptimumPumpZone(in, res);
-      sum += res.MaxPressure;
-    } catch (const EArithmeticFault &) {
+    const TModelRun run = RunModel(in, {});
+    if (run.Fault)
       ++faults;
-    }
+    else
+      sum += run.Res.MaxPressure;
   }
   const double loop = Seconds(std::chrono::steady_clock::now() - start);
   const double loopCpu = ThreadCpuSeconds() - loopCpu0;

@@ -19,7 +19,7 @@ const std::vector<std::string> PlainTexts = {"9.0", "0.39", "-14.433", "0.25",
 void BM_TextToNumber(benchmark::State &state) {
   for (auto _ : state)
     for (const std::string &t : FieldTexts)
-      benchmark::DoNotOptimize(TextToNumber(t));
+      benchmark::DoNotOptimize(TextToNumber(t, '.'));
   state.SetItemsProcessed(state.iterations() * static_cast<long>(FieldTexts.size()));
 }
 BENCHMARK(BM_TextToNumber);
@@ -42,11 +42,7 @@ void BM_FourStages(benchmark::State &state) {
   TInputData in = Defaults();
   for (auto _ : state) {
     benchmark::DoNotOptimize(in);
-    TCalcResults r;
-    CalcGeometry(in, r);
-    CalcDragFlow(in, r);
-    CalcPumpZone(in, r);
-    CalcOptimumPumpZone(in, r);
+    const TModelRun r = RunModel(in, {});
     benchmark::DoNotOptimize(r);
   }
 }

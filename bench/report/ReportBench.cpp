@@ -58,7 +58,7 @@ void BM_FormatFixed(benchmark::State &state) {
   const std::vector<TValueLine> &values = Values();
   for (auto _ : state) {
     for (const TValueLine &v : values) {
-      std::string text = FormatFixed(v.Value, v.P, v.D);
+      std::string text = FormatFixed(v.Value, v.P, v.D, '.');
       benchmark::DoNotOptimize(text);
     }
   }

@@ -48,7 +48,7 @@ std::vector<std::string> GoldenSections() {
 void BM_RunCalculationDefaults(benchmark::State &state) {
   SilentMessages messages;
   for (auto _ : state) {
-    TRunResult result = RunCalculation(DefaultInputTexts(), "result.txt", '.', messages);
+    TRunResult result = RunCalculation(DefaultInputTexts('.'), "result.txt", '.', messages);
     if (result.Outcome != roFinished) {
       state.SkipWithError("the run did not finish");
       break;

@@ -103,7 +103,7 @@ TEST(ParseCliOptions, Table) {
     EXPECT_EQ(options.Error, "");
     if (c.action != Go)
       continue;
-    TInputTexts expected = DefaultInputTexts();
+    TInputTexts expected = DefaultInputTexts('.');
     for (std::size_t i = 0; i < InputFields.size(); ++i)
       if (const auto given = c.texts.find(InputFields[i].Option); given != c.texts.end())
         expected[i] = given->second;
@@ -155,11 +155,11 @@ TEST(CliRunMessage, LostReportSaysWhetherItWasDeleted) {
   lost.OpenError = ENXIO;
   lost.ReportDeleted = true;
   const std::string reason = std::strerror(ENXIO);
-  EXPECT_EQ(CliRunMessage(lost, DefaultInputTexts()),
+  EXPECT_EQ(CliRunMessage(lost, DefaultInputTexts('.')),
             "cannot open 'out.txt' again for the pump zone section: " + reason +
                 "; 'out.txt': the incomplete report was deleted");
   lost.ReportDeleted = false;
-  EXPECT_EQ(CliRunMessage(lost, DefaultInputTexts()),
+  EXPECT_EQ(CliRunMessage(lost, DefaultInputTexts('.')),
             "cannot open 'out.txt' again for the pump zone section: " + reason +
                 "; 'out.txt': not deleted: it is no longer this run's report");
 }

@@ -18,6 +18,9 @@
 #include <sys/resource.h>
 #include <sys/stat.h>
 
+#include <fcntl.h>
+#include <unistd.h>
+
 namespace {
 
 using TRow = std::map<std::string, std::string>;
@@ -537,6 +540,32 @@ TEST_F(StudyProcess, PlotDashWritesTheChartToStdout) {
   EXPECT_EQ(withReport.out, alone.out);
   EXPECT_EQ(ReadFileBytes("out.txt"), GoldenDefaultReport());
   EXPECT_EQ(Folder.entries(), std::vector<std::string>{"out.txt"});
+}
+
+// A write that fails in the middle of a long study, on every core: the command stops, says
+// why once, and exits 1. ENOSPC from /dev/full; EPIPE from a pipe whose reader has gone.
+TEST_F(StudyProcess, WriteFailureMidStudyStopsAndSaysSo) {
+  const std::vector<std::string> longStudy = {"--sweep", "pump-depth=0.1:1:2000", "--sweep",
+                                              "rpm=10:120:500"}; // a million rows
+  std::vector<std::string> args = longStudy;
+  args.emplace_back("/dev/full");
+  TProcessResult full = RunReport(args);
+  EXPECT_EQ(full.status, 1);
+  EXPECT_EQ(full.err, "quorvel-report: cannot write '/dev/full': No space left on device\n");
+
+  const std::string errPath = (Folder.path() / "err.txt").string();
+  const pid_t pid = StartReport(longStudy, [&] {
+    int fds[2];
+    if (::pipe(fds) != 0)
+      ::_exit(126);
+    ::close(fds[0]); // no reader
+    ::dup2(fds[1], 1);
+    const int err = ::open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    ::dup2(err, 2);
+  });
+  EXPECT_EQ(WaitFor(pid), 1);
+  EXPECT_EQ(ReadFileBytes(errPath),
+            "quorvel-report: cannot write to standard output: Broken pipe\n");
 }
 
 } // namespace

@@ -25,11 +25,12 @@ TInputData Defaults() {
   return in;
 }
 
+// The four stages through RunModel, its fault raised again as the stages raise it.
 void RunAll(const TInputData &in, TCalcResults &res) {
-  CalcGeometry(in, res);
-  CalcDragFlow(in, res);
-  CalcPumpZone(in, res);
-  CalcOptimumPumpZone(in, res);
+  const TModelRun run = RunModel(in, {});
+  res = run.Res;
+  if (run.Fault)
+    throw *run.Fault;
 }
 
 // The value rounded to ten significant digits.
@@ -238,14 +239,27 @@ TEST_P(ModelFault, RaisedAtItsStepLeavingEarlierFields) {
     RunAll(in, r);
     FAIL() << "no fault";
   } catch (const EArithmeticFault &fault) {
-    EXPECT_STREQ(fault.Stage, row.Stage);
-    EXPECT_EQ(fault.Step, row.Step);
+    EXPECT_EQ(InfoOf(InfoOf(fault.Step).Stage).Name, row.Stage);
+    EXPECT_EQ(InfoOf(fault.Step).Number, row.Step);
     EXPECT_EQ(fault.Kind, row.Kind);
   }
   for (int f = 0; f < FieldCount; ++f) {
     const bool stored = std::find(row.Stored.begin(), row.Stored.end(), f) != row.Stored.end();
     EXPECT_EQ(!std::isnan(Get(r, f)), stored) << "field " << f;
   }
+}
+
+// The step table says what a fault at each step leaves stored: the same as the model does.
+TEST_P(ModelFault, StepTableKnowsWhatTheFaultLeavesStored) {
+  const FaultRow &row = GetParam();
+  TInputData in = Defaults();
+  row.Change(in);
+  const TModelRun run = RunModel(in, {});
+  ASSERT_TRUE(run.Fault.has_value());
+  TFieldSet expected = 0;
+  for (int f : row.Stored)
+    expected |= 1u << f;
+  EXPECT_EQ(StoredBefore(run.Fault->Step), expected);
 }
 
 const std::vector<int> Geometry = {fRevPerSec, fHelixAngle, fDragFlow};
@@ -405,10 +419,64 @@ TEST(Model, StoredFieldsBeforeAFaultKeepTheirValues) {
   EXPECT_NEAR(r.MaxPressure, expected, 1e-9 * expected);
 }
 
+TEST(RunModel, CallsBackAfterEachStageInOrderAndStopsWhenTold) {
+  std::vector<TModelStage> seen;
+  const TModelRun all = RunModel(Defaults(), [&](TModelStage stage, const TCalcResults &res) {
+    seen.push_back(stage);
+    // The stage's own results are there when it is reported.
+    if (stage == TModelStage::msDragFlow) {
+      EXPECT_FALSE(std::isnan(res.DragFlow));
+    }
+    if (stage == TModelStage::msPumpZone) {
+      EXPECT_TRUE(std::isnan(res.OptimumPumpDepth));
+    }
+    return true;
+  });
+  EXPECT_FALSE(all.Fault.has_value());
+  EXPECT_EQ(seen,
+            (std::vector<TModelStage>{TModelStage::msGeometry, TModelStage::msDragFlow,
+                                      TModelStage::msPumpZone, TModelStage::msOptimumPumpZone}));
+  seen.clear();
+  const TModelRun stopped = RunModel(Defaults(), [&](TModelStage stage, const TCalcResults &) {
+    seen.push_back(stage);
+    return stage != TModelStage::msDragFlow;
+  });
+  EXPECT_EQ(seen.size(), 2u);
+  EXPECT_FALSE(stopped.Fault.has_value());
+  EXPECT_TRUE(std::isnan(stopped.Res.PumpLength));
+}
+
+// Shown results: a pressure in gf/cm2 at the fault is shown as it stood before the stage.
+TEST(RunModel, ShownResultsHideGramForcePressures) {
+  TCalcResults done;
+  RunAll(Defaults(), done);
+  TInputData in = Defaults();
+  in.MeterDepth = 0; // CalcPumpZone step 5: MaxPressure holds gf/cm2
+  TModelRun run = RunModel(in, {});
+  ASSERT_TRUE(run.Fault.has_value());
+  EXPECT_FALSE(std::isnan(run.Res.MaxPressure));
+  TCalcResults shown = ShownResults(run);
+  EXPECT_TRUE(std::isnan(shown.MaxPressure));
+  EXPECT_EQ(shown.PumpLength, 90.0);
+
+  in = Defaults();
+  in.PowerLawIndex = 160; // CalcOptimumPumpZone step 6: the Newtonian peak holds gf/cm2 again
+  run = RunModel(in, {});
+  ASSERT_TRUE(run.Fault.has_value());
+  EXPECT_NEAR(run.Res.NewtonianPeakPressure, 78956.83521, 1e-5);
+  shown = ShownResults(run);
+  EXPECT_NEAR(shown.NewtonianPeakPressure, 78.95683521, 1e-8);
+  EXPECT_TRUE(std::isnan(shown.PeakMaxPressure));
+  EXPECT_EQ(shown.OptimumPumpDepth, run.Res.OptimumPumpDepth);
+}
+
 TEST(Model, FaultDescriptionsNameTheKind) {
-  EXPECT_EQ(EArithmeticFault(Div0, "x", 1).Description(), "Floating point division by zero");
-  EXPECT_EQ(EArithmeticFault(Invalid, "x", 1).Description(), "Invalid floating point operation");
-  EXPECT_EQ(EArithmeticFault(Overflow, "x", 1).Description(), "Floating point overflow");
+  EXPECT_EQ(EArithmeticFault(Div0, TModelStep::spRevPerSec).Description(),
+            "Floating point division by zero");
+  EXPECT_EQ(EArithmeticFault(Invalid, TModelStep::spRevPerSec).Description(),
+            "Invalid floating point operation");
+  EXPECT_EQ(EArithmeticFault(Overflow, TModelStep::spRevPerSec).Description(),
+            "Floating point overflow");
 }
 
 TEST(Model, NegativeResultsRaiseNothing) {
@@ -449,8 +517,8 @@ TEST(Model, PressuresThatUnderflowToZeroFaultAtTheirRatio) {
     FAIL() << "no fault raised";
   } catch (const EArithmeticFault &f) {
     EXPECT_EQ(f.Kind, Invalid);
-    EXPECT_STREQ(f.Stage, "CalcPumpZone");
-    EXPECT_EQ(f.Step, 6);
+    EXPECT_EQ(InfoOf(InfoOf(f.Step).Stage).Name, "CalcPumpZone");
+    EXPECT_EQ(InfoOf(f.Step).Number, 6);
   }
   EXPECT_EQ(r.MaxPressure, 0.0);
   EXPECT_EQ(r.NewtonianPeakPressure, 0.0);

@@ -10,7 +10,7 @@ namespace {
 
 TEST(ReadInputs, DefaultsReadAsTheNearestDoubles) {
   TInputData data;
-  const TReadInputsResult read = ReadInputs(DefaultInputTexts(), data);
+  const TReadInputsResult read = ReadInputs(DefaultInputTexts('.'), data, '.');
   ASSERT_TRUE(read.InputOk);
   EXPECT_EQ(read.RejectedField, -1);
   EXPECT_EQ(data.BarrelDiameter, 9.0);
@@ -25,12 +25,12 @@ TEST(ReadInputs, DefaultsReadAsTheNearestDoubles) {
 }
 
 TEST(ReadInputs, StopsAtTheFirstRejectionAndNamesIt) {
-  TInputTexts texts = DefaultInputTexts();
+  TInputTexts texts = DefaultInputTexts('.');
   texts[1] = "0,3"; // Edit2
   texts[4] = "abc"; // Edit5
   TInputData data;
   data.ScrewPitch = -7; // must not be read
-  const TReadInputsResult read = ReadInputs(texts, data);
+  const TReadInputsResult read = ReadInputs(texts, data, '.');
   EXPECT_FALSE(read.InputOk);
   EXPECT_EQ(read.RejectedField, 1);
   EXPECT_EQ(data.BarrelDiameter, 9.0);
@@ -40,10 +40,10 @@ TEST(ReadInputs, StopsAtTheFirstRejectionAndNamesIt) {
 TEST(ReadInputs, EachFieldCanRejectAndIsNamed) {
   for (std::size_t field = 0; field < InputFields.size(); ++field) {
     SCOPED_TRACE(field);
-    TInputTexts texts = DefaultInputTexts();
+    TInputTexts texts = DefaultInputTexts('.');
     texts[field] = "1e999";
     TInputData data;
-    const TReadInputsResult read = ReadInputs(texts, data);
+    const TReadInputsResult read = ReadInputs(texts, data, '.');
     EXPECT_FALSE(read.InputOk);
     EXPECT_EQ(read.RejectedField, static_cast<int>(field));
   }
@@ -55,7 +55,7 @@ TEST(ReadInputs, EachFieldLandsInItsOwnMember) {
   for (std::size_t i = 0; i < texts.size(); ++i)
     texts[i] = std::to_string(i + 1);
   TInputData data;
-  ASSERT_TRUE(ReadInputs(texts, data).InputOk);
+  ASSERT_TRUE(ReadInputs(texts, data, '.').InputOk);
   const double expected[] = {1, 2, 3, 4, 5, 6, 7, 8, 9};
   const double got[] = {data.BarrelDiameter, data.MeterDepth, data.ScrewPitch,
                         data.FlightWidth,    data.Rpm,        data.Viscosity,
@@ -69,13 +69,13 @@ TEST(ReadInputs, ZeroAndNegativeValuesAreAccepted) {
   texts.fill("-0");
   texts[0] = "-9";
   TInputData data;
-  EXPECT_TRUE(ReadInputs(texts, data).InputOk);
+  EXPECT_TRUE(ReadInputs(texts, data, '.').InputOk);
   EXPECT_EQ(data.BarrelDiameter, -9.0);
 }
 
 TEST(ReadInputs, CommaSeparatorRejectsThePointDefaults) {
   TInputData data;
-  const TReadInputsResult read = ReadInputs(DefaultInputTexts(), data, ',');
+  const TReadInputsResult read = ReadInputs(DefaultInputTexts('.'), data, ',');
   EXPECT_FALSE(read.InputOk);
   EXPECT_EQ(read.RejectedField, 0);
 }
@@ -88,7 +88,7 @@ TEST(DefaultInputTexts, WrittenWithTheSeparatorTheyReadBackUnderIt) {
   EXPECT_EQ(comma[8], "0,39");
   TInputData fromComma, fromPoint;
   ASSERT_TRUE(ReadInputs(comma, fromComma, ',').InputOk);
-  ASSERT_TRUE(ReadInputs(DefaultInputTexts(), fromPoint).InputOk);
+  ASSERT_TRUE(ReadInputs(DefaultInputTexts('.'), fromPoint, '.').InputOk);
   EXPECT_EQ(std::memcmp(&fromComma, &fromPoint, sizeof fromComma), 0);
 }
 

@@ -66,7 +66,7 @@ const Accepted AcceptedCases[] = {
 TEST(TextToNumber, AcceptsAndRoundsToNearest) {
   for (const Accepted &c : AcceptedCases) {
     SCOPED_TRACE(c.Text);
-    std::optional<double> v = TextToNumber(c.Text);
+    std::optional<double> v = TextToNumber(c.Text, '.');
     ASSERT_TRUE(v.has_value());
     EXPECT_EQ(*v, c.Value);
     EXPECT_FALSE(std::signbit(*v) != std::signbit(c.Value));
@@ -76,13 +76,13 @@ TEST(TextToNumber, AcceptsAndRoundsToNearest) {
 TEST(TextToNumber, MinusZeroIsNegativeZero) {
   for (const char *text : {"-0", "-.", "-0.000", "-0e5", " -0 "}) {
     SCOPED_TRACE(text);
-    std::optional<double> v = TextToNumber(text);
+    std::optional<double> v = TextToNumber(text, '.');
     ASSERT_TRUE(v.has_value());
     EXPECT_EQ(*v, 0.0);
     EXPECT_TRUE(std::signbit(*v));
   }
   // A tiny negative value underflows to a negative zero as well.
-  std::optional<double> v = TextToNumber("-1e-400");
+  std::optional<double> v = TextToNumber("-1e-400", '.');
   ASSERT_TRUE(v.has_value());
   EXPECT_TRUE(std::signbit(*v));
 }
@@ -134,10 +134,10 @@ TEST(TextToNumber, Rejects) {
                             "1ee"};
   for (const char *text : rejected) {
     SCOPED_TRACE(text);
-    EXPECT_FALSE(TextToNumber(text).has_value());
+    EXPECT_FALSE(TextToNumber(text, '.').has_value());
   }
   // An embedded NUL is a character like any other.
-  EXPECT_FALSE(TextToNumber(std::string_view("1\0", 2)).has_value());
+  EXPECT_FALSE(TextToNumber(std::string_view("1\0", 2), '.').has_value());
 }
 
 struct ExponentCase {
@@ -157,7 +157,7 @@ TEST(TextToNumber, ExponentStopsAtFiveHundred) {
   };
   for (const ExponentCase &c : cases) {
     SCOPED_TRACE(c.Text);
-    std::optional<double> v = TextToNumber(c.Text);
+    std::optional<double> v = TextToNumber(c.Text, '.');
     ASSERT_EQ(v.has_value(), c.Accepted);
     if (c.Accepted) {
       EXPECT_EQ(*v, c.Value);
@@ -172,8 +172,8 @@ TEST(TextToNumber, FollowsTheDecimalSeparator) {
   EXPECT_FALSE(TextToNumber("0.5", ',').has_value());
   EXPECT_FALSE(TextToNumber("1.0", ',').has_value());
   EXPECT_FALSE(TextToNumber("1,000,0", ',').has_value());
-  EXPECT_EQ(TextToNumber("0.5"), 0.5);
-  EXPECT_FALSE(TextToNumber("0,5").has_value());
+  EXPECT_EQ(TextToNumber("0.5", '.'), 0.5);
+  EXPECT_FALSE(TextToNumber("0,5", '.').has_value());
 }
 
 struct TSeparatorCase {
@@ -200,15 +200,15 @@ TEST(DecimalSeparatorFor, OneUsableByteOrFullStop) {
 
 TEST(TextToNumber, VeryLongTextsGiveAValueOrARejection) {
   std::string digits(200000, '7');
-  std::optional<double> big = TextToNumber(digits);
+  std::optional<double> big = TextToNumber(digits, '.');
   EXPECT_FALSE(big.has_value()); // 7.7e199999 is far beyond the double range
   std::string tiny = "0." + std::string(100000, '0') + "1e99";
-  EXPECT_EQ(TextToNumber(tiny), 0.0);
+  EXPECT_EQ(TextToNumber(tiny, '.'), 0.0);
   std::string third = "0." + std::string(5000, '3');
-  EXPECT_EQ(TextToNumber(third), 1.0 / 3.0);
+  EXPECT_EQ(TextToNumber(third, '.'), 1.0 / 3.0);
   std::string blanks(100000, ' ');
-  EXPECT_FALSE(TextToNumber(blanks).has_value());
-  EXPECT_EQ(TextToNumber(blanks + "1" + blanks), 1.0);
+  EXPECT_FALSE(TextToNumber(blanks, '.').has_value());
+  EXPECT_EQ(TextToNumber(blanks + "1" + blanks, '.'), 1.0);
 }
 
 // Random texts against glibc's strtod in the C locale, an independent correctly rounded reader.
@@ -232,7 +232,7 @@ TEST(TextToNumber, AgreesWithStrtodOnRandomTexts) {
       text += "." + digitsOf(fracDigits);
     const int exponent = static_cast<int>(rng() % 700) - 350;
     text += "e" + std::to_string(exponent);
-    std::optional<double> v = TextToNumber(text);
+    std::optional<double> v = TextToNumber(text, '.');
     double expected = strtod_l(text.c_str(), nullptr, c);
     if (std::isinf(expected)) {
       EXPECT_FALSE(v.has_value()) << text;

@@ -38,7 +38,7 @@ class FormatFixedTable : public testing::TestWithParam<TFixedCase> {};
 
 TEST_P(FormatFixedTable, GivesItsText) {
   const TFixedCase &c = GetParam();
-  EXPECT_EQ(FormatFixed(c.Value, c.P, c.D), c.Text);
+  EXPECT_EQ(FormatFixed(c.Value, c.P, c.D, '.'), c.Text);
 }
 
 // The documented examples.
@@ -176,17 +176,17 @@ INSTANTIATE_TEST_SUITE_P(Comma, FormatFixedSeparator,
 TEST(FormatFixed, NeverSignsAZeroText) {
   for (int d = 0; d <= 18; ++d) {
     const std::string zero = d == 0 ? "0" : "0." + std::string(static_cast<std::size_t>(d), '0');
-    EXPECT_EQ(FormatFixed(-0.0, 7, d), zero) << "d " << d;
-    EXPECT_EQ(FormatFixed(-MinSubnormal, 7, d), zero) << "d " << d;
+    EXPECT_EQ(FormatFixed(-0.0, 7, d, '.'), zero) << "d " << d;
+    EXPECT_EQ(FormatFixed(-MinSubnormal, 7, d, '.'), zero) << "d " << d;
   }
 }
 
 // Not reachable from the model, which faults before storing such values; the text
 // must still be well defined.
 TEST(FormatFixed, NonFiniteValuesGiveAMarker) {
-  EXPECT_EQ(FormatFixed(std::numeric_limits<double>::infinity(), 7, 3), "INF");
-  EXPECT_EQ(FormatFixed(-std::numeric_limits<double>::infinity(), 7, 3), "-INF");
-  EXPECT_EQ(FormatFixed(std::numeric_limits<double>::quiet_NaN(), 7, 3), "NAN");
+  EXPECT_EQ(FormatFixed(std::numeric_limits<double>::infinity(), 7, 3, '.'), "INF");
+  EXPECT_EQ(FormatFixed(-std::numeric_limits<double>::infinity(), 7, 3, '.'), "-INF");
+  EXPECT_EQ(FormatFixed(std::numeric_limits<double>::quiet_NaN(), 7, 3, '.'), "NAN");
 }
 
 } // namespace

@@ -342,7 +342,7 @@ INSTANTIATE_TEST_SUITE_P(AllStages, FullDevice, testing::ValuesIn(Stages),
 
 TEST_F(WritingStagesTest, DefaultTextsThroughTheModelGiveTheGoldenFile) {
   TInputData in;
-  ASSERT_TRUE(ReadInputs(DefaultInputTexts(), in).InputOk);
+  ASSERT_TRUE(ReadInputs(DefaultInputTexts('.'), in, '.').InputOk);
   const std::string path = PathOf("result.txt");
   TCalcResults res;
   CalcGeometry(in, res);

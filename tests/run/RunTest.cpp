@@ -35,7 +35,7 @@ std::string ValueLine(const char *label, const char *number) {
 
 // The default texts with the input of the batch option `option` set to `text`.
 TInputTexts DefaultsWith(std::string_view option, const char *text) {
-  TInputTexts texts = DefaultInputTexts();
+  TInputTexts texts = DefaultInputTexts('.');
   for (std::size_t i = 0; i < InputFields.size(); ++i)
     if (InputFields[i].Option == option)
       texts[i] = text;
@@ -97,7 +97,7 @@ TEST_F(RunTest, DefaultsWriteTheGoldenReport) {
   const std::string golden = GoldenDefaultReport();
   ASSERT_EQ(golden.size(), 1184u) << "tests/report/default_report.txt missing or wrong";
 
-  TRunResult result = Run(DefaultInputTexts(), "result.txt");
+  TRunResult result = Run(DefaultInputTexts('.'), "result.txt");
 
   EXPECT_EQ(result.Outcome, roFinished);
   EXPECT_EQ(result.FaultDescription(), "");
@@ -110,7 +110,7 @@ TEST_F(RunTest, DefaultsWriteTheGoldenReport) {
 
 TEST_F(RunTest, NameWithAFolderPartIsWrittenWhereItPoints) {
   fs::create_directory("sub");
-  TRunResult result = Run(DefaultInputTexts(), "sub/r.txt");
+  TRunResult result = Run(DefaultInputTexts('.'), "sub/r.txt");
   EXPECT_EQ(result.Outcome, roFinished);
   EXPECT_EQ(ReadFileBytes("sub/r.txt"), GoldenDefaultReport());
   EXPECT_EQ(Folder.entries(), std::vector<std::string>{"sub"});
@@ -125,7 +125,7 @@ TEST_F(RunTest, SecondRunWithTheSameNameLeavesTheSecondReportOnly) {
   for (const TInputTexts &first : firstRuns) {
     Run(first, "same.txt");
     ASSERT_TRUE(fs::exists("same.txt"));
-    EXPECT_EQ(Run(DefaultInputTexts(), "same.txt").Outcome, roFinished);
+    EXPECT_EQ(Run(DefaultInputTexts('.'), "same.txt").Outcome, roFinished);
     EXPECT_EQ(ReadFileBytes("same.txt"), GoldenDefaultReport());
   }
   EXPECT_TRUE(Messages.Shown.empty());
@@ -155,7 +155,7 @@ TEST_F(RunTest, NameOver255BytesIsNotCreatedAndTheCutNameUntouched) {
         "./" + std::string(254, 'q')}) {
     SCOPED_TRACE(name.size());
     Messages.Shown.clear();
-    const TRunResult result = Run(DefaultInputTexts(), name);
+    const TRunResult result = Run(DefaultInputTexts('.'), name);
     EXPECT_EQ(result.Outcome, roReportNotCreated);
     EXPECT_EQ(result.OpenStage, 1);
     EXPECT_EQ(result.OpenError, ENAMETOOLONG);
@@ -170,7 +170,7 @@ TEST_F(RunTest, NameOver255BytesIsNotCreatedAndTheCutNameUntouched) {
 
 TEST_F(RunTest, NameOfExactly255BytesIsWrittenAsToday) {
   const std::string name(255, 'q');
-  TRunResult result = Run(DefaultInputTexts(), name);
+  TRunResult result = Run(DefaultInputTexts('.'), name);
   EXPECT_EQ(result.SaveFileName, name);
   if (::pathconf(".", _PC_NAME_MAX) >= 255) {
     EXPECT_EQ(result.Outcome, roFinished);
@@ -210,7 +210,7 @@ TEST_F(RunTest, RejectedInputLeavesNoFileAndAnExistingFileUntouched) {
 
 TEST_F(RunTest, SeparatorOtherThanFullStopRejectsTheDefaults) {
   Separator = ',';
-  TRunResult result = Run(DefaultInputTexts(), "result.txt");
+  TRunResult result = Run(DefaultInputTexts('.'), "result.txt");
   EXPECT_EQ(result.Outcome, roInputRejected);
   EXPECT_EQ(Messages.Shown, std::vector<std::string>{InputRejectedText});
   EXPECT_TRUE(Folder.entries().empty());
@@ -226,7 +226,7 @@ TEST_F(RunTest, ReportNotCreatedCreatesNothing) {
       "afolder/", std::string("r\0.txt", 6)};
   for (const std::string &name : names) {
     Messages.Shown.clear();
-    TRunResult result = Run(DefaultInputTexts(), name);
+    TRunResult result = Run(DefaultInputTexts('.'), name);
     EXPECT_EQ(result.Outcome, roReportNotCreated) << '"' << name << '"';
     EXPECT_EQ(result.OpenStage, 1);
     EXPECT_FALSE(result.ArithmeticFault || result.FileFault);
@@ -301,7 +301,7 @@ TEST_F(RunTest, LostReportIsDeletedOnlyWhileItIsTheRunsOwnFile) {
       Stages.clear();
       fs::remove_all("result.txt");
       SavedOpenLimit = {};
-      TRunResult result = Run(DefaultInputTexts(), "result.txt", [&c, lostAfter](int stage) {
+      TRunResult result = Run(DefaultInputTexts('.'), "result.txt", [&c, lostAfter](int stage) {
         if (stage == lostAfter)
           c.interfere();
       });
@@ -326,7 +326,7 @@ TEST_F(RunTest, FifoWhoseReaderLeftIsNotDeleted) {
   ASSERT_EQ(::mkfifo("report.fifo", 0600), 0);
   int reader = ::open("report.fifo", O_RDONLY | O_NONBLOCK);
   ASSERT_GE(reader, 0);
-  const TRunResult result = Run(DefaultInputTexts(), "report.fifo", [&](int stage) {
+  const TRunResult result = Run(DefaultInputTexts('.'), "report.fifo", [&](int stage) {
     if (stage == 1) {
       ::close(reader);
       reader = -1;
@@ -415,8 +415,8 @@ TEST_P(ArithmeticFault, StopsTheRunAndLeavesWholeSections) {
       << result.FaultDescription();
   ASSERT_TRUE(result.ArithmeticFault.has_value());
   EXPECT_FALSE(result.FileFault.has_value());
-  EXPECT_STREQ(result.ArithmeticFault->Stage, c.stage);
-  EXPECT_EQ(result.ArithmeticFault->Step, c.step);
+  EXPECT_EQ(InfoOf(InfoOf(result.ArithmeticFault->Step).Stage).Name, c.stage);
+  EXPECT_EQ(InfoOf(result.ArithmeticFault->Step).Number, c.step);
   EXPECT_TRUE(Messages.Shown.empty()); // the run shows nothing of its own for a fault
   EXPECT_EQ(static_cast<int>(Stages.size()), c.sectionsWritten);
   EXPECT_EQ(Folder.entries(), std::vector<std::string>{"result.txt"}); // nothing deleted
@@ -449,7 +449,7 @@ TEST_F(RunTest, PowerLawIndex160KeepsItsInputAndEarlierSections) {
 TEST_F(RunTest, WriteFailureAfterOpenIsAFaultWithItsErrorCode) {
   if (!fs::exists("/dev/full"))
     GTEST_SKIP() << "/dev/full is not available";
-  TRunResult result = Run(DefaultInputTexts(), "/dev/full");
+  TRunResult result = Run(DefaultInputTexts('.'), "/dev/full");
   EXPECT_EQ(result.Outcome, roFault);
   ASSERT_TRUE(result.FileFault.has_value());
   EXPECT_EQ(result.FileFault->ErrorCode, ENOSPC);
@@ -469,7 +469,7 @@ TEST_F(RunTest, SecondRunOnAReportInUseIsRefusedAndChangesNothing) {
   TRunResult second;
   std::string fileWhileRefused;
   RecordingMessages secondMessages;
-  const TRunResult first = Run(DefaultInputTexts(), "result.txt", [&](int stage) {
+  const TRunResult first = Run(DefaultInputTexts('.'), "result.txt", [&](int stage) {
     if (stage != 2)
       return;
     second = RunCalculation(DefaultsWith("rpm", "120"), "result.txt", '.', secondMessages);
@@ -484,7 +484,7 @@ TEST_F(RunTest, SecondRunOnAReportInUseIsRefusedAndChangesNothing) {
   EXPECT_EQ(ReadFileBytes("result.txt"), GoldenDefaultReport());
 
   // Once the first run has ended, the name is free again.
-  EXPECT_EQ(RunCalculation(DefaultInputTexts(), "result.txt", '.', secondMessages).Outcome,
+  EXPECT_EQ(RunCalculation(DefaultInputTexts('.'), "result.txt", '.', secondMessages).Outcome,
             roFinished);
 }
 
@@ -526,7 +526,7 @@ TEST_F(RunTest, ReportReplacedBetweenStagesEndsTheRunAndTouchesNothing) {
       Messages.Shown.clear();
       Stages.clear();
       std::string before;
-      const TRunResult result = Run(DefaultInputTexts(), "result.txt", [&](int stage) {
+      const TRunResult result = Run(DefaultInputTexts('.'), "result.txt", [&](int stage) {
         if (stage == after) {
           c.interfere();
           before = ReadFileBytes("result.txt");

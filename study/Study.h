@@ -1,0 +1,92 @@
+// Design studies over the model, without Qt: sweeps of one or two inputs over evenly
+// spaced values (a grid when two), each case through RunModel, written as CSV or JSON Lines
+// rows in the chosen units, in case order, by as many workers as asked for.
+//
+// Error convention of study: nothing here throws by design. A case that faults is a row
+// whose outcome names the kind, with the results the model had stored; an input text that
+// was rejected makes every row input-rejected. A sink that fails returns its errno, which
+// stops the study and comes back from RunStudy.
+#pragma once
+
+#include "core/InputData.h"
+#include "core/Model.h"
+#include "core/Units.h"
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+enum class TOutputFormat { ofReport, ofCsv, ofJson };
+// One swept input: COUNT values from FROM to TO, both included.
+struct TSweepAxis {
+  int Field = 0; // index into InputFields
+  double From = 0, To = 0;
+  std::uint64_t Count = 2;
+
+  // std::lerp(From, To, i / (Count - 1)) in double: exactly From at 0, exactly To at
+  // Count - 1, finite and monotonic in between.
+  double Value(std::uint64_t i) const;
+};
+
+struct TStudy {
+  std::vector<TSweepAxis> Axes; // empty: one case; two: a grid, the first varies slowest
+  TOutputFormat Format = TOutputFormat::ofReport;
+  TUnits Units;
+  std::uint64_t CaseCount() const;
+  // The inputs of case i: base with the swept fields set.
+  TInputData CaseInputs(const TInputData &base, std::uint64_t i) const;
+};
+
+enum class TCaseOutcome {
+  coFinished,
+  coInputRejected,
+  coDivisionByZero,
+  coInvalidOperation,
+  coOverflow
+};
+std::string_view CaseOutcomeName(TCaseOutcome outcome);
+
+// One case after the model. The fields the model stored before a fault are kept, the others
+// are unset (quiet NaN); a pressure that the faulting stage still held in gf/cm2 counts as
+// not stored.
+struct TCaseResult {
+  TCaseOutcome Outcome = TCaseOutcome::coFinished;
+  TCalcResults Res;
+};
+TCaseResult EvaluateCase(const TInputData &in);
+
+// The fixed part of a study's cases: the inputs read from their texts. When a text was
+// rejected, every case is input-rejected, and the inputs from the rejected one on (other
+// than swept ones) were never read.
+struct TStudyBase {
+  TInputData In;
+  int RejectedField = -1;
+};
+
+// The CSV header line (with its "\n"), and one case as a CSV line or a JSON object line.
+std::string CsvHeader();
+void AppendCsvRow(std::string &out, const TInputData &in, const TCaseResult &res,
+                  const TUnits &units, unsigned knownInputs);
+void AppendJsonRow(std::string &out, const TInputData &in, const TCaseResult &res,
+                   const TUnits &units, unsigned knownInputs);
+
+// How a study is run: by how many threads, in blocks of how many cases. The rows are the
+// same whatever these are.
+struct TStudyRunner {
+  unsigned Workers = 1;           // threads that format blocks; 1 formats on the caller's
+  std::uint64_t BlockSize = 2048; // cases per block handed to a worker
+};
+// Takes the rows' bytes in case order, always on the thread that called RunStudy; returns 0,
+// or an errno that stops the study.
+using TRowSink = std::function<int(std::string_view bytes)>;
+// Told on RunStudy's thread after each block written: cases done, of total.
+using TStudyProgress = std::function<void(std::uint64_t done, std::uint64_t total)>;
+
+// Evaluates every case and hands the rows to the sink in case order (the CSV header
+// first), whatever the number of workers. Returns 0, or the first error of the sink,
+// after which no further row is formatted for long and none is handed on; every worker has
+// ended when it returns.
+int RunStudy(const TStudy &study, const TStudyBase &base, const TStudyRunner &runner,
+             const TRowSink &sink, const TStudyProgress &progress);
