@@ -16,7 +16,8 @@ constexpr int VersionOption = InputCount + 1;
 constexpr int LocaleNumbersOption = InputCount + 2;
 constexpr int FirstStudyOption = InputCount + 3;
 constexpr std::string_view StudyOptionNames[] = {
-    "sweep", "format", "units", "flow-units", "melt-density", "plot", "plot-range"};
+    "sweep", "format",     "units",        "flow-units",      "melt-density",
+    "plot",  "plot-range", "die-pressure", "measured-output", "shard"};
 constexpr int OptionCount = FirstStudyOption + static_cast<int>(std::size(StudyOptionNames));
 
 std::string_view OptionName(int option) {
@@ -47,6 +48,12 @@ void StoreStudyOption(TCliOptions &options, std::string_view name, std::string_v
     options.Plot = std::string(text);
   else if (name == "plot-range")
     options.PlotRange = std::string(text);
+  else if (name == "die-pressure")
+    options.Study.DiePressure = std::string(text);
+  else if (name == "measured-output")
+    options.Study.MeasuredOutput = std::string(text);
+  else if (name == "shard")
+    options.Study.Shard = std::string(text);
 }
 
 std::string Quoted(std::string_view text) { return "'" + std::string(text) + "'"; }
@@ -170,6 +177,8 @@ std::string CliHelpText() {
     left.resize(30, ' ');
     text += left + std::string(field.Caption) + " [" + std::string(field.DefaultText) + "]\n";
   }
+  text += "  (--pump-ld is the number of flights of the pump zone, labelled L/D; it equals\n"
+          "  the zone's length over diameter only for a square pitch.)\n";
   text += "  --locale-numbers            read and write numbers with the locale's decimal symbol\n";
   text += StudyHelpText();
   text += "  --help                      show this help and exit\n"

@@ -41,6 +41,20 @@ double TUnits::ToFlow(double cm3S) const {
   return cm3S;
 }
 
+double TUnits::FromPressure(double value) const { return value / ToPressure(1.0); }
+
+double TUnits::FromFlow(double value) const { return value / ToFlow(1.0); }
+
+std::string_view TUnits::PressureSuffix() const {
+  constexpr std::string_view Suffixes[] = {"", "-mpa", "-bar", "-psi"};
+  return Suffixes[static_cast<int>(Pressure)];
+}
+
+std::string_view TUnits::FlowSuffix() const {
+  constexpr std::string_view Suffixes[] = {"", "-l-h", "-kg-h"};
+  return Suffixes[static_cast<int>(Flow)];
+}
+
 std::string_view TUnits::PressureName() const {
   constexpr std::string_view Names[] = {"kgf/cm2", "MPa", "bar", "psi"};
   return Names[static_cast<int>(Pressure)];
@@ -52,9 +66,16 @@ std::string_view TUnits::FlowName() const {
 }
 
 double TSweepAxis::Value(std::uint64_t i) const {
+  if (i == 0)
+    return From;
   if (i + 1 >= Count)
     return To;
-  return std::lerp(From, To, static_cast<double>(i) / static_cast<double>(Count - 1));
+  if (ExactFrom && ExactTo)
+    if (const std::optional<double> exact = NearestSweptValue(*ExactFrom, *ExactTo, Count, i))
+      return *exact;
+  return static_cast<double>(
+      std::lerp(static_cast<long double>(From), static_cast<long double>(To),
+                static_cast<long double>(i) / static_cast<long double>(Count - 1)));
 }
 
 std::uint64_t TStudy::CaseCount() const {
@@ -62,6 +83,16 @@ std::uint64_t TStudy::CaseCount() const {
   for (const TSweepAxis &axis : Axes)
     n *= axis.Count;
   return n;
+}
+
+std::uint64_t TStudy::FirstCase() const {
+  const std::uint64_t n = CaseCount();
+  return static_cast<std::uint64_t>(static_cast<unsigned __int128>(n) * (Shard.K - 1) / Shard.N);
+}
+
+std::uint64_t TStudy::EndCase() const {
+  const std::uint64_t n = CaseCount();
+  return static_cast<std::uint64_t>(static_cast<unsigned __int128>(n) * Shard.K / Shard.N);
 }
 
 TInputData TStudy::CaseInputs(const TInputData &base, std::uint64_t i) const {
@@ -80,15 +111,25 @@ std::string StudyHelpText() {
          "Design studies (FILE '-' or no FILE: standard output):\n"
          "  --sweep NAME=FROM:TO:COUNT  evaluate COUNT >= 2 evenly spaced values of the input\n"
          "                              NAME (an input option without its dashes), FROM and\n"
-         "                              TO included; given twice, a grid whose first input\n"
-         "                              varies slowest; rows in csv unless --format json\n"
-         "  --format report|csv|json    report: the 31-line report (default without --sweep);\n"
+         "                              TO included, each the double nearest to the exact\n"
+         "                              value; given twice, a grid whose first input varies\n"
+         "                              slowest; rows in csv unless --format json\n"
+         "  --format report|csv|json|summary\n"
+         "                              report: the 31-line report (default without --sweep);\n"
          "                              csv: a header and one line per case; json: one\n"
-         "                              object per line; a sweep never writes a report\n"
-         "  --units kgf-cm2|mpa|bar|psi unit of max-pressure, newtonian-peak-pressure and\n"
-         "                              peak-max-pressure [kgf-cm2]\n"
-         "  --flow-units cm3-s|l-h|kg-h unit of drag-flow [cm3-s]; kg-h needs --melt-density\n"
+         "                              object per line; summary: one case as a page for\n"
+         "                              people; a sweep writes csv or json only\n"
+         "  --units kgf-cm2|mpa|bar|psi unit of the pressures [kgf-cm2]\n"
+         "  --flow-units cm3-s|l-h|kg-h unit of the flows [cm3-s]; kg-h needs --melt-density\n"
          "  --melt-density G_PER_CM3    melt density for --flow-units kg-h\n"
+         "  --die-pressure P            head pressure the die needs at this output, above\n"
+         "                              the vent's pressure, in the --units unit: adds the\n"
+         "                              vent verdict, the depth window and the flights needed\n"
+         "  --measured-output Q         output measured on the line, in the --flow-units\n"
+         "                              unit: adds output-efficiency (Q over the drag flow)\n"
+         "  --shard K/N                 only the K-th of N equal slices of the cases (the\n"
+         "                              csv header with the first); the N outputs one after\n"
+         "                              the other are the whole study\n"
          "  --plot FILE.svg             also write the chart of maximum pressure against the\n"
          "                              pump-zone depth (alone: only the chart)\n"
          "  --plot-range FROM:TO        depth range of the chart in cm [metering depth to\n"
@@ -97,11 +138,17 @@ std::string StudyHelpText() {
          "  input-rejected, division-by-zero, invalid-operation, overflow), rev-per-sec\n"
          "  (1/s), helix-angle (rad), drag-flow, pump-length (cm), max-pressure,\n"
          "  newtonian-peak-pressure, dimensionless-pressure (-), optimum-pump-depth (cm),\n"
-         "  peak-max-pressure, opt-dimensionless-pressure (-). Numbers are the model's\n"
-         "  doubles in shortest round-trip form; in a unit other than the default they are\n"
-         "  the stored values converted (1 kgf/cm2 = 0.0980665 MPa = 0.980665 bar =\n"
-         "  14.2233433 psi; 1 cm3/s = 3.6 l/h = 3.6 * density kg/h). A result that a fault\n"
-         "  left unstored is empty (null in JSON); a sweep exits 0 whatever its cases did.\n"
+         "  peak-max-pressure, opt-dimensionless-pressure (-); with --die-pressure then\n"
+         "  die-pressure, fill-fraction, vent-margin, vent-floods (true/false),\n"
+         "  min-pump-depth, max-pump-depth (cm), flights-needed, pump-ratio; with\n"
+         "  --measured-output last output-efficiency. A pressure or flow column in another\n"
+         "  unit than the default carries it in its name (max-pressure-mpa, -bar, -psi;\n"
+         "  drag-flow-l-h, -kg-h). Numbers are the model's doubles in shortest round-trip\n"
+         "  form; in a unit other than the default they are the stored values converted\n"
+         "  (1 kgf/cm2 = 0.0980665 MPa = 0.980665 bar = 14.2233433 psi; 1 cm3/s = 3.6 l/h\n"
+         "  = 3.6 * density kg/h). A result that a fault left unstored, or an answer\n"
+         "  without meaning, is empty (null in JSON); a sweep exits 0 whatever its cases\n"
+         "  did.\n"
          "\n";
 }
 
@@ -125,6 +172,20 @@ bool FindName(std::string_view text, const std::string_view (&names)[N], T &valu
       return true;
     }
   return false;
+}
+
+std::optional<double> PositiveNumber(std::string_view text, char separator) {
+  const auto value = TextToNumber(text, separator);
+  if (!value || !(*value > 0))
+    return std::nullopt;
+  return value;
+}
+
+// "K/N", whole numbers with 1 <= K <= N.
+bool ParseShard(std::string_view text, TShard &shard) {
+  const std::size_t slash = text.find('/');
+  return slash != std::string_view::npos && ParseCount(text.substr(0, slash), shard.K) &&
+         ParseCount(text.substr(slash + 1), shard.N) && shard.K >= 1 && shard.K <= shard.N;
 }
 
 } // namespace
@@ -173,6 +234,9 @@ TStudyParse ParseStudy(const TStudyTexts &texts, char separator) {
     if (lastColon == std::string_view::npos ||
         !ParseNumberPair(range.substr(0, lastColon), separator, axis.From, axis.To))
       return fail("--sweep: " + Quoted(text) + " is not NAME=FROM:TO:COUNT with two numbers");
+    const std::string_view pair = range.substr(0, lastColon);
+    axis.ExactFrom = ExactDecimal(pair.substr(0, pair.find(':')), separator);
+    axis.ExactTo = ExactDecimal(pair.substr(pair.find(':') + 1), separator);
     const std::string_view count = range.substr(lastColon + 1);
     if (!ParseCount(count, axis.Count) || axis.Count < 2)
       return fail("--sweep: the count " + Quoted(count) + " is not a whole number of at least 2");
@@ -184,12 +248,17 @@ TStudyParse ParseStudy(const TStudyTexts &texts, char separator) {
 
   study.Format = study.Axes.empty() ? TOutputFormat::ofReport : TOutputFormat::ofCsv;
   if (texts.Format) {
-    constexpr std::string_view Names[] = {"report", "csv", "json"};
+    constexpr std::string_view Names[] = {"report", "csv", "json", "summary"};
     if (!FindName(*texts.Format, Names, study.Format))
-      return fail("--format: unknown format " + Quoted(*texts.Format) + " (report, csv or json)");
+      return fail("--format: unknown format " + Quoted(*texts.Format) +
+                  " (report, csv, json or summary)");
     if (study.Format == TOutputFormat::ofReport && !study.Axes.empty())
       return fail("--format: a sweep is written as csv or json, not as a report");
+    if (study.Format == TOutputFormat::ofSummary && !study.Axes.empty())
+      return fail("--format: a summary is of one case, not of a sweep");
   }
+  if (texts.Shard && !ParseShard(*texts.Shard, study.Shard))
+    return fail("--shard: " + Quoted(*texts.Shard) + " is not K/N with 1 <= K <= N");
   if (texts.Units) {
     constexpr std::string_view Names[] = {"kgf-cm2", "mpa", "bar", "psi"};
     if (!FindName(*texts.Units, Names, study.Units.Pressure))
@@ -209,6 +278,21 @@ TStudyParse ParseStudy(const TStudyTexts &texts, char separator) {
   }
   if (study.Units.Flow == TFlowUnit::fuKgH && !texts.MeltDensity)
     return fail("--flow-units: kg-h needs --melt-density G_PER_CM3");
+  // The design questions, each in the unit of its column.
+  if (texts.DiePressure) {
+    const auto pd = PositiveNumber(*texts.DiePressure, separator);
+    if (!pd || !(study.Units.FromPressure(*pd) > 0) ||
+        !std::isfinite(study.Units.FromPressure(*pd)))
+      return fail("--die-pressure: " + Quoted(*texts.DiePressure) + " is not a positive number");
+    study.Question.DiePressure = study.Units.FromPressure(*pd);
+  }
+  if (texts.MeasuredOutput) {
+    const auto q = PositiveNumber(*texts.MeasuredOutput, separator);
+    if (!q || !(study.Units.FromFlow(*q) > 0) || !std::isfinite(study.Units.FromFlow(*q)))
+      return fail("--measured-output: " + Quoted(*texts.MeasuredOutput) +
+                  " is not a positive number");
+    study.Question.MeasuredOutput = study.Units.FromFlow(*q);
+  }
   parse.Study = std::move(study);
   return parse;
 }
@@ -266,7 +350,23 @@ TCaseResult EvaluateCase(const TInputData &in) {
 
 namespace {
 
-enum class TColumnKind { ckInput, ckOutcome, ckPlain, ckPressure, ckFlow };
+enum class TColumnKind {
+  ckInput,
+  ckOutcome,
+  ckPlain,
+  ckPressure,
+  ckFlow,
+  // The design columns:
+  ckDiePressure,
+  ckFill,
+  ckMargin,
+  ckFloods,
+  ckMinDepth,
+  ckMaxDepth,
+  ckFlights,
+  ckPumpRatio,
+  ckEfficiency
+};
 
 struct TColumn {
   std::string_view Name;
@@ -280,7 +380,7 @@ constexpr TColumn InputColumn(int i) {
 }
 
 // The columns of CSV and the keys of JSON, in this order.
-constexpr TColumn Columns[] = {
+constexpr TColumn ModelColumns[] = {
     InputColumn(0),
     InputColumn(1),
     InputColumn(2),
@@ -303,11 +403,61 @@ constexpr TColumn Columns[] = {
     {"opt-dimensionless-pressure", TColumnKind::ckPlain, -1,
      &TCalcResults::OptDimensionlessPressure},
 };
-static_assert(std::size(Columns) == InputCount + 11);
+constexpr std::size_t ModelColumnCount = std::size(ModelColumns);
+static_assert(ModelColumnCount == InputCount + 11);
 
-// The value of a numeric column, NaN when there is none to write.
-double ColumnValue(const TColumn &column, const TInputData &in, const TCaseResult &res,
-                   const TUnits &units, unsigned knownInputs) {
+// After the model's columns, with a die pressure.
+constexpr TColumn DieColumns[] = {
+    {"die-pressure", TColumnKind::ckDiePressure, -1, nullptr},
+    {"fill-fraction", TColumnKind::ckFill, -1, nullptr},
+    {"vent-margin", TColumnKind::ckMargin, -1, nullptr},
+    {"vent-floods", TColumnKind::ckFloods, -1, nullptr},
+    {"min-pump-depth", TColumnKind::ckMinDepth, -1, nullptr},
+    {"max-pump-depth", TColumnKind::ckMaxDepth, -1, nullptr},
+    {"flights-needed", TColumnKind::ckFlights, -1, nullptr},
+    {"pump-ratio", TColumnKind::ckPumpRatio, -1, nullptr},
+};
+// Last, with a measured output.
+constexpr TColumn EfficiencyColumn = {"output-efficiency", TColumnKind::ckEfficiency, -1, nullptr};
+constexpr std::size_t MaxColumnCount = ModelColumnCount + std::size(DieColumns) + 1;
+
+// The columns of one study with their names, worked out once.
+struct TRowFormat {
+  std::vector<TColumn> Columns;
+  std::vector<std::string> Names;
+  TUnits Units;
+  TDesignQuestion Question;
+  bool Design = false; // some design column is written
+
+  explicit TRowFormat(const TStudy &study) : Units(study.Units), Question(study.Question) {
+    for (const TColumn &c : ModelColumns)
+      Columns.push_back(c);
+    if (study.Question.DiePressure > 0)
+      for (const TColumn &c : DieColumns)
+        Columns.push_back(c);
+    if (study.Question.MeasuredOutput > 0)
+      Columns.push_back(EfficiencyColumn);
+    Design = Columns.size() > ModelColumnCount;
+    for (const TColumn &c : Columns) {
+      std::string name(c.Name);
+      if (c.Kind == TColumnKind::ckPressure || c.Kind == TColumnKind::ckDiePressure)
+        name += Units.PressureSuffix();
+      else if (c.Kind == TColumnKind::ckFlow)
+        name += Units.FlowSuffix();
+      Names.push_back(std::move(name));
+    }
+  }
+};
+
+// One case's values for the row: the outcome, after the unit conversions (a finished case
+// whose converted value leaves the double range is an overflow), and the design answers.
+struct TRowCase {
+  TCaseOutcome Outcome;
+  TDesignAnswers Answers;
+};
+
+double ModelValue(const TColumn &column, const TInputData &in, const TCaseResult &res,
+                  const TUnits &units, unsigned knownInputs) {
   switch (column.Kind) {
   case TColumnKind::ckInput:
     return (knownInputs >> column.Input & 1u)
@@ -319,10 +469,50 @@ double ColumnValue(const TColumn &column, const TInputData &in, const TCaseResul
     return units.ToPressure(res.Res.*column.Result);
   case TColumnKind::ckFlow:
     return units.ToFlow(res.Res.*column.Result);
-  case TColumnKind::ckOutcome:
+  default:
     break;
   }
   return TCalcResults::Unset;
+}
+
+TRowCase RowCase(const TRowFormat &format, const TInputData &in, const TCaseResult &res) {
+  TRowCase row{res.Outcome, {}};
+  if (row.Outcome == TCaseOutcome::coFinished)
+    for (std::size_t c = 0; c < ModelColumnCount; ++c)
+      if (ModelColumns[c].Kind == TColumnKind::ckPressure ||
+          ModelColumns[c].Kind == TColumnKind::ckFlow)
+        if (!std::isfinite(ModelValue(ModelColumns[c], in, res, format.Units, 0)))
+          row.Outcome = TCaseOutcome::coOverflow;
+  if (format.Design)
+    row.Answers =
+        AnswerDesign(in, res.Res, row.Outcome == TCaseOutcome::coFinished, format.Question);
+  return row;
+}
+
+// The value of a numeric column, NaN when there is none to write.
+double ColumnValue(const TColumn &column, const TInputData &in, const TCaseResult &res,
+                   const TRowFormat &format, const TRowCase &row, unsigned knownInputs) {
+  const TDesignAnswers &a = row.Answers;
+  switch (column.Kind) {
+  case TColumnKind::ckDiePressure:
+    return format.Units.ToPressure(format.Question.DiePressure);
+  case TColumnKind::ckFill:
+    return a.FillFraction.Value;
+  case TColumnKind::ckMargin:
+    return a.VentMargin.Value;
+  case TColumnKind::ckMinDepth:
+    return a.MinPumpDepth.Value;
+  case TColumnKind::ckMaxDepth:
+    return a.MaxPumpDepth.Value;
+  case TColumnKind::ckFlights:
+    return a.FlightsNeeded.Value;
+  case TColumnKind::ckPumpRatio:
+    return a.PumpRatio.Value;
+  case TColumnKind::ckEfficiency:
+    return a.OutputEfficiency.Value;
+  default:
+    return ModelValue(column, in, res, format.Units, knownInputs);
+  }
 }
 
 // The text of a column's number in the row before.
@@ -333,12 +523,12 @@ struct TColumnText {
   char Text[32];
 };
 struct TRowTexts {
-  TColumnText Columns[InputCount + 11];
+  TColumnText Columns[MaxColumnCount];
 };
 
 // A row is put together in a fixed buffer and appended at once: appending piece by piece
-// to the block's string cost a fifth of a sweep. 20 numbers of at most 24 characters and
-// the JSON keys (about 820 characters at most) fit with room to spare.
+// to the block's string cost a fifth of a sweep. 29 numbers of at most 24 characters and
+// the JSON keys (about 1200 characters at most) fit with room to spare.
 class TRowBuffer {
 public:
   void Put(char c) { *End++ = c; }
@@ -367,38 +557,48 @@ public:
   std::string_view Text() const { return {Buffer, static_cast<std::size_t>(End - Buffer)}; }
 
 private:
-  char Buffer[1536];
+  char Buffer[2048];
   char *End = Buffer;
 };
 
 template <bool Json>
-void AppendRow(std::string &out, const TInputData &in, const TCaseResult &res, const TUnits &units,
-               unsigned knownInputs, TRowTexts &last) {
+void PutCell(TRowBuffer &row, const TColumn &column, const TInputData &in, const TCaseResult &res,
+             const TRowFormat &format, const TRowCase &rowCase, unsigned knownInputs,
+             TColumnText &last) {
+  if (column.Kind == TColumnKind::ckOutcome || column.Kind == TColumnKind::ckFloods) {
+    const bool quoted = Json && column.Kind == TColumnKind::ckOutcome;
+    if (quoted)
+      row.Put('"');
+    if (column.Kind == TColumnKind::ckOutcome)
+      row.Put(CaseOutcomeName(rowCase.Outcome));
+    else if (rowCase.Outcome == TCaseOutcome::coFinished)
+      row.Put(rowCase.Answers.VentFloods ? "true" : "false");
+    else if (Json)
+      row.Put("null");
+    if (quoted)
+      row.Put('"');
+  } else if (!row.PutNumber(ColumnValue(column, in, res, format, rowCase, knownInputs), last) &&
+             Json) {
+    row.Put("null");
+  }
+}
+
+template <bool Json>
+void AppendRow(std::string &out, const TInputData &in, const TCaseResult &res,
+               const TRowFormat &format, unsigned knownInputs, TRowTexts &last) {
+  const TRowCase rowCase = RowCase(format, in, res);
   TRowBuffer row;
-  std::size_t c = 0;
   if (Json)
     row.Put('{');
-  bool first = true;
-  for (const TColumn &column : Columns) {
-    if (!first)
+  for (std::size_t c = 0; c < format.Columns.size(); ++c) {
+    if (c != 0)
       row.Put(',');
-    first = false;
     if (Json) {
       row.Put('"');
-      row.Put(column.Name);
+      row.Put(format.Names[c]);
       row.Put("\":");
     }
-    if (column.Kind == TColumnKind::ckOutcome) {
-      if (Json)
-        row.Put('"');
-      row.Put(CaseOutcomeName(res.Outcome));
-      if (Json)
-        row.Put('"');
-    } else if (!row.PutNumber(ColumnValue(column, in, res, units, knownInputs), last.Columns[c]) &&
-               Json) {
-      row.Put("null");
-    }
-    ++c;
+    PutCell<Json>(row, format.Columns[c], in, res, format, rowCase, knownInputs, last.Columns[c]);
   }
   row.Put(Json ? "}\n" : "\n");
   out.append(row.Text());
@@ -453,26 +653,27 @@ private:
 
 } // namespace
 
-std::string CsvHeader() {
+std::string CsvHeader(const TStudy &study) {
+  const TRowFormat format(study);
   std::string header;
-  for (const TColumn &column : Columns) {
+  for (const std::string &name : format.Names) {
     if (!header.empty())
       header += ',';
-    header += column.Name;
+    header += name;
   }
   return header + "\n";
 }
 
 void AppendCsvRow(std::string &out, const TInputData &in, const TCaseResult &res,
-                  const TUnits &units, unsigned knownInputs) {
+                  const TStudy &study, unsigned knownInputs) {
   TRowTexts last;
-  AppendRow<false>(out, in, res, units, knownInputs, last);
+  AppendRow<false>(out, in, res, TRowFormat(study), knownInputs, last);
 }
 
 void AppendJsonRow(std::string &out, const TInputData &in, const TCaseResult &res,
-                   const TUnits &units, unsigned knownInputs) {
+                   const TStudy &study, unsigned knownInputs) {
   TRowTexts last;
-  AppendRow<true>(out, in, res, units, knownInputs, last);
+  AppendRow<true>(out, in, res, TRowFormat(study), knownInputs, last);
 }
 
 int RunStudy(const TStudy &study, const TStudyBase &base, int fd, bool progress) {
@@ -481,18 +682,22 @@ int RunStudy(const TStudy &study, const TStudyBase &base, int fd, bool progress)
   for (const TSweepAxis &axis : study.Axes)
     known |= 1u << axis.Field;
 
-  if (!json) {
-    if (const int error = WriteAll(fd, CsvHeader()))
+  // The header goes with the first shard only, so that the shards' outputs put one after
+  // the other are the whole study.
+  if (!json && study.Shard.K == 1) {
+    if (const int error = WriteAll(fd, CsvHeader(study)))
       return error;
   }
 
-  const std::uint64_t total = study.CaseCount();
+  const TRowFormat format(study);
+  const std::uint64_t first = study.FirstCase();
+  const std::uint64_t total = study.EndCase() - first;
   const std::uint64_t blocks = (total + BlockSize - 1) / BlockSize;
   auto formatBlock = [&](std::uint64_t block, std::string &out) {
     out.clear();
     TRowTexts last; // per block: blocks are formatted on any thread
-    const std::uint64_t end = std::min(total, (block + 1) * BlockSize);
-    for (std::uint64_t i = block * BlockSize; i < end; ++i) {
+    const std::uint64_t end = first + std::min(total, (block + 1) * BlockSize);
+    for (std::uint64_t i = first + block * BlockSize; i < end; ++i) {
       const TInputData in = study.CaseInputs(base.In, i);
       TCaseResult res;
       if (base.RejectedField >= 0)
@@ -500,9 +705,9 @@ int RunStudy(const TStudy &study, const TStudyBase &base, int fd, bool progress)
       else
         res = EvaluateCase(in);
       if (json)
-        AppendRow<true>(out, in, res, study.Units, known, last);
+        AppendRow<true>(out, in, res, format, known, last);
       else
-        AppendRow<false>(out, in, res, study.Units, known, last);
+        AppendRow<false>(out, in, res, format, known, last);
     }
   };
 

@@ -3,6 +3,8 @@
 // chosen units, in case order, by every core.
 #pragma once
 
+#include "core/DecimalSweep.h"
+#include "core/Design.h"
 #include "core/InputData.h"
 #include "core/Model.h"
 
@@ -12,7 +14,7 @@
 #include <string_view>
 #include <vector>
 
-enum class TOutputFormat { ofReport, ofCsv, ofJson };
+enum class TOutputFormat { ofReport, ofCsv, ofJson, ofSummary };
 enum class TPressureUnit { puKgfCm2, puMPa, puBar, puPsi };
 enum class TFlowUnit { fuCm3S, fuLH, fuKgH };
 
@@ -30,8 +32,14 @@ struct TUnits {
 
   double ToPressure(double kgfCm2) const;
   double ToFlow(double cm3S) const;
-  std::string_view PressureName() const; // "kgf/cm2", "MPa", "bar", "psi"
-  std::string_view FlowName() const;     // "cm3/s", "l/h", "kg/h"
+  double FromPressure(double value) const; // back to kgf/cm2
+  double FromFlow(double value) const;     // back to cm3/s
+  std::string_view PressureName() const;   // "kgf/cm2", "MPa", "bar", "psi"
+  std::string_view FlowName() const;       // "cm3/s", "l/h", "kg/h"
+  // What a column name in this unit ends with: "" for the default units, else "-mpa",
+  // "-bar", "-psi", "-l-h", "-kg-h", so that a file says what it holds.
+  std::string_view PressureSuffix() const;
+  std::string_view FlowSuffix() const;
 };
 
 // One swept input: COUNT values from FROM to TO, both included.
@@ -39,17 +47,33 @@ struct TSweepAxis {
   int Field = 0; // index into InputFields
   double From = 0, To = 0;
   std::uint64_t Count = 2;
+  // The texts' exact values, where they have at most 19 significant digits and exponents
+  // within +-30: value i is then the double nearest to the exact rational value.
+  std::optional<TDecimal> ExactFrom, ExactTo;
 
-  // std::lerp(From, To, i / (Count - 1)) in double: exactly From at 0, exactly To at
-  // Count - 1, finite and monotonic in between.
+  // Exactly From at 0 and To at Count - 1; in between the double nearest to
+  // From + i (To - From) / (Count - 1) of the texts as typed, or where the texts or the
+  // case are beyond the exact arithmetic, std::lerp in long double rounded to double
+  // (finite and monotonic).
   double Value(std::uint64_t i) const;
+};
+
+// The K-th of N contiguous slices of a study's cases (K from 1).
+struct TShard {
+  std::uint64_t K = 1, N = 1;
 };
 
 struct TStudy {
   std::vector<TSweepAxis> Axes; // empty: one case; two: a grid, the first varies slowest
   TOutputFormat Format = TOutputFormat::ofReport;
   TUnits Units;
+  // Die pressure (kgf/cm2) and measured output (cm3/s) for the design columns; 0: not given.
+  TDesignQuestion Question;
+  TShard Shard;
   std::uint64_t CaseCount() const;
+  // The cases of this study's shard: [first, end).
+  std::uint64_t FirstCase() const;
+  std::uint64_t EndCase() const;
   // The inputs of case i: base with the swept fields set.
   TInputData CaseInputs(const TInputData &base, std::uint64_t i) const;
 };
@@ -58,6 +82,7 @@ struct TStudy {
 struct TStudyTexts {
   std::vector<std::string> Sweeps; // NAME=FROM:TO:COUNT
   std::optional<std::string> Format, Units, FlowUnits, MeltDensity;
+  std::optional<std::string> DiePressure, MeasuredOutput, Shard;
 };
 
 struct TStudyParse {
@@ -101,11 +126,13 @@ struct TStudyBase {
 };
 
 // The CSV header line (with its "\n"), and one case as a CSV line or a JSON object line.
-std::string CsvHeader();
+// The design columns follow the twenty of the model when the study has a die pressure
+// (die-pressure ... pump-ratio) or a measured output (output-efficiency, last).
+std::string CsvHeader(const TStudy &study);
 void AppendCsvRow(std::string &out, const TInputData &in, const TCaseResult &res,
-                  const TUnits &units, unsigned knownInputs);
+                  const TStudy &study, unsigned knownInputs);
 void AppendJsonRow(std::string &out, const TInputData &in, const TCaseResult &res,
-                   const TUnits &units, unsigned knownInputs);
+                   const TStudy &study, unsigned knownInputs);
 
 // Evaluates every case and writes the rows to fd in case order (header first for CSV).
 // Returns 0, or the errno of a failed write. `progress` draws a bar on fd 2 once the

@@ -2,6 +2,7 @@
 #include "cli/CliMessages.h"
 #include "cli/CliOptions.h"
 #include "cli/Study.h"
+#include "cli/Summary.h"
 #include "plot/Chart.h"
 #include "run/Run.h"
 #include "run/WriteSignals.h"
@@ -95,6 +96,62 @@ int RunStudyCommand(const TStudy &study, const TCliOptions &options, TInputTexts
   return 0;
 }
 
+// The words of the command's fault message for a model fault, without what it says of
+// the file (a summary writes none).
+std::string ModelFaultText(const TInputData &in, const TInputTexts &texts) {
+  TCalcResults res;
+  TRunResult result;
+  try {
+    CalcGeometry(in, res);
+    CalcDragFlow(in, res);
+    CalcPumpZone(in, res);
+    CalcOptimumPumpZone(in, res);
+    return {};
+  } catch (const EArithmeticFault &fault) {
+    result.Outcome = roFault;
+    result.ArithmeticFault = fault;
+  }
+  const std::string message = CliRunMessage(result, texts);
+  return message.substr(0, message.rfind("; "));
+}
+
+// The summary page of one case to FILE or standard output: 0, 1 on a model fault (the page
+// then shows what the model stored), 3 when an input is not a number.
+int WriteSummary(const TStudy &study, const TCliOptions &options, const TInputTexts &texts,
+                 char separator) {
+  TSummaryCase c;
+  const TReadInputsResult read = ReadInputs(texts, c.In, separator);
+  if (!read.InputOk) {
+    SayRejected("", read.RejectedField, texts);
+    return CliExitStatus(roInputRejected);
+  }
+  c.Result = EvaluateCase(c.In);
+  c.Question = study.Question;
+  const bool finished = c.Result.Outcome == TCaseOutcome::coFinished;
+  if (!finished)
+    c.FaultText = ModelFaultText(c.In, texts);
+  const std::string page = SummaryText(c, study.Units, separator);
+  const bool toStdout = !options.FileGiven || options.FileName == "-";
+  if (toStdout) {
+    if (PrintToStdout(page) != 0)
+      return CliExitStatus(roFault);
+  } else {
+    FILE *file = std::fopen(options.FileName.c_str(), "wb");
+    if (file == nullptr) {
+      Say("cannot create '" + options.FileName + "': " + std::strerror(errno));
+      return CliExitStatus(roReportNotCreated);
+    }
+    const bool written = std::fwrite(page.data(), 1, page.size(), file) == page.size();
+    if (std::fclose(file) != 0 || !written) {
+      Say("cannot write '" + options.FileName + "': " + std::strerror(errno));
+      return CliExitStatus(roFault);
+    }
+  }
+  if (!finished)
+    Say(c.FaultText);
+  return finished ? 0 : CliExitStatus(roFault);
+}
+
 // The chart of the given inputs; the inputs must all convert.
 int WritePlot(const std::string &fileName, const TInputTexts &texts, char separator,
               bool rangeGiven, double from, double to, const TUnits &units) {
@@ -176,7 +233,9 @@ int main(int argc, char **argv) {
         texts[i] = defaults[i];
 
     int status = 0;
-    if (study.Study->Format != TOutputFormat::ofReport) {
+    if (study.Study->Format == TOutputFormat::ofSummary) {
+      status = WriteSummary(*study.Study, options, texts, separator);
+    } else if (study.Study->Format != TOutputFormat::ofReport) {
       status = RunStudyCommand(*study.Study, options, texts, separator);
     } else if (options.FileGiven) {
       TRunResult result;
