@@ -13,6 +13,8 @@
 #include <limits>
 #include <mutex>
 #include <thread>
+#include <csignal>
+#include <sys/ioctl.h>
 #include <unistd.h>
 
 double TUnits::ToPressure(double kgfCm2) const {
@@ -620,9 +622,45 @@ int WriteAll(int fd, std::string_view bytes) {
 // the first rows come out at once and the bar moves smoothly.
 constexpr std::uint64_t BlockSize = 2048;
 
+// While a bar is on the terminal, Ctrl-C, a hang-up or a termination first clears it, then
+// the signal goes on to what was there before (the default, or a handler that removes a
+// temporary file and ends as the signal would).
+constexpr int BarSignals[] = {SIGINT, SIGTERM, SIGHUP};
+struct sigaction SavedActions[std::size(BarSignals)];
+char ClearText[96];
+std::size_t ClearLength = 0;
+
+extern "C" void ClearBarOnSignal(int sig) {
+  const ssize_t ignored = ::write(STDERR_FILENO, ClearText, ClearLength);
+  (void)ignored;
+  for (std::size_t i = 0; i < std::size(BarSignals); ++i)
+    if (BarSignals[i] == sig)
+      ::sigaction(sig, &SavedActions[i], nullptr);
+  ::raise(sig);
+}
+
+// The terminal's width in columns, 80 when it does not say.
+int TerminalColumns() {
+  winsize size{};
+  if (::ioctl(STDERR_FILENO, TIOCGWINSZ, &size) == 0 && size.ws_col > 0)
+    return size.ws_col;
+  return 80;
+}
+
 class TProgressBar {
 public:
-  explicit TProgressBar(bool enabled) : Enabled(enabled), Start(std::chrono::steady_clock::now()) {}
+  explicit TProgressBar(bool enabled) : Enabled(enabled), Start(std::chrono::steady_clock::now()) {
+    if (!Enabled)
+      return;
+    // "[" bar "] 100%" in one line less than the terminal is wide, so it never wraps.
+    Width = std::min(40, TerminalColumns() - 8);
+    Enabled = Width >= 10;
+    const std::size_t line = static_cast<std::size_t>(Width) + 7;
+    ClearLength = line + 2;
+    ClearText[0] = '\r';
+    std::memset(ClearText + 1, ' ', line);
+    ClearText[line + 1] = '\r';
+  }
   void Update(std::uint64_t done, std::uint64_t total) {
     if (!Enabled)
       return;
@@ -631,23 +669,36 @@ public:
     if (now - Start < std::chrono::seconds(1) || now - Last < std::chrono::milliseconds(100))
       return;
     Last = now;
-    constexpr int Width = 40;
     const int filled =
         static_cast<int>(static_cast<double>(done) / static_cast<double>(total) * Width);
     std::string bar = "\r[" + std::string(static_cast<std::size_t>(filled), '#') +
                       std::string(static_cast<std::size_t>(Width - filled), ' ') + "] " +
                       std::to_string(done * 100 / total) + "%";
+    if (!Shown)
+      CatchSignals();
     Shown = true;
     (void)WriteAll(2, bar);
   }
   ~TProgressBar() {
-    if (Shown)
-      (void)WriteAll(2, "\r" + std::string(48, ' ') + "\r");
+    if (!Shown)
+      return;
+    (void)WriteAll(2, std::string_view(ClearText, ClearLength));
+    for (std::size_t i = 0; i < std::size(BarSignals); ++i)
+      ::sigaction(BarSignals[i], &SavedActions[i], nullptr);
   }
 
 private:
+  static void CatchSignals() {
+    struct sigaction action {};
+    action.sa_handler = ClearBarOnSignal;
+    sigemptyset(&action.sa_mask);
+    for (std::size_t i = 0; i < std::size(BarSignals); ++i)
+      ::sigaction(BarSignals[i], &action, &SavedActions[i]);
+  }
+
   bool Enabled;
   bool Shown = false;
+  int Width = 40;
   std::chrono::steady_clock::time_point Start, Last;
 };
 

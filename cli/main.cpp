@@ -17,6 +17,7 @@
 #include <vector>
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -49,6 +50,18 @@ int PrintToStdout(const std::string &text) {
     return 1;
   }
   return 0;
+}
+
+// A progress bar goes to stderr when that is a terminal that the rows do not go to: drawn
+// among the rows on one terminal, it would end up inside them.
+bool BarFitsTerminal() {
+  if (::isatty(STDERR_FILENO) != 1)
+    return false;
+  struct stat out {}, err {};
+  if (::isatty(STDOUT_FILENO) == 1 && ::fstat(STDOUT_FILENO, &out) == 0 &&
+      ::fstat(STDERR_FILENO, &err) == 0 && out.st_rdev == err.st_rdev)
+    return false;
+  return true;
 }
 
 // Says that an input text was rejected, by the option and its text.
@@ -86,7 +99,7 @@ int RunStudyCommand(const TStudy &study, const TCliOptions &options, TInputTexts
       return CliExitStatus(roReportNotCreated);
     }
   }
-  int error = RunStudy(study, base, fd, !study.Axes.empty() && ::isatty(STDERR_FILENO) == 1);
+  int error = RunStudy(study, base, fd, !study.Axes.empty() && BarFitsTerminal());
   if (!toStdout && ::close(fd) != 0 && error == 0 && errno != EINTR)
     error = errno;
   if (error != 0) {
