@@ -8,13 +8,13 @@
 #include <chrono>
 #include <cmath>
 #include <condition_variable>
+#include <csignal>
 #include <cstdio>
 #include <cstring>
 #include <limits>
 #include <mutex>
-#include <thread>
-#include <csignal>
 #include <sys/ioctl.h>
+#include <thread>
 #include <unistd.h>
 
 double TUnits::ToPressure(double kgfCm2) const {
@@ -67,7 +67,19 @@ std::string_view TUnits::FlowName() const {
   return Names[static_cast<int>(Flow)];
 }
 
-double TSweepAxis::Value(std::uint64_t i) const {
+double TSweepAxis::Value(std::uint64_t i) const { return i < Table.size() ? Table[i] : Compute(i); }
+
+void TSweepAxis::Tabulate() {
+  constexpr std::uint64_t Largest = 1u << 20;
+  Table.clear();
+  if (Count > Largest)
+    return;
+  Table.reserve(Count);
+  for (std::uint64_t i = 0; i < Count; ++i)
+    Table.push_back(Compute(i));
+}
+
+double TSweepAxis::Compute(std::uint64_t i) const {
   if (i == 0)
     return From;
   if (i + 1 >= Count)
@@ -242,6 +254,7 @@ TStudyParse ParseStudy(const TStudyTexts &texts, char separator) {
     const std::string_view count = range.substr(lastColon + 1);
     if (!ParseCount(count, axis.Count) || axis.Count < 2)
       return fail("--sweep: the count " + Quoted(count) + " is not a whole number of at least 2");
+    axis.Tabulate();
     study.Axes.push_back(axis);
   }
   if (study.Axes.size() == 2 &&

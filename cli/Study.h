@@ -56,6 +56,13 @@ struct TSweepAxis {
   // case are beyond the exact arithmetic, std::lerp in long double rounded to double
   // (finite and monotonic).
   double Value(std::uint64_t i) const;
+  // Works out every value once, for an axis of up to a million values: a sweep asks for
+  // each of them many times over.
+  void Tabulate();
+
+private:
+  double Compute(std::uint64_t i) const;
+  std::vector<double> Table;
 };
 
 // The K-th of N contiguous slices of a study's cases (K from 1).

@@ -57,7 +57,8 @@ int PrintToStdout(const std::string &text) {
 bool BarFitsTerminal() {
   if (::isatty(STDERR_FILENO) != 1)
     return false;
-  struct stat out {}, err {};
+  struct stat out {
+  }, err{};
   if (::isatty(STDOUT_FILENO) == 1 && ::fstat(STDOUT_FILENO, &out) == 0 &&
       ::fstat(STDERR_FILENO, &err) == 0 && out.st_rdev == err.st_rdev)
     return false;

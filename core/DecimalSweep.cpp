@@ -6,6 +6,8 @@
 #include "core/InputData.h"
 
 #include <algorithm>
+#include <array>
+#include <bit>
 #include <cmath>
 #include <string>
 
@@ -72,19 +74,26 @@ TScan Scan(std::string_view text, char separator) {
 
 bool MulOverflows(U128 a, U128 b, U128 &out) { return __builtin_mul_overflow(a, b, &out); }
 
+// 10^e for e up to 38 (10^38 < 2^127); false beyond.
 bool Pow10(int e, U128 &out) {
-  out = 1;
-  for (int i = 0; i < e; ++i)
-    if (MulOverflows(out, 10, out))
-      return false;
+  static const auto Powers = [] {
+    std::array<U128, 39> p{};
+    p[0] = 1;
+    for (std::size_t i = 1; i < p.size(); ++i)
+      p[i] = p[i - 1] * 10;
+    return p;
+  }();
+  if (e < 0 || e >= static_cast<int>(Powers.size()))
+    return false;
+  out = Powers[static_cast<std::size_t>(e)];
   return true;
 }
 
 int BitLength(U128 v) {
-  int n = 0;
-  for (; v != 0; v >>= 1)
-    ++n;
-  return n;
+  const auto high = static_cast<std::uint64_t>(v >> 64), low = static_cast<std::uint64_t>(v);
+  if (high != 0)
+    return 128 - std::countl_zero(high);
+  return 64 - std::countl_zero(low);
 }
 
 // V * 2^-scale, V >= 2^53, rounded to 53 bits (ties to even, `sticky` for what lies below V).

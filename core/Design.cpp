@@ -36,45 +36,67 @@ struct TCurveShape {
   LD lnR; // ln(Pd / Ppeak) <= 0
 };
 
-constexpr int NewtonLimit = 200;
-
-template <class F> LD Newton(LD x, F step) {
-  for (int i = 0; i < NewtonLimit; ++i) {
-    const LD dx = step(x);
+// Newton's method in double precision until the step is small, then one step in extended
+// precision: the method converges quadratically, so from a point good to about 1e-14 one
+// extended step reaches the root to the precision of the extended evaluation, at a fraction
+// of the cost of iterating in long double throughout.
+template <class Step> LD Newton(double x, Step step) {
+  constexpr int Limit = 100;
+  for (int i = 0; i < Limit; ++i) {
+    const double dx = step(x);
     if (!std::isfinite(dx))
       break;
     x -= dx;
-    if (fabsl(dx) <= 2 * LDBL_EPSILON * fmaxl(1, fabsl(x)))
+    // A step of 1e-7 leaves an error of order 1e-14 behind it, which the extended step
+    // below squares away.
+    if (std::fabs(dx) <= 1e-7 * std::fmax(1, std::fabs(x)))
       break;
   }
-  return x;
+  const LD polished = static_cast<LD>(x) - step(static_cast<LD>(x));
+  return std::isfinite(polished) ? polished : x;
 }
 
-// u - 1 = e^w at the root left of the optimum.
+// u - 1 = e^w at the root left of the optimum: G(w) = w - (n+2) ln(1 + e^w) - c.
 LD LeftRootW(const TCurveShape &s) {
-  const LD wOpt = -logl(s.n1);
+  const double n1 = static_cast<double>(s.n1), n2 = static_cast<double>(s.n2);
+  const double lnR = static_cast<double>(s.lnR), c = static_cast<double>(s.c);
+  const double wOpt = -std::log(n1);
   // Around the peak G(w) ~ -ln r - (n+1)/(n+2) (w - wOpt)^2 / 2; far from it G(w) ~ w - c.
-  const LD wNear = wOpt - sqrtl(-2 * s.lnR * s.n2 / s.n1);
-  return Newton(fmaxl(s.c, wNear), [&](LD w) {
-    const LD e = expl(w);
-    const LD g = w - s.n2 * log1pl(e) - s.c;
-    const LD dg = 1 - s.n2 * e / (1 + e);
+  const double wNear = wOpt - std::sqrt(-2 * lnR * n2 / n1);
+  return Newton(std::fmax(c, wNear), [&](auto w) {
+    using T = decltype(w);
+    const T e = std::exp(w);
+    const T g = w - static_cast<T>(s.n2) * std::log1p(e) - static_cast<T>(s.c);
+    const T dg = 1 - static_cast<T>(s.n2) * e / (1 + e);
     return g / dg;
   });
 }
 
-// u = e^v at the root right of the optimum.
+// u = e^v at the root right of the optimum: F(v) = ln(e^v - 1) - (n+2) v - c.
 LD RightRootV(const TCurveShape &s) {
-  const LD vOpt = logl(s.n2 / s.n1);
+  const double n1 = static_cast<double>(s.n1), n2 = static_cast<double>(s.n2);
+  const double lnR = static_cast<double>(s.lnR), c = static_cast<double>(s.c);
+  const double vOpt = std::log(n2 / n1);
   // Around the peak F(v) ~ -ln r - (n+1)(n+2) (v - vOpt)^2 / 2; far out F(v) ~ -(n+1) v - c.
-  const LD vNear = vOpt + sqrtl(-2 * s.lnR / (s.n1 * s.n2));
-  const LD vFar = -s.c / s.n1;
-  return Newton(fminl(vFar, vNear), [&](LD v) {
-    const LD em1 = expm1l(v);
-    const LD f = logl(em1) - s.n2 * v - s.c;
-    const LD df = (em1 + 1) / em1 - s.n2;
+  const double vNear = vOpt + std::sqrt(-2 * lnR / (n1 * n2));
+  const double vFar = -c / n1;
+  return Newton(std::fmin(vFar, vNear), [&](auto v) {
+    using T = decltype(v);
+    const T em1 = std::expm1(v);
+    const T f = std::log(em1) - static_cast<T>(s.n2) * v - static_cast<T>(s.c);
+    const T df = (em1 + 1) / em1 - static_cast<T>(s.n2);
     return f / df;
   });
+}
+
+// (n+1) ln(n+1) - (n+2) ln(n+2), kept for the last n: in a study most rows share the melt.
+LD LnPeakShape(LD n1, LD n2) {
+  thread_local LD lastN1 = -1, last = 0;
+  if (n1 != lastN1) {
+    last = n1 * logl(n1) - n2 * logl(n2);
+    lastN1 = n1;
+  }
+  return last;
 }
 
 } // namespace
@@ -89,7 +111,7 @@ TDepthWindow DepthWindow(const TInputData &in, const TCalcResults &res, double p
   s.n1 = n + 1;
   s.n2 = n + 2;
   s.lnR = logl(pressure / peak);
-  s.c = s.lnR + s.n1 * logl(s.n1) - s.n2 * logl(s.n2);
+  s.c = s.lnR + LnPeakShape(s.n1, s.n2);
   if (s.lnR == 0) {
     const TAnswer opt = Value(res.OptimumPumpDepth);
     return {opt, opt};
