@@ -54,7 +54,7 @@ template <std::size_t... I> constexpr auto InputOptions(std::index_sequence<I...
 
 // The long options: the nine inputs from the input table, then the others. A repeated
 // option takes its last argument, but --sweep, which adds an axis each time.
-constexpr std::array<TCliOption, 10> OtherOptions{{
+constexpr std::array<TCliOption, 13> OtherOptions{{
     {"help", false, TOptionAction::oaHelp, nullptr,
      "  --help                      show this help and exit\n"},
     {"version", false, TOptionAction::oaVersion, nullptr,
@@ -68,6 +68,13 @@ constexpr std::array<TCliOption, 10> OtherOptions{{
     {"melt-density", true, TOptionAction::oaSet, &SetStudyText<&TStudyTexts::MeltDensity>, {}},
     {"plot", true, TOptionAction::oaSet, &SetText<&TCliOptions::Plot>, {}},
     {"plot-range", true, TOptionAction::oaSet, &SetText<&TCliOptions::PlotRange>, {}},
+    {"die-pressure", true, TOptionAction::oaSet, &SetStudyText<&TStudyTexts::DiePressure>, {}},
+    {"measured-output",
+     true,
+     TOptionAction::oaSet,
+     &SetStudyText<&TStudyTexts::MeasuredOutput>,
+     {}},
+    {"shard", true, TOptionAction::oaSet, &SetStudyText<&TStudyTexts::Shard>, {}},
 }};
 
 constexpr auto Options = [] {
@@ -212,6 +219,8 @@ std::string CliHelpText() {
     left.resize(30, ' ');
     text += left + std::string(field.Caption) + " [" + std::string(field.DefaultText) + "]\n";
   }
+  text += "  (--pump-ld is the number of flights of the pump zone, labelled L/D; it equals\n"
+          "  the zone's length over diameter only for a square pitch.)\n";
   text += OptionNamed("locale-numbers").Help;
   text += StudyHelpText();
   text += OptionNamed("help").Help;

@@ -5,7 +5,11 @@
 #include <cerrno>
 #include <charconv>
 #include <chrono>
+#include <cmath>
+#include <csignal>
+#include <cstring>
 #include <limits>
+#include <sys/ioctl.h>
 #include <thread>
 #include <unistd.h>
 
@@ -14,16 +18,26 @@ std::string StudyHelpText() {
          "Design studies (FILE '-' or no FILE: standard output):\n"
          "  --sweep NAME=FROM:TO:COUNT  evaluate COUNT >= 2 evenly spaced values of the input\n"
          "                              NAME (an input option without its dashes), FROM and\n"
-         "                              TO included; given twice, a grid whose first input\n"
-         "                              varies slowest (at most 2^53 cases); rows in csv\n"
-         "                              unless --format json\n"
-         "  --format report|csv|json    report: the 31-line report (default without --sweep);\n"
+         "                              TO included, each the double nearest to the exact\n"
+         "                              value; given twice, a grid whose first input varies\n"
+         "                              slowest (at most 2^53 cases); rows in csv unless\n"
+         "                              --format json\n"
+         "  --format report|csv|json|summary\n"
+         "                              report: the 31-line report (default without --sweep);\n"
          "                              csv: a header and one line per case; json: one\n"
-         "                              object per line; a sweep never writes a report\n"
-         "  --units kgf-cm2|mpa|bar|psi unit of max-pressure, newtonian-peak-pressure and\n"
-         "                              peak-max-pressure [kgf-cm2]\n"
-         "  --flow-units cm3-s|l-h|kg-h unit of drag-flow [cm3-s]; kg-h needs --melt-density\n"
+         "                              object per line; summary: one case as a page for\n"
+         "                              people; a sweep writes csv or json only\n"
+         "  --units kgf-cm2|mpa|bar|psi unit of the pressures [kgf-cm2]\n"
+         "  --flow-units cm3-s|l-h|kg-h unit of the flows [cm3-s]; kg-h needs --melt-density\n"
          "  --melt-density G_PER_CM3    melt density for --flow-units kg-h\n"
+         "  --die-pressure P            head pressure the die needs at this output, above\n"
+         "                              the vent's pressure, in the --units unit: adds the\n"
+         "                              vent verdict, the depth window and the flights needed\n"
+         "  --measured-output Q         output measured on the line, in the --flow-units\n"
+         "                              unit: adds output-efficiency (Q over the drag flow)\n"
+         "  --shard K/N                 only the K-th of N equal slices of the cases (the\n"
+         "                              csv header with the first); the N outputs one after\n"
+         "                              the other are the whole study\n"
          "  --plot FILE.svg             also write the chart of maximum pressure against the\n"
          "                              pump-zone depth (alone: only the chart; '-': to\n"
          "                              standard output when FILE does not go there)\n"
@@ -33,13 +47,18 @@ std::string StudyHelpText() {
          "  input-rejected, division-by-zero, invalid-operation, overflow), rev-per-sec\n"
          "  (1/s), helix-angle (rad), drag-flow, pump-length (cm), max-pressure,\n"
          "  newtonian-peak-pressure, dimensionless-pressure (-), optimum-pump-depth (cm),\n"
-         "  peak-max-pressure, opt-dimensionless-pressure (-). Numbers are the model's\n"
-         "  doubles in shortest round-trip form; in a unit other than the default they are\n"
-         "  the stored values converted (1 kgf/cm2 = 0.0980665 MPa = 0.980665 bar =\n"
-         "  14.2233433 psi; 1 cm3/s = 3.6 l/h = 3.6 * density kg/h). A result that a fault\n"
-         "  left unstored is empty (null in JSON); a sweep exits 0 whatever its cases did.\n"
-         "  Rows and charts are written whole: to a temporary file beside FILE, renamed over\n"
-         "  it when complete, so a failed or interrupted write leaves FILE as it was.\n"
+         "  peak-max-pressure, opt-dimensionless-pressure (-); with --die-pressure then\n"
+         "  die-pressure, fill-fraction, vent-margin, vent-floods (true/false),\n"
+         "  min-pump-depth, max-pump-depth (cm), flights-needed, pump-ratio; with\n"
+         "  --measured-output last output-efficiency. A pressure or flow column in another\n"
+         "  unit than the default carries it in its name (max-pressure-mpa, -bar, -psi;\n"
+         "  drag-flow-l-h, -kg-h). Numbers are the model's doubles in shortest round-trip\n"
+         "  form; in a unit other than the default they are the stored values converted\n"
+         "  (1 kgf/cm2 = 0.0980665 MPa = 0.980665 bar = 14.2233433 psi; 1 cm3/s = 3.6 l/h\n"
+         "  = 3.6 * density kg/h). A result that a fault left unstored, or an answer\n"
+         "  without meaning, is empty (null in JSON); a sweep exits 0 whatever its cases\n"
+         "  did. Rows and charts are written whole: to a temporary file beside FILE, renamed\n"
+         "  over it when complete, so a failed or interrupted write leaves FILE as it was.\n"
          "\n";
 }
 
@@ -91,6 +110,39 @@ template <std::size_t N> std::string UnitChoices(const std::array<TUnitInfo, N> 
   return text;
 }
 
+std::optional<double> PositiveNumber(std::string_view text, char separator) {
+  const auto value = TextToNumber(text, separator);
+  if (!value || !(*value > 0))
+    return std::nullopt;
+  return value;
+}
+
+// "K/N", whole numbers with 1 <= K <= N.
+bool ParseShard(std::string_view text, TShard &shard) {
+  const std::size_t slash = text.find('/');
+  return slash != std::string_view::npos && ParseCount(text.substr(0, slash), shard.K) &&
+         ParseCount(text.substr(slash + 1), shard.N) && shard.K >= 1 && shard.K <= shard.N;
+}
+
+// The design questions, each read in the unit of its column and kept in the model's.
+std::string ParseQuestion(const TStudyTexts &texts, char separator, TStudy &study) {
+  if (texts.DiePressure) {
+    const auto pd = PositiveNumber(*texts.DiePressure, separator);
+    const double kgfCm2 = pd ? study.Units.FromPressure(*pd) : 0;
+    if (!(kgfCm2 > 0) || !std::isfinite(kgfCm2))
+      return "--die-pressure: " + Quoted(*texts.DiePressure) + " is not a positive number";
+    study.Question.DiePressure = kgfCm2;
+  }
+  if (texts.MeasuredOutput) {
+    const auto q = PositiveNumber(*texts.MeasuredOutput, separator);
+    const double cm3S = q ? study.Units.FromFlow(*q) : 0;
+    if (!(cm3S > 0) || !std::isfinite(cm3S))
+      return "--measured-output: " + Quoted(*texts.MeasuredOutput) + " is not a positive number";
+    study.Question.MeasuredOutput = cm3S;
+  }
+  return {};
+}
+
 } // namespace
 
 bool ParseNumberPair(std::string_view text, char separator, double &from, double &to) {
@@ -137,11 +189,15 @@ TStudyParse ParseStudy(const TStudyTexts &texts, char separator) {
     if (lastColon == std::string_view::npos ||
         !ParseNumberPair(range.substr(0, lastColon), separator, axis.From, axis.To))
       return fail("--sweep: " + Quoted(text) + " is not NAME=FROM:TO:COUNT with two numbers");
+    const std::string_view pair = range.substr(0, lastColon);
+    axis.ExactFrom = ExactDecimal(pair.substr(0, pair.find(':')), separator);
+    axis.ExactTo = ExactDecimal(pair.substr(pair.find(':') + 1), separator);
     const std::string_view count = range.substr(lastColon + 1);
     if (!ParseCount(count, axis.Count) || axis.Count < 2)
       return fail("--sweep: the count " + Quoted(count) + " is not a whole number of at least 2");
     if (axis.Count > MaxCases)
       return fail("--sweep: too many cases");
+    axis.Tabulate();
     study.Axes.push_back(axis);
   }
   if (study.Axes.size() == 2 && study.Axes[0].Count > MaxCases / study.Axes[1].Count)
@@ -149,12 +205,17 @@ TStudyParse ParseStudy(const TStudyTexts &texts, char separator) {
 
   study.Format = study.Axes.empty() ? TOutputFormat::ofReport : TOutputFormat::ofCsv;
   if (texts.Format) {
-    constexpr std::string_view Names[] = {"report", "csv", "json"};
+    constexpr std::string_view Names[] = {"report", "csv", "json", "summary"};
     if (!FindName(*texts.Format, Names, study.Format))
-      return fail("--format: unknown format " + Quoted(*texts.Format) + " (report, csv or json)");
+      return fail("--format: unknown format " + Quoted(*texts.Format) +
+                  " (report, csv, json or summary)");
     if (study.Format == TOutputFormat::ofReport && !study.Axes.empty())
       return fail("--format: a sweep is written as csv or json, not as a report");
+    if (study.Format == TOutputFormat::ofSummary && !study.Axes.empty())
+      return fail("--format: a summary is of one case, not of a sweep");
   }
+  if (texts.Shard && !ParseShard(*texts.Shard, study.Shard))
+    return fail("--shard: " + Quoted(*texts.Shard) + " is not K/N with 1 <= K <= N");
   if (texts.Units) {
     if (!FindUnit(*texts.Units, PressureUnits, study.Units.Pressure))
       return fail("--units: unknown unit " + Quoted(*texts.Units) + " (" +
@@ -173,6 +234,8 @@ TStudyParse ParseStudy(const TStudyTexts &texts, char separator) {
   }
   if (study.Units.Flow == TFlowUnit::fuKgH && !texts.MeltDensity)
     return fail("--flow-units: kg-h needs --melt-density G_PER_CM3");
+  if (std::string error = ParseQuestion(texts, separator, study); !error.empty())
+    return fail(std::move(error));
   parse.Study = std::move(study);
   return parse;
 }
@@ -191,9 +254,45 @@ int WriteAll(int fd, std::string_view bytes) {
   return 0;
 }
 
+// While a bar is on the terminal, Ctrl-C, a hang-up or a termination first clears it, then
+// the signal goes on to what was there before (the default, or a handler that removes a
+// temporary file and ends as the signal would).
+constexpr int BarSignals[] = {SIGINT, SIGTERM, SIGHUP};
+struct sigaction SavedActions[std::size(BarSignals)];
+char ClearText[96];
+std::size_t ClearLength = 0;
+
+extern "C" void ClearBarOnSignal(int sig) {
+  const ssize_t ignored = ::write(STDERR_FILENO, ClearText, ClearLength);
+  (void)ignored;
+  for (std::size_t i = 0; i < std::size(BarSignals); ++i)
+    if (BarSignals[i] == sig)
+      ::sigaction(sig, &SavedActions[i], nullptr);
+  ::raise(sig);
+}
+
+// The terminal's width in columns, 80 when it does not say.
+int TerminalColumns() {
+  winsize size{};
+  if (::ioctl(STDERR_FILENO, TIOCGWINSZ, &size) == 0 && size.ws_col > 0)
+    return size.ws_col;
+  return 80;
+}
+
 class TProgressBar {
 public:
-  explicit TProgressBar(bool enabled) : Enabled(enabled), Start(std::chrono::steady_clock::now()) {}
+  explicit TProgressBar(bool enabled) : Enabled(enabled), Start(std::chrono::steady_clock::now()) {
+    if (!Enabled)
+      return;
+    // "[" bar "] 100%" in one line less than the terminal is wide, so it never wraps.
+    Width = std::min(40, TerminalColumns() - 8);
+    Enabled = Width >= 10;
+    const std::size_t line = static_cast<std::size_t>(Width) + 7;
+    ClearLength = line + 2;
+    ClearText[0] = '\r';
+    std::memset(ClearText + 1, ' ', line);
+    ClearText[line + 1] = '\r';
+  }
   void Update(std::uint64_t done, std::uint64_t total) {
     if (!Enabled)
       return;
@@ -202,23 +301,36 @@ public:
     if (now - Start < std::chrono::seconds(1) || now - Last < std::chrono::milliseconds(100))
       return;
     Last = now;
-    constexpr int Width = 40;
     const int filled =
         static_cast<int>(static_cast<double>(done) / static_cast<double>(total) * Width);
     std::string bar = "\r[" + std::string(static_cast<std::size_t>(filled), '#') +
                       std::string(static_cast<std::size_t>(Width - filled), ' ') + "] " +
                       std::to_string(done * 100 / total) + "%";
+    if (!Shown)
+      CatchSignals();
     Shown = true;
     (void)WriteAll(2, bar);
   }
   ~TProgressBar() {
-    if (Shown)
-      (void)WriteAll(2, "\r" + std::string(48, ' ') + "\r");
+    if (!Shown)
+      return;
+    (void)WriteAll(2, std::string_view(ClearText, ClearLength));
+    for (std::size_t i = 0; i < std::size(BarSignals); ++i)
+      ::sigaction(BarSignals[i], &SavedActions[i], nullptr);
   }
 
 private:
+  static void CatchSignals() {
+    struct sigaction action {};
+    action.sa_handler = ClearBarOnSignal;
+    sigemptyset(&action.sa_mask);
+    for (std::size_t i = 0; i < std::size(BarSignals); ++i)
+      ::sigaction(BarSignals[i], &action, &SavedActions[i]);
+  }
+
   bool Enabled;
   bool Shown = false;
+  int Width = 40;
   std::chrono::steady_clock::time_point Start, Last;
 };
 

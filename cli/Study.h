@@ -14,6 +14,7 @@
 struct TStudyTexts {
   std::vector<std::string> Sweeps; // NAME=FROM:TO:COUNT
   std::optional<std::string> Format, Units, FlowUnits, MeltDensity;
+  std::optional<std::string> DiePressure, MeasuredOutput, Shard;
 };
 
 struct TStudyParse {

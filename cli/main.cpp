@@ -3,6 +3,7 @@
 #include "cli/CliOptions.h"
 #include "cli/OutputFile.h"
 #include "cli/Study.h"
+#include "cli/Summary.h"
 #include "plot/Chart.h"
 #include "plot/ChartSvg.h"
 #include "report/WholeFile.h"
@@ -20,6 +21,7 @@
 #include <vector>
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -57,6 +59,19 @@ int PrintToStdout(const std::string &text) {
   return 0;
 }
 
+// A progress bar goes to stderr when that is a terminal that the rows do not go to: drawn
+// among the rows on one terminal, it would end up inside them.
+bool BarFitsTerminal() {
+  if (::isatty(STDERR_FILENO) != 1)
+    return false;
+  struct stat out {
+  }, err{};
+  if (::isatty(STDOUT_FILENO) == 1 && ::fstat(STDOUT_FILENO, &out) == 0 &&
+      ::fstat(STDERR_FILENO, &err) == 0 && out.st_rdev == err.st_rdev)
+    return false;
+  return true;
+}
+
 // Says that an input text was rejected, by the option and its text.
 void SayRejected(const std::string &prefix, int field, const TInputTexts &texts) {
   TRunResult rejected;
@@ -82,7 +97,7 @@ int RunStudyCommand(const TStudy &study, const TCliOptions &options, TInputTexts
   }
 
   const std::string name = options.FileGiven ? options.FileName : "-";
-  const bool progress = !study.Axes.empty() && ::isatty(STDERR_FILENO) == 1;
+  const bool progress = !study.Axes.empty() && BarFitsTerminal();
   const TOutputStatus written =
       WriteOutputFile(name, [&](int fd) { return RunStudy(study, base, fd, progress); });
   if (written.Status != 0)
@@ -90,9 +105,50 @@ int RunStudyCommand(const TStudy &study, const TCliOptions &options, TInputTexts
   return written.Status;
 }
 
+// The summary page of one case to FILE or standard output: 0, 1 on a model fault (the page
+// then shows what the model stored), 3 when an input is not a number.
+int WriteSummary(const TStudy &study, const TCliOptions &options, const TInputTexts &texts,
+                 char separator) {
+  TSummaryCase c;
+  const TReadInputsResult read = ReadInputs(texts, c.In, separator);
+  if (!read.InputOk) {
+    SayRejected("", read.RejectedField, texts);
+    return CliExitStatus(roInputRejected);
+  }
+  c.Result = EvaluateCase(c.In);
+  c.Question = study.Question;
+  const TModelRun run = RunModel(c.In, {});
+  if (run.Fault)
+    c.FaultText = CliFaultMessage(*run.Fault, texts, ModelSteps);
+  const std::string page = SummaryText(c, study.Units, separator);
+  const TOutputStatus written = WriteOutputFile(options.FileGiven ? options.FileName : "-",
+                                                [&](int fd) { return WriteAll(fd, page); });
+  if (written.Status != 0) {
+    Say(written.Message);
+    return written.Status;
+  }
+  if (run.Fault)
+    Say(c.FaultText);
+  return run.Fault ? CliExitStatus(roFault) : 0;
+}
+
+// The die pressure's line and the depths that hold it, when the model runs to the end.
+void AddDiePressure(TChartRequest &request, const TInputData &in, double diePressure) {
+  if (!(diePressure > 0))
+    return;
+  request.DiePressure = diePressure;
+  const TModelRun run = RunModel(in, {});
+  if (run.Fault)
+    return;
+  const TDepthWindow window = DepthWindow(in, run.Res, diePressure);
+  if (window.Min.HasValue() && window.Max.HasValue())
+    request.DieWindow = std::make_pair(window.Min.Value, window.Max.Value);
+}
+
 // The chart of the given inputs; the inputs must all convert.
 int WritePlot(const std::string &fileName, const TInputTexts &texts, char separator,
-              bool rangeGiven, double from, double to, const TUnits &units) {
+              bool rangeGiven, double from, double to, const TStudy &study) {
+  const TUnits &units = study.Units;
   TInputData in;
   const TReadInputsResult read = ReadInputs(texts, in, separator);
   if (!read.InputOk) {
@@ -104,6 +160,7 @@ int WritePlot(const std::string &fileName, const TInputTexts &texts, char separa
   TChartRequest request;
   request.In = in;
   request.Unit = {units.ToPressure(1.0), std::string(units.PressureName())};
+  AddDiePressure(request, in, study.Question.DiePressure);
   const TChartSvgResult chart = ChartSvgText(ComputeChart(in, from, to), request);
   if (chart.Svg.empty()) {
     Say("--plot: cannot draw the chart: " + chart.Error);
@@ -147,6 +204,10 @@ void WarnUnusedOptions(const TCliOptions &options, const TStudy &study) {
     Say("warning: --flow-units has no effect on " + outputs);
   if (options.Study.MeltDensity)
     Say("warning: --melt-density has no effect on " + outputs);
+  if (options.Study.DiePressure && !options.Plot)
+    Say("warning: --die-pressure has no effect on the 31-line report");
+  if (options.Study.MeasuredOutput)
+    Say("warning: --measured-output has no effect on " + outputs);
 }
 
 // An explicit depth range that no chart can span, or "".
@@ -219,7 +280,9 @@ int main(int argc, char **argv) {
         texts[i] = defaults[i];
 
     int status = 0;
-    if (study.Study->Format != TOutputFormat::ofReport) {
+    if (study.Study->Format == TOutputFormat::ofSummary) {
+      status = WriteSummary(*study.Study, options, texts, separator);
+    } else if (study.Study->Format != TOutputFormat::ofReport) {
       status = RunStudyCommand(*study.Study, options, texts, separator);
     } else if (options.FileGiven) {
       TRunResult result;
@@ -236,7 +299,7 @@ int main(int argc, char **argv) {
     if (options.Plot) {
       const int plotStatus =
           WritePlot(*options.Plot, texts, separator, options.PlotRange.has_value(), plotFrom,
-                    plotTo, study.Study->Units);
+                    plotTo, *study.Study);
       if (status == 0)
         status = plotStatus;
     }

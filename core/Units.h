@@ -4,6 +4,7 @@
 
 #include <array>
 #include <cstddef>
+#include <string>
 #include <string_view>
 
 enum class TPressureUnit { puKgfCm2, puMPa, puBar, puPsi };
@@ -47,6 +48,16 @@ struct TUnits {
 
   double ToPressure(double kgfCm2) const;
   double ToFlow(double cm3S) const;
+  double FromPressure(double value) const { return value / ToPressure(1.0); } // to kgf/cm2
+  double FromFlow(double value) const { return value / ToFlow(1.0); }         // to cm3/s
   std::string_view PressureName() const { return InfoOf(Pressure).Name; }
   std::string_view FlowName() const { return InfoOf(Flow).Name; }
+  // What a column in this unit adds to its name: nothing in the model's own units, else
+  // "-" and the option's name ("-mpa", "-l-h"), so that a file says what it holds.
+  std::string PressureSuffix() const {
+    return Pressure == TPressureUnit::puKgfCm2 ? "" : "-" + std::string(InfoOf(Pressure).Option);
+  }
+  std::string FlowSuffix() const {
+    return Flow == TFlowUnit::fuCm3S ? "" : "-" + std::string(InfoOf(Flow).Option);
+  }
 };

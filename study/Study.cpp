@@ -10,10 +10,29 @@
 #include <mutex>
 #include <thread>
 
-double TSweepAxis::Value(std::uint64_t i) const {
+double TSweepAxis::Value(std::uint64_t i) const { return i < Table.size() ? Table[i] : Compute(i); }
+
+void TSweepAxis::Tabulate() {
+  constexpr std::uint64_t Largest = 1u << 20;
+  Table.clear();
+  if (Count > Largest)
+    return;
+  Table.reserve(Count);
+  for (std::uint64_t i = 0; i < Count; ++i)
+    Table.push_back(Compute(i));
+}
+
+double TSweepAxis::Compute(std::uint64_t i) const {
+  if (i == 0)
+    return From;
   if (i + 1 >= Count)
     return To;
-  return std::lerp(From, To, static_cast<double>(i) / static_cast<double>(Count - 1));
+  if (ExactFrom && ExactTo)
+    if (const std::optional<double> exact = NearestSweptValue(*ExactFrom, *ExactTo, Count, i))
+      return *exact;
+  return static_cast<double>(
+      std::lerp(static_cast<long double>(From), static_cast<long double>(To),
+                static_cast<long double>(i) / static_cast<long double>(Count - 1)));
 }
 
 std::uint64_t TStudy::CaseCount() const {
@@ -21,6 +40,16 @@ std::uint64_t TStudy::CaseCount() const {
   for (const TSweepAxis &axis : Axes)
     n *= axis.Count;
   return n;
+}
+
+std::uint64_t TStudy::FirstCase() const {
+  return static_cast<std::uint64_t>(static_cast<unsigned __int128>(CaseCount()) * (Shard.K - 1) /
+                                    Shard.N);
+}
+
+std::uint64_t TStudy::EndCase() const {
+  return static_cast<std::uint64_t>(static_cast<unsigned __int128>(CaseCount()) * Shard.K /
+                                    Shard.N);
 }
 
 TInputData TStudy::CaseInputs(const TInputData &base, std::uint64_t i) const {
@@ -72,7 +101,23 @@ TCaseResult EvaluateCase(const TInputData &in) {
 
 namespace {
 
-enum class TColumnKind { ckInput, ckOutcome, ckPlain, ckPressure, ckFlow };
+enum class TColumnKind {
+  ckInput,
+  ckOutcome,
+  ckPlain,
+  ckPressure,
+  ckFlow,
+  // The design columns:
+  ckDiePressure,
+  ckFill,
+  ckMargin,
+  ckFloods,
+  ckMinDepth,
+  ckMaxDepth,
+  ckFlights,
+  ckPumpRatio,
+  ckEfficiency
+};
 
 struct TColumn {
   std::string_view Name;
@@ -92,12 +137,12 @@ constexpr TColumn ResultColumn(const TResultField &field) {
   return {field.Column, kind, -1, field.Member};
 }
 
-constexpr int ColumnCount = InputCount + 1 + ResultCount;
+constexpr int ModelColumnCount = InputCount + 1 + ResultCount;
 
-// The columns of CSV and the keys of JSON, in this order: the inputs, the outcome, the
-// results.
-constexpr std::array<TColumn, ColumnCount> Columns = [] {
-  std::array<TColumn, ColumnCount> columns{};
+// The model's columns of CSV and the keys of JSON, in this order: the inputs, the outcome,
+// the results.
+constexpr std::array<TColumn, ModelColumnCount> ModelColumns = [] {
+  std::array<TColumn, ModelColumnCount> columns{};
   std::size_t c = 0;
   for (int i = 0; i < InputCount; ++i)
     columns[c++] = InputColumn(i);
@@ -107,9 +152,55 @@ constexpr std::array<TColumn, ColumnCount> Columns = [] {
   return columns;
 }();
 
-// The value of a numeric column, NaN when there is none to write.
-double ColumnValue(const TColumn &column, const TInputData &in, const TCaseResult &res,
-                   const TUnits &units, unsigned knownInputs) {
+// After the model's columns, with a die pressure.
+constexpr TColumn DieColumns[] = {
+    {"die-pressure", TColumnKind::ckDiePressure, -1, nullptr},
+    {"fill-fraction", TColumnKind::ckFill, -1, nullptr},
+    {"vent-margin", TColumnKind::ckMargin, -1, nullptr},
+    {"vent-floods", TColumnKind::ckFloods, -1, nullptr},
+    {"min-pump-depth", TColumnKind::ckMinDepth, -1, nullptr},
+    {"max-pump-depth", TColumnKind::ckMaxDepth, -1, nullptr},
+    {"flights-needed", TColumnKind::ckFlights, -1, nullptr},
+    {"pump-ratio", TColumnKind::ckPumpRatio, -1, nullptr},
+};
+// Last, with a measured output.
+constexpr TColumn EfficiencyColumn = {"output-efficiency", TColumnKind::ckEfficiency, -1, nullptr};
+constexpr std::size_t MaxColumnCount = ModelColumnCount + std::size(DieColumns) + 1;
+
+// The columns of one study with their names, worked out once.
+struct TRowFormat {
+  std::vector<TColumn> Columns;
+  std::vector<std::string> Names;
+  TUnits Units;
+  TDesignQuestion Question;
+  bool Design = false; // some design column is written
+
+  explicit TRowFormat(const TStudy &study) : Units(study.Units), Question(study.Question) {
+    Columns.assign(ModelColumns.begin(), ModelColumns.end());
+    if (study.Question.DiePressure > 0)
+      Columns.insert(Columns.end(), std::begin(DieColumns), std::end(DieColumns));
+    if (study.Question.MeasuredOutput > 0)
+      Columns.push_back(EfficiencyColumn);
+    Design = Columns.size() > ModelColumnCount;
+    for (const TColumn &c : Columns) {
+      std::string name(c.Name);
+      if (c.Kind == TColumnKind::ckPressure || c.Kind == TColumnKind::ckDiePressure)
+        name += Units.PressureSuffix();
+      else if (c.Kind == TColumnKind::ckFlow)
+        name += Units.FlowSuffix();
+      Names.push_back(std::move(name));
+    }
+  }
+};
+
+// One case as its row shows it: the outcome after the unit conversions, and the answers.
+struct TRowCase {
+  TCaseOutcome Outcome;
+  TDesignAnswers Answers;
+};
+
+double ModelValue(const TColumn &column, const TInputData &in, const TCaseResult &res,
+                  const TUnits &units, unsigned knownInputs) {
   switch (column.Kind) {
   case TColumnKind::ckInput:
     return (knownInputs >> column.Input & 1u)
@@ -121,10 +212,49 @@ double ColumnValue(const TColumn &column, const TInputData &in, const TCaseResul
     return units.ToPressure(res.Res.*column.Result);
   case TColumnKind::ckFlow:
     return units.ToFlow(res.Res.*column.Result);
-  case TColumnKind::ckOutcome:
+  default:
     break;
   }
   return TCalcResults::Unset;
+}
+
+TRowCase RowCase(const TRowFormat &format, const TInputData &in, const TCaseResult &res) {
+  TRowCase row{res.Outcome, {}};
+  if (row.Outcome == TCaseOutcome::coFinished)
+    for (const TColumn &column : ModelColumns)
+      if ((column.Kind == TColumnKind::ckPressure || column.Kind == TColumnKind::ckFlow) &&
+          !std::isfinite(ModelValue(column, in, res, format.Units, 0)))
+        row.Outcome = TCaseOutcome::coOverflow;
+  if (format.Design)
+    row.Answers =
+        AnswerDesign(in, res.Res, row.Outcome == TCaseOutcome::coFinished, format.Question);
+  return row;
+}
+
+// The value of a numeric column, NaN when there is none to write.
+double ColumnValue(const TColumn &column, const TInputData &in, const TCaseResult &res,
+                   const TRowFormat &format, const TRowCase &row, unsigned knownInputs) {
+  const TDesignAnswers &a = row.Answers;
+  switch (column.Kind) {
+  case TColumnKind::ckDiePressure:
+    return format.Units.ToPressure(format.Question.DiePressure);
+  case TColumnKind::ckFill:
+    return a.FillFraction.Value;
+  case TColumnKind::ckMargin:
+    return a.VentMargin.Value;
+  case TColumnKind::ckMinDepth:
+    return a.MinPumpDepth.Value;
+  case TColumnKind::ckMaxDepth:
+    return a.MaxPumpDepth.Value;
+  case TColumnKind::ckFlights:
+    return a.FlightsNeeded.Value;
+  case TColumnKind::ckPumpRatio:
+    return a.PumpRatio.Value;
+  case TColumnKind::ckEfficiency:
+    return a.OutputEfficiency.Value;
+  default:
+    return ModelValue(column, in, res, format.Units, knownInputs);
+  }
 }
 
 // The text of a column's number in the row before.
@@ -135,12 +265,12 @@ struct TColumnText {
   char Text[32];
 };
 struct TRowTexts {
-  TColumnText Columns[ColumnCount];
+  TColumnText Columns[MaxColumnCount];
 };
 
 // A row is put together in a fixed buffer and appended at once: appending piece by piece
-// to the block's string cost a fifth of a sweep. 20 numbers of at most 24 characters and
-// the JSON keys (about 820 characters at most) fit with room to spare.
+// to the block's string cost a fifth of a sweep. 29 numbers of at most 24 characters and
+// the JSON keys (about 1200 characters at most) fit with room to spare.
 class TRowBuffer {
 public:
   void Put(char c) { *End++ = c; }
@@ -169,38 +299,49 @@ public:
   std::string_view Text() const { return {Buffer, static_cast<std::size_t>(End - Buffer)}; }
 
 private:
-  char Buffer[1536];
+  char Buffer[2048];
   char *End = Buffer;
 };
 
+// The outcome (quoted in JSON) and vent-floods (true/false, empty or null after a fault)
+// are words; every other cell a number or nothing.
 template <bool Json>
-void AppendRow(std::string &out, const TInputData &in, const TCaseResult &res, const TUnits &units,
-               unsigned knownInputs, TRowTexts &last) {
+void PutCell(TRowBuffer &row, const TColumn &column, const TInputData &in, const TCaseResult &res,
+             const TRowFormat &format, const TRowCase &rowCase, unsigned knownInputs,
+             TColumnText &last) {
+  if (column.Kind == TColumnKind::ckOutcome) {
+    if (Json)
+      row.Put('"');
+    row.Put(CaseOutcomeName(rowCase.Outcome));
+    if (Json)
+      row.Put('"');
+  } else if (column.Kind == TColumnKind::ckFloods) {
+    if (rowCase.Outcome == TCaseOutcome::coFinished)
+      row.Put(rowCase.Answers.VentFloods ? "true" : "false");
+    else if (Json)
+      row.Put("null");
+  } else if (!row.PutNumber(ColumnValue(column, in, res, format, rowCase, knownInputs), last) &&
+             Json) {
+    row.Put("null");
+  }
+}
+
+template <bool Json>
+void AppendRow(std::string &out, const TInputData &in, const TCaseResult &res,
+               const TRowFormat &format, unsigned knownInputs, TRowTexts &last) {
+  const TRowCase rowCase = RowCase(format, in, res);
   TRowBuffer row;
-  std::size_t c = 0;
   if (Json)
     row.Put('{');
-  bool first = true;
-  for (const TColumn &column : Columns) {
-    if (!first)
+  for (std::size_t c = 0; c < format.Columns.size(); ++c) {
+    if (c != 0)
       row.Put(',');
-    first = false;
     if (Json) {
       row.Put('"');
-      row.Put(column.Name);
+      row.Put(format.Names[c]);
       row.Put("\":");
     }
-    if (column.Kind == TColumnKind::ckOutcome) {
-      if (Json)
-        row.Put('"');
-      row.Put(CaseOutcomeName(res.Outcome));
-      if (Json)
-        row.Put('"');
-    } else if (!row.PutNumber(ColumnValue(column, in, res, units, knownInputs), last.Columns[c]) &&
-               Json) {
-      row.Put("null");
-    }
-    ++c;
+    PutCell<Json>(row, format.Columns[c], in, res, format, rowCase, knownInputs, last.Columns[c]);
   }
   row.Put(Json ? "}\n" : "\n");
   out.append(row.Text());
@@ -208,26 +349,27 @@ void AppendRow(std::string &out, const TInputData &in, const TCaseResult &res, c
 
 } // namespace
 
-std::string CsvHeader() {
+std::string CsvHeader(const TStudy &study) {
+  const TRowFormat format(study);
   std::string header;
-  for (const TColumn &column : Columns) {
+  for (const std::string &name : format.Names) {
     if (!header.empty())
       header += ',';
-    header += column.Name;
+    header += name;
   }
   return header + "\n";
 }
 
 void AppendCsvRow(std::string &out, const TInputData &in, const TCaseResult &res,
-                  const TUnits &units, unsigned knownInputs) {
+                  const TStudy &study, unsigned knownInputs) {
   TRowTexts last;
-  AppendRow<false>(out, in, res, units, knownInputs, last);
+  AppendRow<false>(out, in, res, TRowFormat(study), knownInputs, last);
 }
 
 void AppendJsonRow(std::string &out, const TInputData &in, const TCaseResult &res,
-                   const TUnits &units, unsigned knownInputs) {
+                   const TStudy &study, unsigned knownInputs) {
   TRowTexts last;
-  AppendRow<true>(out, in, res, units, knownInputs, last);
+  AppendRow<true>(out, in, res, TRowFormat(study), knownInputs, last);
 }
 
 namespace {
@@ -237,8 +379,9 @@ namespace {
 class TBlockFormatter {
 public:
   TBlockFormatter(const TStudy &study, const TStudyBase &base, std::uint64_t blockSize)
-      : Total(study.CaseCount()), Study(study), Base(base), BlockSize(blockSize),
-        Known(KnownInputs(study, base)) {}
+      : Total(study.EndCase() - study.FirstCase()), Study(study), Base(base),
+        First(study.FirstCase()), BlockSize(blockSize), Known(KnownInputs(study, base)),
+        Rows(study) {}
 
   const std::uint64_t Total;
   std::uint64_t Blocks() const { return (Total + BlockSize - 1) / BlockSize; }
@@ -250,16 +393,16 @@ public:
     TRowTexts last; // per block: blocks are formatted on any thread
     const std::uint64_t end = CasesBefore(block + 1);
     for (std::uint64_t i = block * BlockSize; i < end; ++i) {
-      const TInputData in = Study.CaseInputs(Base.In, i);
+      const TInputData in = Study.CaseInputs(Base.In, First + i);
       TCaseResult res;
       if (Base.RejectedField >= 0)
         res.Outcome = TCaseOutcome::coInputRejected;
       else
         res = EvaluateCase(in);
       if (Study.Format == TOutputFormat::ofJson)
-        AppendRow<true>(out, in, res, Study.Units, Known, last);
+        AppendRow<true>(out, in, res, Rows, Known, last);
       else
-        AppendRow<false>(out, in, res, Study.Units, Known, last);
+        AppendRow<false>(out, in, res, Rows, Known, last);
     }
   }
 
@@ -276,8 +419,10 @@ private:
 
   const TStudy &Study;
   const TStudyBase &Base;
+  std::uint64_t First; // the shard's first case
   std::uint64_t BlockSize;
   unsigned Known;
+  TRowFormat Rows;
 };
 
 int RunOnThisThread(const TBlockFormatter &blocks, const TRowSink &sink,
@@ -378,8 +523,10 @@ private:
 
 int RunStudy(const TStudy &study, const TStudyBase &base, const TStudyRunner &runner,
              const TRowSink &sink, const TStudyProgress &progress) {
-  if (study.Format != TOutputFormat::ofJson) {
-    if (const int error = sink(CsvHeader()))
+  // The header goes with the first shard only, so that the shards' outputs put one after
+  // the other are the whole study.
+  if (study.Format != TOutputFormat::ofJson && study.Shard.K == 1) {
+    if (const int error = sink(CsvHeader(study)))
       return error;
   }
   const TBlockFormatter blocks(study, base, std::max<std::uint64_t>(1, runner.BlockSize));

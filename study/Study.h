@@ -8,33 +8,59 @@
 // stops the study and comes back from RunStudy.
 #pragma once
 
+#include "core/DecimalSweep.h"
+#include "core/Design.h"
 #include "core/InputData.h"
 #include "core/Model.h"
 #include "core/Units.h"
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
-enum class TOutputFormat { ofReport, ofCsv, ofJson };
+enum class TOutputFormat { ofReport, ofCsv, ofJson, ofSummary };
 // One swept input: COUNT values from FROM to TO, both included.
 struct TSweepAxis {
   int Field = 0; // index into InputFields
   double From = 0, To = 0;
   std::uint64_t Count = 2;
+  // The texts' exact values, where they have at most 19 significant digits and exponents
+  // within +-30: value i is then the double nearest to the exact rational value.
+  std::optional<TDecimal> ExactFrom, ExactTo;
 
-  // std::lerp(From, To, i / (Count - 1)) in double: exactly From at 0, exactly To at
-  // Count - 1, finite and monotonic in between.
+  // Exactly From at 0 and To at Count - 1; in between the double nearest to
+  // From + i (To - From) / (Count - 1) of the texts as typed, or where the texts or the
+  // case are beyond the exact arithmetic, std::lerp in long double rounded to double
+  // (finite and monotonic).
   double Value(std::uint64_t i) const;
+  // Works out every value once, for an axis of up to a million values: a sweep asks for
+  // each of them many times over. Call again after changing the fields above.
+  void Tabulate();
+
+private:
+  double Compute(std::uint64_t i) const;
+  std::vector<double> Table;
+};
+
+// The K-th of N contiguous slices of a study's cases (K from 1).
+struct TShard {
+  std::uint64_t K = 1, N = 1;
 };
 
 struct TStudy {
   std::vector<TSweepAxis> Axes; // empty: one case; two: a grid, the first varies slowest
   TOutputFormat Format = TOutputFormat::ofReport;
   TUnits Units;
+  // Die pressure (kgf/cm2) and measured output (cm3/s) for the design columns; 0: not given.
+  TDesignQuestion Question;
+  TShard Shard;
   std::uint64_t CaseCount() const;
+  // The cases of this study's shard: [FirstCase(), EndCase()).
+  std::uint64_t FirstCase() const;
+  std::uint64_t EndCase() const;
   // The inputs of case i: base with the swept fields set.
   TInputData CaseInputs(const TInputData &base, std::uint64_t i) const;
 };
@@ -66,11 +92,16 @@ struct TStudyBase {
 };
 
 // The CSV header line (with its "\n"), and one case as a CSV line or a JSON object line.
-std::string CsvHeader();
+// A pressure or flow column in another unit than the model's carries the unit in its name.
+// The design columns follow the twenty of the model when the study has a die pressure
+// (die-pressure ... pump-ratio) or a measured output (output-efficiency, last). Among the
+// model's columns a finished row has no empty cell: a unit conversion that leaves the
+// double range makes the row an overflow.
+std::string CsvHeader(const TStudy &study);
 void AppendCsvRow(std::string &out, const TInputData &in, const TCaseResult &res,
-                  const TUnits &units, unsigned knownInputs);
+                  const TStudy &study, unsigned knownInputs);
 void AppendJsonRow(std::string &out, const TInputData &in, const TCaseResult &res,
-                   const TUnits &units, unsigned knownInputs);
+                   const TStudy &study, unsigned knownInputs);
 
 // How a study is run: by how many threads, in blocks of how many cases. The rows are the
 // same whatever these are.
@@ -84,9 +115,9 @@ using TRowSink = std::function<int(std::string_view bytes)>;
 // Told on RunStudy's thread after each block written: cases done, of total.
 using TStudyProgress = std::function<void(std::uint64_t done, std::uint64_t total)>;
 
-// Evaluates every case and hands the rows to the sink in case order (the CSV header
-// first), whatever the number of workers. Returns 0, or the first error of the sink,
-// after which no further row is formatted for long and none is handed on; every worker has
-// ended when it returns.
+// Evaluates every case of the study's shard and hands the rows to the sink in case order
+// (the CSV header first, with the first shard only), whatever the number of workers. Returns 0, or
+// the first error of the sink, after which no further row is formatted for long and none is handed
+// on; every worker has ended when it returns.
 int RunStudy(const TStudy &study, const TStudyBase &base, const TStudyRunner &runner,
              const TRowSink &sink, const TStudyProgress &progress);

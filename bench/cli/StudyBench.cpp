@@ -1,7 +1,8 @@
 // One run, printed as a ratio: a 1000 x 1000 sweep of pump depth and screw speed written as
 // CSV to /dev/null by quorvel-report (every core), against a loop that only evaluates the
-// four model stages on the same cases on one core. Timings on a shared machine vary: run it
-// a few times.
+// four model stages on the same cases on one core; then the same sweep with a die pressure,
+// whose design columns should cost at most half as much again. Timings on a shared machine
+// vary: run it a few times.
 #include "cli/Study.h"
 
 #include <chrono>
@@ -74,6 +75,16 @@ int main() {
     return 1;
   }
 
+  // The same sweep with the design columns of a die pressure.
+  start = std::chrono::steady_clock::now();
+  const int designStatus = std::system((command + " --die-pressure 6").c_str());
+  const double design = Seconds(std::chrono::steady_clock::now() - start);
+  const double designCpu = ChildrenCpuSeconds() - sweepCpu;
+  if (designStatus != 0) {
+    std::fprintf(stderr, "%s --die-pressure 6: status %d\n", command.c_str(), designStatus);
+    return 1;
+  }
+
   std::printf("cases                         %llu (checksum %.6g, %llu faults)\n",
               static_cast<unsigned long long>(study.CaseCount()), sum,
               static_cast<unsigned long long>(faults));
@@ -81,5 +92,9 @@ int main() {
   std::printf("model stages only, one core   %.3f s (CPU %.3f s)\n", loop, loopCpu);
   std::printf("quorvel-report sweep to CSV   %.3f s (CPU %.3f s, all threads)\n", sweep, sweepCpu);
   std::printf("ratio sweep / model loop      %.3f (target 1.2 or less)\n", sweep / loop);
+  std::printf("sweep with --die-pressure     %.3f s (CPU %.3f s, all threads)\n", design,
+              designCpu);
+  std::printf("ratio design / plain sweep    %.3f wall, %.3f CPU (target 1.5 or less)\n",
+              design / sweep, designCpu / sweepCpu);
   return 0;
 }

@@ -1,4 +1,5 @@
 // Field reading against std::from_chars on the same values, and the model stages.
+#include "core/Design.h"
 #include "core/InputData.h"
 #include "core/Model.h"
 
@@ -47,5 +48,25 @@ void BM_FourStages(benchmark::State &state) {
   }
 }
 BENCHMARK(BM_FourStages);
+
+// The design answers of one finished case (fill, window, sensitivities) against the four
+// stages above: the answers should cost at most 1.5 times the stages.
+void BM_DesignAnswers(benchmark::State &state) {
+  const TInputData in = Defaults();
+  TCalcResults r;
+  CalcGeometry(in, r);
+  CalcDragFlow(in, r);
+  CalcPumpZone(in, r);
+  CalcOptimumPumpZone(in, r);
+  TDesignQuestion q{static_cast<double>(state.range(0)) / 100.0, 25.0};
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(q);
+    benchmark::DoNotOptimize(AnswerDesign(in, r, true, q));
+    benchmark::DoNotOptimize(Sensitivities(in, r, true));
+  }
+}
+// Die pressures of 0.06, 6 and 10.2 kgf/cm2: the window's ends far from, at a middle
+// distance from and near the peak.
+BENCHMARK(BM_DesignAnswers)->Arg(6)->Arg(600)->Arg(1020);
 
 } // namespace

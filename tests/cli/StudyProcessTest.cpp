@@ -223,10 +223,12 @@ TEST_F(StudyProcess, UnitsConvertTheStoredValues) {
   const TRow row = ParseJsonLine(r.out.substr(0, r.out.size() - 1));
   const TSingleRun run = SingleRun(row);
   const double psiPerKgfCm2 = 6.4516 / 0.45359237;
-  EXPECT_EQ(Bits(Number(row.at("max-pressure"))), Bits(run.Res.MaxPressure * psiPerKgfCm2));
-  EXPECT_NEAR(Number(row.at("max-pressure")), 8.547139957 * 14.2233433, 1e-6);
-  EXPECT_NEAR(Number(row.at("peak-max-pressure")), 10.20574724 * 14.2233433, 1e-6);
-  EXPECT_NEAR(Number(row.at("drag-flow")), 31.19282202 * 0.75 * 3.6, 1e-7);
+  // A column in another unit than the default says so in its name.
+  EXPECT_EQ(row.count("max-pressure"), 0u);
+  EXPECT_EQ(Bits(Number(row.at("max-pressure-psi"))), Bits(run.Res.MaxPressure * psiPerKgfCm2));
+  EXPECT_NEAR(Number(row.at("max-pressure-psi")), 8.547139957 * 14.2233433, 1e-6);
+  EXPECT_NEAR(Number(row.at("peak-max-pressure-psi")), 10.20574724 * 14.2233433, 1e-6);
+  EXPECT_NEAR(Number(row.at("drag-flow-kg-h")), 31.19282202 * 0.75 * 3.6, 1e-7);
   // Ratios and lengths keep their values.
   EXPECT_EQ(Bits(Number(row.at("dimensionless-pressure"))), Bits(run.Res.DimensionlessPressure));
   EXPECT_EQ(row.at("optimum-pump-depth"), "0.5");
@@ -236,7 +238,7 @@ TEST_F(StudyProcess, UnitsConvertTheStoredValues) {
   EXPECT_EQ(mpa.out, "");
   const std::vector<TRow> rows = ParseCsv(ReadFileBytes("out.csv"));
   ASSERT_EQ(rows.size(), 1u);
-  EXPECT_NEAR(Number(rows[0].at("newtonian-peak-pressure")), 78.95683521 * 0.0980665, 1e-8);
+  EXPECT_NEAR(Number(rows[0].at("newtonian-peak-pressure-mpa")), 78.95683521 * 0.0980665, 1e-8);
   EXPECT_NEAR(Number(rows[0].at("drag-flow")), 31.19282202, 1e-8);
 }
 
@@ -567,5 +569,190 @@ TEST_F(StudyProcess, WriteFailureMidStudyStopsAndSaysSo) {
   EXPECT_EQ(ReadFileBytes(errPath),
             "quorvel-report: cannot write to standard output: Broken pipe\n");
 }
+
+} // namespace
+
+// --- design answers in the rows, the summary page, shards, exact sweep values --------------
+
+namespace {
+
+// The model's pressure at a depth, for the window's ends.
+double PressureAt(TInputData in, double depth) {
+  in.PumpDepth = depth;
+  TCalcResults res;
+  CalcGeometry(in, res);
+  CalcDragFlow(in, res);
+  CalcPumpZone(in, res);
+  return res.MaxPressure;
+}
+
+TEST_F(StudyProcess, DesignColumnsFollowFromTheRowsOwnResults) {
+  const TProcessResult r = RunReport(
+      {"--sweep", "pump-depth=0.25:0.85:13", "--die-pressure", "9", "--measured-output", "25"});
+  ASSERT_EQ(r.status, 0) << r.err;
+  const std::string header = r.out.substr(0, r.out.find('\n'));
+  EXPECT_TRUE(header.ends_with(",opt-dimensionless-pressure,die-pressure,fill-fraction,vent-margin,"
+                               "vent-floods,min-pump-depth,max-pump-depth,flights-needed,"
+                               "pump-ratio,output-efficiency"))
+      << header;
+  const std::vector<TRow> rows = ParseCsv(r.out);
+  ASSERT_EQ(rows.size(), 13u);
+  int holds = 0;
+  for (const TRow &row : rows) {
+    SCOPED_TRACE(row.at("pump-depth"));
+    ExpectRowMatchesSingleRun(row);
+    const TSingleRun run = SingleRun(row);
+    const double pmax = run.Res.MaxPressure, hp = run.In.PumpDepth;
+    EXPECT_EQ(row.at("die-pressure"), "9");
+    EXPECT_EQ(row.at("vent-floods"), 9 > pmax || hp <= 0.3 ? "true" : "false");
+    holds += row.at("vent-floods") == "false";
+    if (pmax > 0) {
+      EXPECT_NEAR(Number(row.at("fill-fraction")), 9 / pmax, 1e-15 * 9 / pmax);
+      EXPECT_NEAR(Number(row.at("vent-margin")), 1 - 9 / pmax, 1e-14);
+      EXPECT_NEAR(Number(row.at("flights-needed")), 10 * 9 / pmax, 1e-13);
+    } else {
+      EXPECT_EQ(row.at("fill-fraction"), "");
+      EXPECT_EQ(row.at("flights-needed"), "");
+    }
+    EXPECT_NEAR(Number(row.at("pump-ratio")), hp / 0.3, 1e-15);
+    EXPECT_NEAR(Number(row.at("output-efficiency")), 25 / run.Res.DragFlow, 1e-15);
+    // The window's ends hold exactly the die pressure in the model itself.
+    for (const char *end : {"min-pump-depth", "max-pump-depth"})
+      EXPECT_NEAR(PressureAt(run.In, Number(row.at(end))) / 9, 1, 1e-12) << end;
+    EXPECT_LT(Number(row.at("min-pump-depth")), 0.5);
+    EXPECT_GT(Number(row.at("max-pump-depth")), 0.5);
+  }
+  // Pmax >= 9 kgf/cm2 only between the window's ends (about 0.403 to 0.679 cm): at 0.45,
+  // 0.5, 0.55, 0.6 and 0.65 cm.
+  EXPECT_EQ(holds, 5);
+}
+
+TEST_F(StudyProcess, DesignCellsEmptyWhereTheyHaveNoMeaning) {
+  // 0 cm faults; at 0.5 cm a die of 11 kgf/cm2 needs more than the peak (10.206).
+  const TProcessResult r = RunReport({"--format", "json", "--sweep", "pump-depth=0:0.5:2",
+                                      "--die-pressure", "11", "--units", "bar"});
+  ASSERT_EQ(r.status, 0) << r.err;
+  const std::vector<std::string> lines = Split(r.out, '\n');
+  ASSERT_GE(lines.size(), 2u);
+  EXPECT_NE(lines[0].find("\"vent-floods\":null,\"min-pump-depth\":null"), std::string::npos)
+      << lines[0];
+  EXPECT_NE(lines[0].find("\"die-pressure-bar\":11,"), std::string::npos) << lines[0];
+  const TRow atPeak = ParseJsonLine(lines[1]);
+  EXPECT_NE(lines[1].find("\"vent-floods\":true,"), std::string::npos) << lines[1];
+  EXPECT_EQ(atPeak.at("min-pump-depth"), "");
+  EXPECT_EQ(atPeak.at("max-pump-depth"), "");
+  // 11 bar over the peak pressure in bar.
+  EXPECT_NEAR(Number(atPeak.at("fill-fraction")), 11 / Number(atPeak.at("max-pressure-bar")),
+              1e-14);
+}
+
+TEST_F(StudyProcess, WithoutDesignOptionsTheRowsAreAsBefore) {
+  const TProcessResult r = RunReport({"--format", "csv"});
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(std::count(r.out.begin(), r.out.end(), ','), 2 * 19);
+}
+
+TEST_F(StudyProcess, SweepValuesAreTheDecimalsAsTyped) {
+  const TProcessResult r =
+      RunReport({"--sweep", "pump-depth=0.2:0.8:7", "--sweep", "rpm=0.1:0.3:3"});
+  ASSERT_EQ(r.status, 0) << r.err;
+  const std::vector<TRow> rows = ParseCsv(r.out);
+  ASSERT_EQ(rows.size(), 21u);
+  const char *depths[] = {"0.2", "0.3", "0.4", "0.5", "0.6", "0.7", "0.8"};
+  const char *speeds[] = {"0.1", "0.2", "0.3"};
+  for (std::size_t k = 0; k < rows.size(); ++k) {
+    EXPECT_EQ(rows[k].at("pump-depth"), depths[k / 3]) << k;
+    EXPECT_EQ(rows[k].at("rpm"), speeds[k % 3]) << k;
+  }
+}
+
+TEST_F(StudyProcess, ShardsPutTogetherAreTheWholeStudy) {
+  for (const char *format : {"csv", "json"}) {
+    // 5000 cases: more than two blocks of rows, cut into uneven shards.
+    const std::vector<std::string> study = {"--format",       format,    "--sweep",
+                                            "rpm=1:500:100",  "--sweep", "pump-depth=0.2:0.9:50",
+                                            "--die-pressure", "5"};
+    const TProcessResult whole = RunReport(study);
+    ASSERT_EQ(whole.status, 0) << whole.err;
+    for (int n : {1, 3, 7}) {
+      std::string joined;
+      for (int k = 1; k <= n; ++k) {
+        std::vector<std::string> args = study;
+        args.insert(args.end(), {"--shard", std::to_string(k) + "/" + std::to_string(n)});
+        const TProcessResult part = RunReport(args);
+        ASSERT_EQ(part.status, 0) << part.err;
+        if (k > 1) {
+          EXPECT_FALSE(part.out.starts_with("barrel-diameter")) << "header in shard " << k;
+        }
+        joined += part.out;
+      }
+      EXPECT_TRUE(joined == whole.out) << format << " in " << n << " shards";
+    }
+  }
+}
+
+struct SummaryCase {
+  const char *Name;
+  std::vector<std::string> Args;
+  int Status;
+  std::vector<std::string> Lines; // each must appear in the page (stdout) or, for faults, stderr
+};
+
+class SummaryProcess : public ::testing::TestWithParam<SummaryCase> {
+protected:
+  ScopedTempCwd Folder;
+};
+
+TEST_P(SummaryProcess, PageSaysWhatTheEngineerAsked) {
+  const SummaryCase &c = GetParam();
+  std::vector<std::string> args = {"--format", "summary"};
+  args.insert(args.end(), c.Args.begin(), c.Args.end());
+  const TProcessResult r = RunReport(args);
+  EXPECT_EQ(r.status, c.Status) << r.err;
+  for (const std::string &line : c.Lines)
+    EXPECT_NE((r.out + r.err).find(line), std::string::npos) << line << "\n" << r.out << r.err;
+  EXPECT_TRUE(Folder.entries().empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Pages, SummaryProcess,
+    ::testing::Values(
+        // 6 / 8.547139957 = 0.70199: 70.2 % of the length, 7.02 of the ten flights.
+        SummaryCase{"Holds",
+                    {"--die-pressure", "6"},
+                    0,
+                    {"Holds: the pump zone runs full over 70.2 % of its length (7.02 of 10 "
+                     "flights).",
+                     "Maximum Pressure                                 8.547 kgf/cm2",
+                     "0.3473 to 1.048 cm", "does not depend on the screw speed"}},
+        SummaryCase{"Floods",
+                    {"--die-pressure", "0.9", "--units", "mpa"},
+                    0,
+                    {"Floods: the die needs 0.9 MPa but the pump zone builds at most 0.8382 MPa",
+                     "0.4085 to 0.6599 cm"}},
+        SummaryCase{"NoWindowAbovePeak",
+                    {"--die-pressure", "11"},
+                    0,
+                    {"Depth window: none; no channel depth of the pump zone holds this die (the "
+                     "peak is 10.21 kgf/cm2 at 0.5 cm)."}},
+        SummaryCase{"NoPressureAtTheMeterDepth",
+                    {"--die-pressure", "1", "--pump-depth", "0.3"},
+                    0,
+                    {"Floods: the pump zone builds no pressure at a channel depth of 0.3 cm"}},
+        // Sensitivities sorted by magnitude: H (-3.333) first, then n (2.142), hp (1.833).
+        SummaryCase{
+            "SensitivitiesLargestFirst",
+            {},
+            0,
+            {"Channel Depth of Meter. Zone (cm)               -3.333        -1.5           1",
+             "Power Law Parameter <n>  (-)                     2.142"}},
+        SummaryCase{"ModelFault",
+                    {"--pump-depth", "0", "--die-pressure", "6"},
+                    1,
+                    {"The model stopped: division by zero in the pump zone, step 4 (--pump-depth "
+                     "is 0). What it stored:",
+                     "Drag Flow                                        31.19 cm3/s",
+                     "Maximum Pressure                                     - kgf/cm2"}}),
+    [](const auto &p) { return std::string(p.param.Name); });
 
 } // namespace

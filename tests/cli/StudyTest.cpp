@@ -65,6 +65,15 @@ TStudyTexts Texts(std::vector<std::string> sweeps, TOpt format = {}, TOpt units 
   return texts;
 }
 
+TStudyTexts Design(std::optional<std::string> die, std::optional<std::string> measured = {},
+                   std::optional<std::string> shard = {}) {
+  TStudyTexts texts;
+  texts.DiePressure = std::move(die);
+  texts.MeasuredOutput = std::move(measured);
+  texts.Shard = std::move(shard);
+  return texts;
+}
+
 struct ParseErrorCase {
   const char *name;
   TStudyTexts texts;
@@ -96,7 +105,17 @@ const ParseErrorCase ParseErrorCases[] = {
      "--sweep: too many cases"},
     {"GridWrapping64Bits", Texts({"rpm=1:2:4294967297", "pump-ld=1:2:4294967295"}),
      "--sweep: too many cases"},
-    {"UnknownFormat", Texts({}, "xml"), "--format: unknown format 'xml' (report, csv or json)"},
+    {"UnknownFormat", Texts({}, "xml"),
+     "--format: unknown format 'xml' (report, csv, json or summary)"},
+    {"SummaryOfASweep", Texts({"rpm=30:120:3"}, "summary"),
+     "--format: a summary is of one case, not of a sweep"},
+    {"DiePressureZero", Design("0"), "--die-pressure: '0' is not a positive number"},
+    {"DiePressureNegative", Design("-6"), "--die-pressure: '-6' is not a positive number"},
+    {"DiePressureText", Design("six"), "--die-pressure: 'six' is not a positive number"},
+    {"MeasuredOutputZero", Design({}, "0.0"), "--measured-output: '0.0' is not a positive number"},
+    {"ShardZero", Design({}, {}, "0/3"), "--shard: '0/3' is not K/N with 1 <= K <= N"},
+    {"ShardBeyond", Design({}, {}, "4/3"), "--shard: '4/3' is not K/N with 1 <= K <= N"},
+    {"ShardNoSlash", Design({}, {}, "1-3"), "--shard: '1-3' is not K/N with 1 <= K <= N"},
     {"SweepAsReport", Texts({"rpm=30:120:3"}, "report"),
      "--format: a sweep is written as csv or json, not as a report"},
     {"UnknownUnit", Texts({}, std::nullopt, "atm"),
@@ -238,7 +257,7 @@ TEST(Rows, CsvAndJsonOfOneCase) {
                   "\"newtonian-peak-pressure\":null,\"dimensionless-pressure\":null,"
                   "\"optimum-pump-depth\":null,\"peak-max-pressure\":null,"
                   "\"opt-dimensionless-pressure\":null}\n");
-  EXPECT_EQ(CsvHeader(),
+  EXPECT_EQ(CsvHeader(TStudy{}),
             "barrel-diameter,meter-depth,screw-pitch,flight-width,rpm,viscosity,power-law-index,"
             "pump-ld,pump-depth,outcome,rev-per-sec,helix-angle,drag-flow,pump-length,"
             "max-pressure,newtonian-peak-pressure,dimensionless-pressure,optimum-pump-depth,"
