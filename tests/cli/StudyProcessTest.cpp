@@ -756,3 +756,29 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto &p) { return std::string(p.param.Name); });
 
 } // namespace
+
+namespace {
+
+// --die-pressure on the chart: its line, and the depths that hold it from the same window
+// as the rows; with the report alone it only brings a warning.
+TEST_F(StudyProcess, ChartShowsTheDiePressureAndTheDepthsThatHoldIt) {
+  const TProcessResult r = RunReport({"--plot", "-", "--die-pressure", "6"});
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_NE(r.out.find("<title>die pressure 6 kgf/cm2</title>"), std::string::npos);
+  const TProcessResult rows = RunReport({"--format", "json", "--die-pressure", "6"});
+  const TRow row = ParseJsonLine(rows.out.substr(0, rows.out.size() - 1));
+  EXPECT_NE(r.out.find("holds at Pd: hp from " + row.at("min-pump-depth") + " to " +
+                       row.at("max-pump-depth") + " cm"),
+            std::string::npos)
+      << r.out.substr(0, 400);
+
+  const TProcessResult report =
+      RunReport({"--die-pressure", "6", "--measured-output", "20", "out.txt"});
+  EXPECT_EQ(report.status, 0);
+  EXPECT_EQ(report.err, "quorvel-report: warning: --die-pressure has no effect on the 31-line "
+                        "report\nquorvel-report: warning: --measured-output has no effect on "
+                        "the 31-line report\n");
+  EXPECT_EQ(ReadFileBytes("out.txt"), GoldenDefaultReport());
+}
+
+} // namespace
