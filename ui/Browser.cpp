@@ -1,5 +1,6 @@
 #include "ui/Browser.h"
 #include "core/Faults.h"
+#include "ui/Accessibility.h"
 #include "ui/BrowserFolders.h"
 
 #include <QFile>
@@ -75,6 +76,7 @@ bool IsEnterKey(const QKeyEvent *event) {
 TDriveComboBox::TDriveComboBox(QWidget *parent) : QComboBox(parent), Volumes(SystemVolumes()) {
   setFocusPolicy(Qt::ClickFocus);
   setIconSize(QSize(16, 16));
+  InstallAccessibleInterfaces(); // named "Drive", not by the entry it shows
   setAccessibleName(QStringLiteral("Drive"));
   Icons.Refresh(devicePixelRatio());
   BuildEntries();

@@ -1,6 +1,7 @@
 #include "ui/Layout.h"
 
 #include "core/InputData.h"
+#include "ui/Accessibility.h"
 #include "ui/Artwork.h"
 #include "ui/Browser.h"
 
@@ -173,6 +174,10 @@ void TPanel::paintEvent(QPaintEvent *) {
   }
 }
 
+TImage::TImage(TDraw draw, QWidget *parent) : QWidget(parent), Draw(draw) {
+  InstallAccessibleInterfaces(); // announced as a picture
+}
+
 void TImage::paintEvent(QPaintEvent *) {
   const qreal ratio = devicePixelRatioF();
   if (Drawn.isNull() || Drawn.devicePixelRatio() != ratio)
@@ -283,6 +288,17 @@ int FitLabel(QWidget *label, int designWidth) {
   return width;
 }
 
+// A caption fitted to its parent ends this far inside it, clear of the parent's edge.
+constexpr int LabelEndMargin = 8;
+
+// A caption stands where the layout puts it, drawn from its top, so its baseline lies the
+// font's ascent below that; the label reaches down far enough for the descent below the
+// baseline (the tails of g, p and y) when the designed height is too short for it.
+int CaptionHeight(const QWidget *label, int designHeight) {
+  const QFontMetrics metrics(label->font());
+  return std::max(designHeight, metrics.ascent() + metrics.descent());
+}
+
 void CollectTabOrder(std::span<const TControlDesign> controls, const char *parent,
                      const TBuiltControls &built, QList<QWidget *> &order) {
   std::vector<const TControlDesign *> children;
@@ -372,8 +388,11 @@ TBuiltControls BuildWindow(QWidget *window, const TWindowDesign &windowDesign,
                                                     : Qt::ClickFocus);
 
     int width = entry.Width, height = entry.Height;
-    if (entry.Kind == ckLabel)
-      width = FitLabel(widget, entry.Width > 0 ? entry.Width : parent->width() - entry.Left);
+    if (entry.Kind == ckLabel) {
+      width = FitLabel(widget, entry.Width > 0 ? entry.Width
+                                               : parent->width() - entry.Left - LabelEndMargin);
+      height = CaptionHeight(widget, entry.Height);
+    }
     if (width == 0)
       width = parent->width();
     if (height == 0)

@@ -869,15 +869,32 @@ TEST_F(Browser, ScreenReadersGetANameAndARoleForEachControl) {
     ASSERT_NE(control, nullptr) << c.Name;
     EXPECT_EQ(control->role(), c.Role) << c.Name;
     EXPECT_EQ(c.Control->accessibleName(), c.Name);
-#ifdef Q_OS_UNIX
-    // Qt on AT-SPI names a combo box by its shown text, leaving the rest to a label.
-    if (c.Role == QAccessible::ComboBox) {
-      EXPECT_EQ(control->text(QAccessible::Name), browser.Drives.currentText());
-      continue;
-    }
-#endif
     EXPECT_EQ(control->text(QAccessible::Name), c.Name);
   }
+}
+
+// Heard as "Drive, combo box, / [system]" and not by its entry alone; the open list is the
+// selector's child, as with any combo box.
+TEST_F(BrowserDrives, TheSelectorIsNamedDriveWithTheEntryAsItsValue) {
+  Enter("");
+  TLinkedBrowser browser;
+  browser.Drives.SetVolumeSource(
+      FixedVolumes({{"/", "ext4", "/dev/vda", "System"}, {Root, "ext4", "/dev/vdb", "Data"}}));
+  QAccessibleInterface *selector = QAccessible::queryAccessibleInterface(&browser.Drives);
+  ASSERT_NE(selector, nullptr);
+  EXPECT_EQ(selector->role(), QAccessible::ComboBox);
+  EXPECT_EQ(selector->text(QAccessible::Name), "Drive");
+  EXPECT_EQ(selector->text(QAccessible::Value), Root + " [data]");
+  browser.Drives.SetDrive("/");
+  EXPECT_EQ(selector->text(QAccessible::Name), "Drive");
+  EXPECT_EQ(selector->text(QAccessible::Value), "/ [system]");
+
+  ASSERT_EQ(selector->childCount(), 1);
+  QAccessibleInterface *list = selector->child(0);
+  ASSERT_NE(list, nullptr);
+  EXPECT_EQ(list->object(), browser.Drives.view());
+  EXPECT_EQ(selector->indexOfChild(list), 0);
+  EXPECT_EQ(list->childCount(), 2) << "the entries are the list's children";
 }
 
 } // namespace
