@@ -20,6 +20,7 @@ TFinishForm::TFinishForm(QWidget *parent)
   Label1 = built.Get<QLabel>("Label1");
   BitBtn1 = built.Get<QPushButton>("BitBtn1");
   new TFirstShowCentring(this);
+  new TCaptionColours(this);
   connect(BitBtn1, &QPushButton::clicked, this, &TFinishForm::BitBtn1Click);
 }
 
@@ -42,12 +43,6 @@ void TFinishForm::showEvent(QShowEvent *event) {
 void TFinishForm::hideEvent(QHideEvent *event) {
   LastPosition = pos();
   QDialog::hideEvent(event);
-}
-
-void TFinishForm::changeEvent(QEvent *event) {
-  QDialog::changeEvent(event);
-  if (event->type() == QEvent::PaletteChange)
-    ApplyColours(this);
 }
 
 void TFinishForm::keyPressEvent(QKeyEvent *event) {

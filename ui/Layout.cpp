@@ -15,6 +15,7 @@
 #include <QPainter>
 #include <QPushButton>
 #include <QScreen>
+#include <QTimer>
 
 #include <algorithm>
 #include <array>
@@ -361,6 +362,29 @@ void ApplyColours(QWidget *window) {
     if (colour.isValid() && widget->window() == window)
       ApplyColour(widget, static_cast<TFontColour>(colour.toInt()));
   }
+}
+
+TCaptionColours::TCaptionColours(QWidget *window) : QObject(window), Window(window) {
+  window->installEventFilter(this);
+}
+
+bool TCaptionColours::eventFilter(QObject *watched, QEvent *event) {
+  if (watched != Window ||
+      (event->type() != QEvent::PaletteChange && event->type() != QEvent::ApplicationPaletteChange))
+    return false;
+  // At once, for the palette as far as it has come, and again when it has reached every
+  // widget.
+  ApplyColours(Window);
+  if (!Pending) {
+    Pending = true;
+    QTimer::singleShot(0, this, &TCaptionColours::Settle);
+  }
+  return false;
+}
+
+void TCaptionColours::Settle() {
+  Pending = false;
+  ApplyColours(Window);
 }
 
 TBuiltControls BuildWindow(QWidget *window, const TWindowDesign &windowDesign,

@@ -126,6 +126,24 @@ double ContrastRatio(const QColor &a, const QColor &b);
 // palette as it now is; called when the palette changes.
 void ApplyColours(QWidget *window);
 
+// Keeps the captions of `window` in their colours for the palette of the moment: when the
+// window's palette changes, and when the application's does (a desktop switching between
+// light and dark themes while the program runs). Qt hands a new application palette to the
+// widgets one by one, in no fixed order, so the colours are given again once it has handed
+// it to all of them. Installs itself as an event filter of `window`.
+class TCaptionColours : public QObject {
+public:
+  explicit TCaptionColours(QWidget *window);
+
+protected:
+  bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+  void Settle();
+  QWidget *Window;
+  bool Pending = false;
+};
+
 // Applies the window's properties and makes its controls, in table order.
 TBuiltControls BuildWindow(QWidget *window, const TWindowDesign &windowDesign,
                            std::span<const TControlDesign> controls);

@@ -24,6 +24,7 @@ TForm1 *Form1 = nullptr;
 TForm1::TForm1(QWidget *parent) : QWidget(parent), Messages(this) {
   const TBuiltControls built = BuildWindow(this, MainWindowDesign, MainWindowControls);
   setWindowIcon(ApplicationIcon());
+  new TCaptionColours(this);
 
   Panel1 = built.Get<TPanel>("Panel1");
   QLineEdit **const inputs[] = {&Edit1, &Edit2, &Edit3, &Edit4, &Edit5,
@@ -145,9 +146,6 @@ void TForm1::changeEvent(QEvent *event) {
   case QEvent::LocaleChange:
     // The platform's watcher has re-read the separator by the time the window hears of it.
     ShowFixedInputs(CurrentDecimalSeparator());
-    break;
-  case QEvent::PaletteChange:
-    ApplyColours(this);
     break;
   default:
     break;

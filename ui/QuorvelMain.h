@@ -54,8 +54,7 @@ public:
 protected:
   void closeEvent(QCloseEvent *event) override;
   void resizeEvent(QResizeEvent *event) override;
-  // New regional settings re-make the texts of the fields the user cannot edit; a new
-  // palette recolours the captions.
+  // New regional settings re-make the texts of the fields the user cannot edit.
   void changeEvent(QEvent *event) override;
   // The window's keyboard rules: Tab order among the tab stops, Enter presses OK (or the
   // focused button), C presses Close while a button has the focus.
