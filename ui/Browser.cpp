@@ -17,6 +17,8 @@ namespace {
 
 constexpr int FolderLineHeight = 16;
 constexpr int FileLineHeight = 12;
+// In a list about 132 px wide, a name that starts beyond this shows too little of itself.
+constexpr int FolderNameStartLimit = 60;
 constexpr std::size_t OpenedKept = 64;
 
 // A name or path as shown: bytes that are no UTF-8 become replacement characters.
@@ -217,7 +219,7 @@ TDirectoryListBox::TDirectoryListBox(QWidget *parent)
   setFocusPolicy(Qt::ClickFocus);
   setSelectionMode(QAbstractItemView::SingleSelection);
   setIconSize(QSize(16, 16));
-  setItemDelegate(new TLineDelegate(FolderLineHeight, this));
+  setItemDelegate(new TLineDelegate(FolderLineHeight, FolderNameStartLimit, this));
   setAccessibleName(QStringLiteral("Folders"));
   Icons.Refresh(devicePixelRatio());
   if (!Dir.empty())
@@ -394,7 +396,7 @@ TFileListBox::TFileListBox(QWidget *parent) : QListWidget(parent), Dir(CurrentFo
   setFocusPolicy(Qt::ClickFocus);
   setSelectionMode(QAbstractItemView::SingleSelection);
   setUniformItemSizes(true);
-  setItemDelegate(new TLineDelegate(FileLineHeight, this));
+  setItemDelegate(new TLineDelegate(FileLineHeight, 0, this));
   setAccessibleName(QStringLiteral("Files"));
   if (Dir.empty())
     return;
