@@ -2,6 +2,7 @@
 
 #include "ui/Artwork.h"
 #include "ui/Layout.h"
+#include "ui/Platform.h"
 
 #include <QKeyEvent>
 #include <QLabel>
@@ -9,10 +10,7 @@
 
 TFinishForm *FinishForm = nullptr;
 
-TFinishForm::TFinishForm(QWidget *parent)
-    : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
-                          Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint |
-                          Qt::MSWindowsFixedSizeDialogHint) {
+TFinishForm::TFinishForm(QWidget *parent) : QDialog(parent, DialogFrameFlags) {
   const TBuiltControls built = BuildWindow(this, FinishDialogDesign, FinishDialogControls);
   setFixedSize(FinishDialogDesign.ClientWidth, FinishDialogDesign.ClientHeight);
   setWindowIcon(ApplicationIcon());

@@ -8,6 +8,7 @@
 #include <QApplication>
 #include <QEvent>
 #include <QFileInfo>
+#include <QFontMetrics>
 #include <QLocale>
 #include <QMessageBox>
 
@@ -55,9 +56,38 @@ protected:
   }
 };
 
+// A message box with a dialog frame: fixed in size, a close box and no minimise or
+// maximise box, and wide enough for the window manager to show its whole caption (Qt sizes
+// it by its text, and a short message left the caption cut to "qu…el").
+class TMessageBox : public QMessageBox {
+public:
+  TMessageBox(Icon icon, const QString &text, QWidget *owner)
+      : QMessageBox(icon, ApplicationTitle(), text, QMessageBox::Ok, owner, DialogFrameFlags) {}
+
+protected:
+  // QMessageBox fixes its size for its text when it is shown and on every layout request.
+  void showEvent(QShowEvent *event) override {
+    QMessageBox::showEvent(event);
+    Widen();
+  }
+  bool event(QEvent *event) override {
+    const bool handled = QMessageBox::event(event);
+    if (event->type() == QEvent::LayoutRequest)
+      Widen();
+    return handled;
+  }
+
+private:
+  void Widen() {
+    const int wanted = CaptionBarWidth(windowTitle());
+    if (width() < wanted)
+      setFixedSize(wanted, height());
+  }
+};
+
 // A message box in the middle of the screen rather than over its owner.
 void ShowBox(QMessageBox::Icon icon, const QString &text, QWidget *owner) {
-  QMessageBox box(icon, ApplicationTitle(), text, QMessageBox::Ok, owner);
+  TMessageBox box(icon, text, owner);
   box.setTextFormat(Qt::PlainText);
   box.setWindowIcon(ApplicationIcon());
   new TFirstShowCentring(&box);
@@ -65,6 +95,16 @@ void ShowBox(QMessageBox::Icon icon, const QString &text, QWidget *owner) {
 }
 
 } // namespace
+
+int CaptionBarWidth(const QString &caption) {
+  // Window managers set captions in a bold face, often larger than the application's, and
+  // put the window icon and the caption bar's buttons beside it.
+  QFont font = QApplication::font("QMdiSubWindowTitleBar");
+  font.setBold(true);
+  font.setPointSizeF(font.pointSizeF() > 0 ? font.pointSizeF() * 1.25 : 12);
+  const QFontMetrics metrics(font);
+  return metrics.horizontalAdvance(caption) + 4 * 2 * metrics.height();
+}
 
 void InitApplication() {
   QCoreApplication::setApplicationName(ApplicationTitle(QCoreApplication::applicationFilePath()));
