@@ -9,8 +9,10 @@
 #include <QEvent>
 #include <QFileInfo>
 #include <QFontMetrics>
+#include <QGridLayout>
 #include <QLocale>
 #include <QMessageBox>
+#include <QSpacerItem>
 
 QString ApplicationTitle(const QString &programFile) {
   QString name = QFileInfo(programFile).fileName();
@@ -58,30 +60,19 @@ protected:
 
 // A message box with a dialog frame: fixed in size, a close box and no minimise or
 // maximise box, and wide enough for the window manager to show its whole caption (Qt sizes
-// it by its text, and a short message left the caption cut to "qu…el").
+// it by its text, and a short message left the caption cut to "qu…el"). QMessageBox fixes
+// its size to its layout's whenever it lays itself out, so the width goes into the layout,
+// as a row of nothing across it.
 class TMessageBox : public QMessageBox {
 public:
   TMessageBox(Icon icon, const QString &text, QWidget *owner)
-      : QMessageBox(icon, ApplicationTitle(), text, QMessageBox::Ok, owner, DialogFrameFlags) {}
-
-protected:
-  // QMessageBox fixes its size for its text when it is shown and on every layout request.
-  void showEvent(QShowEvent *event) override {
-    QMessageBox::showEvent(event);
-    Widen();
-  }
-  bool event(QEvent *event) override {
-    const bool handled = QMessageBox::event(event);
-    if (event->type() == QEvent::LayoutRequest)
-      Widen();
-    return handled;
-  }
-
-private:
-  void Widen() {
-    const int wanted = CaptionBarWidth(windowTitle());
-    if (width() < wanted)
-      setFixedSize(wanted, height());
+      : QMessageBox(icon, ApplicationTitle(), text, QMessageBox::Ok, owner, DialogFrameFlags) {
+    if (auto *grid = qobject_cast<QGridLayout *>(layout())) {
+      const QMargins margins = grid->contentsMargins();
+      const int width = CaptionBarWidth(windowTitle()) - margins.left() - margins.right();
+      grid->addItem(new QSpacerItem(width, 0, QSizePolicy::Minimum, QSizePolicy::Fixed),
+                    grid->rowCount(), 0, 1, grid->columnCount());
+    }
   }
 };
 
