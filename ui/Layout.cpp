@@ -155,9 +155,20 @@ TPanel::TPanel(TBevelKind outer, TBevelKind inner, QWidget *parent)
 
 void TPanel::paintEvent(QPaintEvent *) {
   QPainter painter(this);
-  QRect r = rect().adjusted(0, 0, -1, -1);
-  // One pixel per bevel: a raised one is lit at the top and left, a lowered one at the
-  // bottom and right.
+  // In device pixels: at a scale such as 1.5 the panel's edges fall between device pixels,
+  // and a line drawn there in logical pixels is cut off by the panel's own clip. Every
+  // bevel line goes on a whole device pixel inside the panel.
+  const QTransform toDevice = painter.deviceTransform();
+  const QRectF area = toDevice.mapRect(QRectF(rect()));
+  painter.setWorldTransform(toDevice.inverted());
+  const int left = static_cast<int>(std::ceil(area.left() - 1e-6));
+  const int top = static_cast<int>(std::ceil(area.top() - 1e-6));
+  int right = static_cast<int>(std::floor(area.right() + 1e-6)) - 1;
+  int bottom = static_cast<int>(std::floor(area.bottom() + 1e-6)) - 1;
+  QRect r(QPoint(left, top), QPoint(right, bottom));
+  // One pixel per bevel (at 96 dpi; as many device pixels as one logical pixel covers):
+  // a raised one is lit at the top and left, a lowered one at the bottom and right.
+  const int width = std::max(1, static_cast<int>(std::floor(devicePixelRatioF())));
   for (TBevelKind bevel : {Outer, Inner}) {
     if (bevel == bkNone)
       continue;
@@ -165,13 +176,11 @@ void TPanel::paintEvent(QPaintEvent *) {
     const QColor dark = palette().color(QPalette::Dark);
     const QColor &topLeft = bevel == bkRaised ? light : dark;
     const QColor &bottomRight = bevel == bkRaised ? dark : light;
-    painter.setPen(topLeft);
-    painter.drawLine(r.topLeft(), r.topRight());
-    painter.drawLine(r.topLeft(), r.bottomLeft());
-    painter.setPen(bottomRight);
-    painter.drawLine(r.bottomLeft(), r.bottomRight());
-    painter.drawLine(r.topRight(), r.bottomRight());
-    r.adjust(1, 1, -1, -1);
+    painter.fillRect(QRect(r.left(), r.top(), r.width(), width), topLeft);
+    painter.fillRect(QRect(r.left(), r.top(), width, r.height()), topLeft);
+    painter.fillRect(QRect(r.left(), r.bottom() - width + 1, r.width(), width), bottomRight);
+    painter.fillRect(QRect(r.right() - width + 1, r.top(), width, r.height()), bottomRight);
+    r.adjust(width, width, -width, -width);
   }
 }
 
