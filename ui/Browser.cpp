@@ -2,15 +2,19 @@
 #include "core/Faults.h"
 #include "ui/Accessibility.h"
 #include "ui/BrowserFolders.h"
+#include "ui/DevicePixels.h"
 
 #include <QFile>
+#include <QImage>
 #include <QKeyEvent>
 #include <QMetaMethod>
 #include <QMouseEvent>
+#include <QPainter>
 #include <QStyleOptionComboBox>
 #include <QStylePainter>
 
 #include <algorithm>
+#include <cmath>
 #include <utility>
 
 namespace {
@@ -65,6 +69,23 @@ template <typename Control, typename Action> void ReportingFaults(Control *contr
   } catch (const EQuorvelFault &fault) {
     emit control->FaultRaised(QString::fromStdString(fault.Description()));
   }
+}
+
+// At a scale such as 1.5 the style's frame lines fall between device pixels, and those at
+// the left and top vanish: after the style has drawn the frame, its lines are painted again
+// on whole device pixels. `drawFrame` draws the frame as the style does.
+template <typename DrawFrame> void RepaintFrame(QFrame *frame, DrawFrame drawFrame) {
+  const qreal ratio = frame->devicePixelRatioF();
+  if (ratio == std::floor(ratio) || frame->frameWidth() <= 0)
+    return;
+  QImage plain(frame->size(), QImage::Format_ARGB32_Premultiplied);
+  plain.fill(Qt::transparent);
+  {
+    QPainter painter(&plain);
+    drawFrame(&painter);
+  }
+  QPainter painter(frame);
+  RepaintFrameOnDevicePixels(painter, plain, frame->frameWidth());
 }
 
 bool IsEnterKey(const QKeyEvent *event) {
@@ -351,6 +372,13 @@ void TDirectoryListBox::RefreshIcons() {
         Icons[static_cast<TFolderLineKind>(item(row)->data(BrowserRole::Kind).toInt())]);
 }
 
+bool TDirectoryListBox::event(QEvent *event) {
+  const bool handled = QListWidget::event(event);
+  if (event->type() == QEvent::Paint)
+    RepaintFrame(this, [this](QPainter *painter) { drawFrame(painter); });
+  return handled;
+}
+
 void TDirectoryListBox::keyPressEvent(QKeyEvent *event) {
   if (!IsEnterKey(event)) {
     QListWidget::keyPressEvent(event);
@@ -418,6 +446,13 @@ void TFileListBox::SetNativeDirectory(const std::string &dir) {
     return;
   Dir = EnterFolder(dir);
   Update();
+}
+
+bool TFileListBox::event(QEvent *event) {
+  const bool handled = QListWidget::event(event);
+  if (event->type() == QEvent::Paint)
+    RepaintFrame(this, [this](QPainter *painter) { drawFrame(painter); });
+  return handled;
 }
 
 void TFileListBox::Update() {

@@ -4,6 +4,7 @@
 #include "ui/Accessibility.h"
 #include "ui/Artwork.h"
 #include "ui/Browser.h"
+#include "ui/DevicePixels.h"
 
 #include <QEvent>
 #include <QFont>
@@ -155,17 +156,7 @@ TPanel::TPanel(TBevelKind outer, TBevelKind inner, QWidget *parent)
 
 void TPanel::paintEvent(QPaintEvent *) {
   QPainter painter(this);
-  // In device pixels: at a scale such as 1.5 the panel's edges fall between device pixels,
-  // and a line drawn there in logical pixels is cut off by the panel's own clip. Every
-  // bevel line goes on a whole device pixel inside the panel.
-  const QTransform toDevice = painter.deviceTransform();
-  const QRectF area = toDevice.mapRect(QRectF(rect()));
-  painter.setWorldTransform(toDevice.inverted());
-  const int left = static_cast<int>(std::ceil(area.left() - 1e-6));
-  const int top = static_cast<int>(std::ceil(area.top() - 1e-6));
-  int right = static_cast<int>(std::floor(area.right() + 1e-6)) - 1;
-  int bottom = static_cast<int>(std::floor(area.bottom() + 1e-6)) - 1;
-  QRect r(QPoint(left, top), QPoint(right, bottom));
+  QRect r = ToDevicePixels(painter, rect()); // so that no scale cuts an edge off
   // One pixel per bevel (at 96 dpi; as many device pixels as one logical pixel covers):
   // a raised one is lit at the top and left, a lowered one at the bottom and right.
   const int width = std::max(1, static_cast<int>(std::floor(devicePixelRatioF())));
