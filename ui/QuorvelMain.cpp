@@ -71,7 +71,7 @@ TForm1::TForm1(QWidget *parent) : QWidget(parent), Messages(this) {
   connect(BitBtn1, &QPushButton::clicked, this, &TForm1::BitBtn1Click);
   connect(BitBtn2, &QPushButton::clicked, this, &TForm1::BitBtn2Click);
   qApp->installEventFilter(this);
-  connect(qApp, &QApplication::focusChanged, this, [this](QWidget *, QWidget *now) {
+  FocusWatch = connect(qApp, &QApplication::focusChanged, this, [this](QWidget *, QWidget *now) {
     for (QLineEdit *edit : InputEdits())
       if (now == edit)
         LastInput = edit;
@@ -79,6 +79,8 @@ TForm1::TForm1(QWidget *parent) : QWidget(parent), Messages(this) {
 }
 
 TForm1::~TForm1() {
+  // The focus moves while the controls go, when this is no longer a TForm1.
+  disconnect(FocusWatch);
   if (Form1 == this)
     Form1 = nullptr;
 }

@@ -78,7 +78,8 @@ private:
 
   QtUserMessages Messages;
   QList<QWidget *> TabOrder;
-  QPointer<QLineEdit> LastInput; // the input field that last had the focus
+  QPointer<QLineEdit> LastInput;      // the input field that last had the focus
+  QMetaObject::Connection FocusWatch; // keeps LastInput
 };
 
 extern TForm1 *Form1;
