@@ -1,21 +1,28 @@
 #include "ui/Browser.h"
 #include "core/Faults.h"
+#include "ui/Accessibility.h"
 #include "ui/BrowserFolders.h"
+#include "ui/DevicePixels.h"
 
 #include <QFile>
+#include <QImage>
 #include <QKeyEvent>
 #include <QMetaMethod>
 #include <QMouseEvent>
+#include <QPainter>
 #include <QStyleOptionComboBox>
 #include <QStylePainter>
 
 #include <algorithm>
+#include <cmath>
 #include <utility>
 
 namespace {
 
 constexpr int FolderLineHeight = 16;
 constexpr int FileLineHeight = 12;
+// In a list about 132 px wide, a name that starts beyond this shows too little of itself.
+constexpr int FolderNameStartLimit = 60;
 constexpr std::size_t OpenedKept = 64;
 
 // A name or path as shown: bytes that are no UTF-8 become replacement characters.
@@ -64,6 +71,23 @@ template <typename Control, typename Action> void ReportingFaults(Control *contr
   }
 }
 
+// At a scale such as 1.5 the style's frame lines fall between device pixels, and those at
+// the left and top vanish: after the style has drawn the frame, its lines are painted again
+// on whole device pixels. `drawFrame` draws the frame as the style does.
+template <typename DrawFrame> void RepaintFrame(QFrame *frame, DrawFrame drawFrame) {
+  const qreal ratio = frame->devicePixelRatioF();
+  if (ratio == std::floor(ratio) || frame->frameWidth() <= 0)
+    return;
+  QImage plain(frame->size(), QImage::Format_ARGB32_Premultiplied);
+  plain.fill(Qt::transparent);
+  {
+    QPainter painter(&plain);
+    drawFrame(&painter);
+  }
+  QPainter painter(frame);
+  RepaintFrameOnDevicePixels(painter, plain, frame->frameWidth());
+}
+
 bool IsEnterKey(const QKeyEvent *event) {
   return event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
 }
@@ -75,6 +99,7 @@ bool IsEnterKey(const QKeyEvent *event) {
 TDriveComboBox::TDriveComboBox(QWidget *parent) : QComboBox(parent), Volumes(SystemVolumes()) {
   setFocusPolicy(Qt::ClickFocus);
   setIconSize(QSize(16, 16));
+  InstallAccessibleInterfaces(); // named "Drive", not by the entry it shows
   setAccessibleName(QStringLiteral("Drive"));
   Icons.Refresh(devicePixelRatio());
   BuildEntries();
@@ -215,7 +240,7 @@ TDirectoryListBox::TDirectoryListBox(QWidget *parent)
   setFocusPolicy(Qt::ClickFocus);
   setSelectionMode(QAbstractItemView::SingleSelection);
   setIconSize(QSize(16, 16));
-  setItemDelegate(new TLineDelegate(FolderLineHeight, this));
+  setItemDelegate(new TLineDelegate(FolderLineHeight, FolderNameStartLimit, this));
   setAccessibleName(QStringLiteral("Folders"));
   Icons.Refresh(devicePixelRatio());
   if (!Dir.empty())
@@ -347,6 +372,13 @@ void TDirectoryListBox::RefreshIcons() {
         Icons[static_cast<TFolderLineKind>(item(row)->data(BrowserRole::Kind).toInt())]);
 }
 
+bool TDirectoryListBox::event(QEvent *event) {
+  const bool handled = QListWidget::event(event);
+  if (event->type() == QEvent::Paint)
+    RepaintFrame(this, [this](QPainter *painter) { drawFrame(painter); });
+  return handled;
+}
+
 void TDirectoryListBox::keyPressEvent(QKeyEvent *event) {
   if (!IsEnterKey(event)) {
     QListWidget::keyPressEvent(event);
@@ -392,7 +424,7 @@ TFileListBox::TFileListBox(QWidget *parent) : QListWidget(parent), Dir(CurrentFo
   setFocusPolicy(Qt::ClickFocus);
   setSelectionMode(QAbstractItemView::SingleSelection);
   setUniformItemSizes(true);
-  setItemDelegate(new TLineDelegate(FileLineHeight, this));
+  setItemDelegate(new TLineDelegate(FileLineHeight, 0, this));
   setAccessibleName(QStringLiteral("Files"));
   if (Dir.empty())
     return;
@@ -414,6 +446,13 @@ void TFileListBox::SetNativeDirectory(const std::string &dir) {
     return;
   Dir = EnterFolder(dir);
   Update();
+}
+
+bool TFileListBox::event(QEvent *event) {
+  const bool handled = QListWidget::event(event);
+  if (event->type() == QEvent::Paint)
+    RepaintFrame(this, [this](QPainter *painter) { drawFrame(painter); });
+  return handled;
 }
 
 void TFileListBox::Update() {

@@ -91,6 +91,7 @@ signals:
   void VolumeEntered(QString folder);
 
 protected:
+  bool event(QEvent *event) override;
   void keyPressEvent(QKeyEvent *event) override;
   void mouseDoubleClickEvent(QMouseEvent *event) override;
   void paintEvent(QPaintEvent *event) override;
@@ -130,6 +131,9 @@ public:
   // Re-read: makes the list's folder current, clears, scans, sorts. Raises EFileFault when
   // the folder cannot be entered; the old lines then stay.
   void Update();
+
+protected:
+  bool event(QEvent *event) override;
 
 private:
   std::string Dir;

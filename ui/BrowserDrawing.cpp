@@ -5,14 +5,13 @@
 #include <QPainter>
 #include <QStyle>
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
 
 constexpr int IconSide = 16;
 constexpr int IndentStep = 8;
-
-int Indent(const QModelIndex &index) { return index.data(BrowserRole::Level).toInt() * IndentStep; }
 
 // ---- Icons, 16 x 16 in device-independent pixels --------------------------------------
 
@@ -129,17 +128,47 @@ QPixmap DrivePixmap(TDriveType type, qreal ratio) {
 
 // ---- Lines --------------------------------------------------------------------------
 
+namespace {
+
+const QStyle *StyleOf(const QStyleOptionViewItem &option) {
+  return option.widget != nullptr ? option.widget->style() : QApplication::style();
+}
+
+// The room that the style leaves around a line's text, at either end.
+int TextMargin(const QStyleOptionViewItem &option) {
+  return StyleOf(option)->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, option.widget) + 1;
+}
+
+} // namespace
+
+int TLineDelegate::IndentOf(const QStyleOptionViewItem &option, const QModelIndex &index) const {
+  const int level = index.data(BrowserRole::Level).toInt();
+  if (NameStartLimit <= 0)
+    return level * IndentStep;
+  // Where the name starts on a line without indent: after the icon, in the style's margin.
+  QStyleOptionViewItem line(option);
+  initStyleOption(&line, index);
+  const QRect text =
+      StyleOf(option)->subElementRect(QStyle::SE_ItemViewItemText, &line, option.widget);
+  const int nameStart = text.left() - option.rect.left() + TextMargin(option);
+  const int deepest = std::max(0, (NameStartLimit - nameStart) / IndentStep);
+  const bool subfolder = static_cast<TFolderLineKind>(index.data(BrowserRole::Kind).toInt()) ==
+                         TFolderLineKind::flClosed;
+  const int steps = subfolder ? std::min(level - 1, deepest) + 1 : std::min(level, deepest);
+  return steps * IndentStep;
+}
+
 QSize TLineDelegate::sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const {
   QSize size = QStyledItemDelegate::sizeHint(option, index);
   size.setHeight(LineHeight);
-  size.rwidth() += Indent(index);
+  size.rwidth() += IndentOf(option, index);
   return size;
 }
 
 void TLineDelegate::paint(QPainter *painter, const QStyleOptionViewItem &option,
                           const QModelIndex &index) const {
   QStyleOptionViewItem line(option);
-  line.rect.setLeft(option.rect.left() + Indent(index));
+  line.rect.setLeft(option.rect.left() + IndentOf(option, index));
   const QFontMetrics metrics(option.font);
   if (metrics.height() <= LineHeight) {
     QStyledItemDelegate::paint(painter, line, index);
@@ -160,7 +189,7 @@ void TLineDelegate::paint(QPainter *painter, const QStyleOptionViewItem &option,
   if (text.isEmpty())
     return;
 
-  const int margin = style->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, widget) + 1;
+  const int margin = TextMargin(line);
   const QRect inner = textRect.adjusted(margin, 0, -margin, 0);
   // The text's box ends with the line; what it loses is at the top, where the ascent of a
   // Latin name leaves room.

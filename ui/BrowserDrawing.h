@@ -51,15 +51,22 @@ private:
 // Fixed line height, and the indent of the folder list's lines. The text keeps the
 // style's place unless the font is taller than the line: then it moves up just enough for
 // its descent (underscores, the tails of g, j, p, q, y) to stay inside the line.
+// With a limit for where names start (the folder list's), a folder deep enough for its
+// name to start beyond it keeps the indent of the deepest level within it, and so do the
+// path lines below that; subfolders stay one step further in than their folder, so the
+// current folder and its subfolders read whole at any depth.
 class TLineDelegate : public QStyledItemDelegate {
 public:
-  TLineDelegate(int lineHeight, QObject *parent)
-      : QStyledItemDelegate(parent), LineHeight(lineHeight) {}
+  // nameStartLimit: 0 for none, else the furthest a name starts from the line's left edge.
+  TLineDelegate(int lineHeight, int nameStartLimit, QObject *parent)
+      : QStyledItemDelegate(parent), LineHeight(lineHeight), NameStartLimit(nameStartLimit) {}
 
   QSize sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const override;
   void paint(QPainter *painter, const QStyleOptionViewItem &option,
              const QModelIndex &index) const override;
 
 private:
+  int IndentOf(const QStyleOptionViewItem &option, const QModelIndex &index) const;
   int LineHeight;
+  int NameStartLimit;
 };

@@ -2,6 +2,7 @@
 
 #include "ui/Artwork.h"
 #include "ui/Layout.h"
+#include "ui/Platform.h"
 
 #include <QKeyEvent>
 #include <QLabel>
@@ -9,10 +10,7 @@
 
 TFinishForm *FinishForm = nullptr;
 
-TFinishForm::TFinishForm(QWidget *parent)
-    : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
-                          Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint |
-                          Qt::MSWindowsFixedSizeDialogHint) {
+TFinishForm::TFinishForm(QWidget *parent) : QDialog(parent, DialogFrameFlags) {
   const TBuiltControls built = BuildWindow(this, FinishDialogDesign, FinishDialogControls);
   setFixedSize(FinishDialogDesign.ClientWidth, FinishDialogDesign.ClientHeight);
   setWindowIcon(ApplicationIcon());
@@ -20,6 +18,7 @@ TFinishForm::TFinishForm(QWidget *parent)
   Label1 = built.Get<QLabel>("Label1");
   BitBtn1 = built.Get<QPushButton>("BitBtn1");
   new TFirstShowCentring(this);
+  new TCaptionColours(this);
   connect(BitBtn1, &QPushButton::clicked, this, &TFinishForm::BitBtn1Click);
 }
 
@@ -42,12 +41,6 @@ void TFinishForm::showEvent(QShowEvent *event) {
 void TFinishForm::hideEvent(QHideEvent *event) {
   LastPosition = pos();
   QDialog::hideEvent(event);
-}
-
-void TFinishForm::changeEvent(QEvent *event) {
-  QDialog::changeEvent(event);
-  if (event->type() == QEvent::PaletteChange)
-    ApplyColours(this);
 }
 
 void TFinishForm::keyPressEvent(QKeyEvent *event) {

@@ -29,7 +29,6 @@ protected:
   void showEvent(QShowEvent *event) override;
   void hideEvent(QHideEvent *event) override;
   void keyPressEvent(QKeyEvent *event) override;
-  void changeEvent(QEvent *event) override;
 
 private:
   std::optional<QPoint> LastPosition; // where it was last closed; none before the first showing

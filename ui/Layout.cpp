@@ -1,8 +1,10 @@
 #include "ui/Layout.h"
 
 #include "core/InputData.h"
+#include "ui/Accessibility.h"
 #include "ui/Artwork.h"
 #include "ui/Browser.h"
+#include "ui/DevicePixels.h"
 
 #include <QEvent>
 #include <QFont>
@@ -14,6 +16,7 @@
 #include <QPainter>
 #include <QPushButton>
 #include <QScreen>
+#include <QTimer>
 
 #include <algorithm>
 #include <array>
@@ -153,9 +156,10 @@ TPanel::TPanel(TBevelKind outer, TBevelKind inner, QWidget *parent)
 
 void TPanel::paintEvent(QPaintEvent *) {
   QPainter painter(this);
-  QRect r = rect().adjusted(0, 0, -1, -1);
-  // One pixel per bevel: a raised one is lit at the top and left, a lowered one at the
-  // bottom and right.
+  QRect r = ToDevicePixels(painter, rect()); // so that no scale cuts an edge off
+  // One pixel per bevel (at 96 dpi; as many device pixels as one logical pixel covers):
+  // a raised one is lit at the top and left, a lowered one at the bottom and right.
+  const int width = std::max(1, static_cast<int>(std::floor(devicePixelRatioF())));
   for (TBevelKind bevel : {Outer, Inner}) {
     if (bevel == bkNone)
       continue;
@@ -163,14 +167,16 @@ void TPanel::paintEvent(QPaintEvent *) {
     const QColor dark = palette().color(QPalette::Dark);
     const QColor &topLeft = bevel == bkRaised ? light : dark;
     const QColor &bottomRight = bevel == bkRaised ? dark : light;
-    painter.setPen(topLeft);
-    painter.drawLine(r.topLeft(), r.topRight());
-    painter.drawLine(r.topLeft(), r.bottomLeft());
-    painter.setPen(bottomRight);
-    painter.drawLine(r.bottomLeft(), r.bottomRight());
-    painter.drawLine(r.topRight(), r.bottomRight());
-    r.adjust(1, 1, -1, -1);
+    painter.fillRect(QRect(r.left(), r.top(), r.width(), width), topLeft);
+    painter.fillRect(QRect(r.left(), r.top(), width, r.height()), topLeft);
+    painter.fillRect(QRect(r.left(), r.bottom() - width + 1, r.width(), width), bottomRight);
+    painter.fillRect(QRect(r.right() - width + 1, r.top(), width, r.height()), bottomRight);
+    r.adjust(width, width, -width, -width);
   }
+}
+
+TImage::TImage(TDraw draw, QWidget *parent) : QWidget(parent), Draw(draw) {
+  InstallAccessibleInterfaces(); // announced as a picture
 }
 
 void TImage::paintEvent(QPaintEvent *) {
@@ -283,6 +289,17 @@ int FitLabel(QWidget *label, int designWidth) {
   return width;
 }
 
+// A caption fitted to its parent ends this far inside it, clear of the parent's edge.
+constexpr int LabelEndMargin = 8;
+
+// A caption stands where the layout puts it, drawn from its top, so its baseline lies the
+// font's ascent below that; the label reaches down far enough for the descent below the
+// baseline (the tails of g, p and y) when the designed height is too short for it.
+int CaptionHeight(const QWidget *label, int designHeight) {
+  const QFontMetrics metrics(label->font());
+  return std::max(designHeight, metrics.ascent() + metrics.descent());
+}
+
 void CollectTabOrder(std::span<const TControlDesign> controls, const char *parent,
                      const TBuiltControls &built, QList<QWidget *> &order) {
   std::vector<const TControlDesign *> children;
@@ -347,6 +364,29 @@ void ApplyColours(QWidget *window) {
   }
 }
 
+TCaptionColours::TCaptionColours(QWidget *window) : QObject(window), Window(window) {
+  window->installEventFilter(this);
+}
+
+bool TCaptionColours::eventFilter(QObject *watched, QEvent *event) {
+  if (watched != Window ||
+      (event->type() != QEvent::PaletteChange && event->type() != QEvent::ApplicationPaletteChange))
+    return false;
+  // At once, for the palette as far as it has come, and again when it has reached every
+  // widget.
+  ApplyColours(Window);
+  if (!Pending) {
+    Pending = true;
+    QTimer::singleShot(0, this, &TCaptionColours::Settle);
+  }
+  return false;
+}
+
+void TCaptionColours::Settle() {
+  Pending = false;
+  ApplyColours(Window);
+}
+
 TBuiltControls BuildWindow(QWidget *window, const TWindowDesign &windowDesign,
                            std::span<const TControlDesign> controls) {
   window->setObjectName(QString::fromLatin1(windowDesign.Name));
@@ -372,8 +412,11 @@ TBuiltControls BuildWindow(QWidget *window, const TWindowDesign &windowDesign,
                                                     : Qt::ClickFocus);
 
     int width = entry.Width, height = entry.Height;
-    if (entry.Kind == ckLabel)
-      width = FitLabel(widget, entry.Width > 0 ? entry.Width : parent->width() - entry.Left);
+    if (entry.Kind == ckLabel) {
+      width = FitLabel(widget, entry.Width > 0 ? entry.Width
+                                               : parent->width() - entry.Left - LabelEndMargin);
+      height = CaptionHeight(widget, entry.Height);
+    }
     if (width == 0)
       width = parent->width();
     if (height == 0)

@@ -38,8 +38,10 @@ struct TControlDesign {
   int Left = 0, Top = 0;
   int Width = 0;  // 0: filling the parent (panels); labels are fitted to their caption, and a
                   // width given for one is the caption's width in the designed font, which
-                  // a replacement font must not exceed
-  int Height = 0; // 0: the control's own height (drive selector), or filling the parent
+                  // a replacement font must not exceed; one without a width ends at least
+                  // 8 px inside its parent
+  int Height = 0; // 0: the control's own height (drive selector), or filling the parent; a
+                  // label reaches further down when its font's descent needs the room
   const char *Text = "";
   int FontPx = 0; // 0: the parent's font
   TFontColour Colour = fcWindowText;
@@ -90,7 +92,7 @@ class TImage : public QWidget {
   Q_OBJECT
 public:
   using TDraw = QImage (*)(qreal ratio);
-  TImage(TDraw draw, QWidget *parent) : QWidget(parent), Draw(draw) {}
+  TImage(TDraw draw, QWidget *parent);
   // The picture as last painted (null before the first paint).
   const QImage &Picture() const { return Drawn; }
 
@@ -123,6 +125,24 @@ double ContrastRatio(const QColor &a, const QColor &b);
 // Gives every control of `window` that has a colour of its own the colour for its parent's
 // palette as it now is; called when the palette changes.
 void ApplyColours(QWidget *window);
+
+// Keeps the captions of `window` in their colours for the palette of the moment: when the
+// window's palette changes, and when the application's does (a desktop switching between
+// light and dark themes while the program runs). Qt hands a new application palette to the
+// widgets one by one, in no fixed order, so the colours are given again once it has handed
+// it to all of them. Installs itself as an event filter of `window`.
+class TCaptionColours : public QObject {
+public:
+  explicit TCaptionColours(QWidget *window);
+
+protected:
+  bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+  void Settle();
+  QWidget *Window;
+  bool Pending = false;
+};
 
 // Applies the window's properties and makes its controls, in table order.
 TBuiltControls BuildWindow(QWidget *window, const TWindowDesign &windowDesign,

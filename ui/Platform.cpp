@@ -8,8 +8,11 @@
 #include <QApplication>
 #include <QEvent>
 #include <QFileInfo>
+#include <QFontMetrics>
+#include <QGridLayout>
 #include <QLocale>
 #include <QMessageBox>
+#include <QSpacerItem>
 
 QString ApplicationTitle(const QString &programFile) {
   QString name = QFileInfo(programFile).fileName();
@@ -55,9 +58,27 @@ protected:
   }
 };
 
+// A message box with a dialog frame: fixed in size, a close box and no minimise or
+// maximise box, and wide enough for the window manager to show its whole caption (Qt sizes
+// it by its text, and a short message left the caption cut to "qu…el"). QMessageBox fixes
+// its size to its layout's whenever it lays itself out, so the width goes into the layout,
+// as a row of nothing across it.
+class TMessageBox : public QMessageBox {
+public:
+  TMessageBox(Icon icon, const QString &text, QWidget *owner)
+      : QMessageBox(icon, ApplicationTitle(), text, QMessageBox::Ok, owner, DialogFrameFlags) {
+    if (auto *grid = qobject_cast<QGridLayout *>(layout())) {
+      const QMargins margins = grid->contentsMargins();
+      const int width = CaptionBarWidth(windowTitle()) - margins.left() - margins.right();
+      grid->addItem(new QSpacerItem(width, 0, QSizePolicy::Minimum, QSizePolicy::Fixed),
+                    grid->rowCount(), 0, 1, grid->columnCount());
+    }
+  }
+};
+
 // A message box in the middle of the screen rather than over its owner.
 void ShowBox(QMessageBox::Icon icon, const QString &text, QWidget *owner) {
-  QMessageBox box(icon, ApplicationTitle(), text, QMessageBox::Ok, owner);
+  TMessageBox box(icon, text, owner);
   box.setTextFormat(Qt::PlainText);
   box.setWindowIcon(ApplicationIcon());
   new TFirstShowCentring(&box);
@@ -65,6 +86,16 @@ void ShowBox(QMessageBox::Icon icon, const QString &text, QWidget *owner) {
 }
 
 } // namespace
+
+int CaptionBarWidth(const QString &caption) {
+  // Window managers set captions in a bold face, often larger than the application's, and
+  // put the window icon and the caption bar's buttons beside it.
+  QFont font = QApplication::font("QMdiSubWindowTitleBar");
+  font.setBold(true);
+  font.setPointSizeF(font.pointSizeF() > 0 ? font.pointSizeF() * 1.25 : 12);
+  const QFontMetrics metrics(font);
+  return metrics.horizontalAdvance(caption) + 4 * 2 * metrics.height();
+}
 
 void InitApplication() {
   QCoreApplication::setApplicationName(ApplicationTitle(QCoreApplication::applicationFilePath()));

@@ -30,6 +30,16 @@ void ReadDecimalSeparator(); // from QLocale::system(), into the current separat
 // The separator of the user's settings as last read: what the next run uses.
 char CurrentDecimalSeparator();
 
+// The frame of the program's dialogs: a caption bar with a close box only, no minimise or
+// maximise box, a size the user cannot change.
+inline constexpr Qt::WindowFlags DialogFrameFlags =
+    Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+    Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint;
+
+// The width a window needs for the window manager to show `caption` whole in its caption
+// bar, beside the icon and the buttons.
+int CaptionBarWidth(const QString &caption);
+
 // Plain message box: the text, no icon, one "OK", captioned with the application title and
 // centred on the screen. Returns when the user has closed it.
 void ShowPlainMessage(const QString &text, QWidget *owner);

@@ -17,6 +17,7 @@
 #include <QPushButton>
 #include <QScreen>
 
+#include <algorithm>
 #include <exception>
 
 TForm1 *Form1 = nullptr;
@@ -24,6 +25,7 @@ TForm1 *Form1 = nullptr;
 TForm1::TForm1(QWidget *parent) : QWidget(parent), Messages(this) {
   const TBuiltControls built = BuildWindow(this, MainWindowDesign, MainWindowControls);
   setWindowIcon(ApplicationIcon());
+  new TCaptionColours(this);
 
   Panel1 = built.Get<TPanel>("Panel1");
   QLineEdit **const inputs[] = {&Edit1, &Edit2, &Edit3, &Edit4, &Edit5,
@@ -69,9 +71,16 @@ TForm1::TForm1(QWidget *parent) : QWidget(parent), Messages(this) {
   connect(BitBtn1, &QPushButton::clicked, this, &TForm1::BitBtn1Click);
   connect(BitBtn2, &QPushButton::clicked, this, &TForm1::BitBtn2Click);
   qApp->installEventFilter(this);
+  FocusWatch = connect(qApp, &QApplication::focusChanged, this, [this](QWidget *, QWidget *now) {
+    for (QLineEdit *edit : InputEdits())
+      if (now == edit)
+        LastInput = edit;
+  });
 }
 
 TForm1::~TForm1() {
+  // The focus moves while the controls go, when this is no longer a TForm1.
+  disconnect(FocusWatch);
   if (Form1 == this)
     Form1 = nullptr;
 }
@@ -146,9 +155,6 @@ void TForm1::changeEvent(QEvent *event) {
     // The platform's watcher has re-read the separator by the time the window hears of it.
     ShowFixedInputs(CurrentDecimalSeparator());
     break;
-  case QEvent::PaletteChange:
-    ApplyColours(this);
-    break;
   default:
     break;
   }
@@ -172,6 +178,41 @@ void TForm1::FocusNext(QWidget *from, bool forward) {
     edit->selectAll();
 }
 
+std::array<QWidget *, 5> TForm1::Panes() const {
+  QWidget *inputs = LastInput ? static_cast<QWidget *>(LastInput) : Edit1;
+  return {inputs, DriveComboBox1, DirectoryListBox1, FileListBox1, Edit10};
+}
+
+void TForm1::FocusNextPane(QWidget *from, bool forward) {
+  const std::array<QWidget *, 5> panes = Panes();
+  const auto inputs = InputEdits();
+  // Where the focus stands, in halves of a pane: the buttons lie between the input fields
+  // and the drive selector, as in the window's overall order; elsewhere counts as before
+  // the first pane.
+  int position = -1;
+  for (QWidget *w = from; w != nullptr && position < 0; w = w->parentWidget()) {
+    if (std::find(inputs.begin(), inputs.end(), w) != inputs.end())
+      position = 0;
+    else if (w == BitBtn1 || w == BitBtn2)
+      position = 1;
+    for (std::size_t i = 1; i < panes.size() && position < 0; ++i)
+      if (w == panes[i])
+        position = 2 * static_cast<int>(i);
+  }
+  const int count = static_cast<int>(panes.size());
+  int next = 0;
+  if (position < 0)
+    next = forward ? 0 : count - 1;
+  else if (forward)
+    next = (position / 2 + 1) % count;
+  else
+    next = ((position + 1) / 2 - 1 + count) % count;
+  QWidget *pane = panes[static_cast<std::size_t>(next)];
+  pane->setFocus(forward ? Qt::TabFocusReason : Qt::BacktabFocusReason);
+  if (auto *edit = qobject_cast<QLineEdit *>(pane))
+    edit->selectAll(); // entered by keyboard
+}
+
 bool TForm1::eventFilter(QObject *watched, QEvent *event) {
   if (event->type() != QEvent::KeyPress)
     return false;
@@ -191,6 +232,11 @@ bool TForm1::eventFilter(QObject *watched, QEvent *event) {
     if (modifiers & ~Qt::ShiftModifier)
       return false;
     FocusNext(widget, key->key() == Qt::Key_Tab && modifiers == Qt::NoModifier);
+    return true;
+  case Qt::Key_F6:
+    if (modifiers & ~Qt::ShiftModifier)
+      return false;
+    FocusNextPane(widget, modifiers == Qt::NoModifier);
     return true;
   case Qt::Key_Return:
   case Qt::Key_Enter:

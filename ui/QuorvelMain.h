@@ -6,6 +6,7 @@
 #include "ui/Platform.h"
 
 #include <QList>
+#include <QPointer>
 #include <QWidget>
 
 #include <array>
@@ -54,11 +55,11 @@ public:
 protected:
   void closeEvent(QCloseEvent *event) override;
   void resizeEvent(QResizeEvent *event) override;
-  // New regional settings re-make the texts of the fields the user cannot edit; a new
-  // palette recolours the captions.
+  // New regional settings re-make the texts of the fields the user cannot edit.
   void changeEvent(QEvent *event) override;
-  // The window's keyboard rules: Tab order among the tab stops, Enter presses OK (or the
-  // focused button), C presses Close while a button has the focus.
+  // The window's keyboard rules: Tab order among the tab stops, F6 and Shift+F6 through
+  // the panes, Enter presses OK (or the focused button), C presses Close while a button has
+  // the focus.
   bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
@@ -67,11 +68,18 @@ private:
     return {Edit1, Edit2, Edit3, Edit4, Edit5, Edit6, Edit7, Edit8, Edit9};
   }
   void FocusNext(QWidget *from, bool forward);
+  // The panes that F6 visits, in order: the input fields (as the one last used, else
+  // Edit1), the drive selector, the folder list, the file list, the report name. The buttons
+  // stay out: a plain C on one closes the program.
+  std::array<QWidget *, 5> Panes() const;
+  void FocusNextPane(QWidget *from, bool forward);
   // Writes the default texts of the fields that the user cannot edit with `separator`.
   void ShowFixedInputs(char separator);
 
   QtUserMessages Messages;
   QList<QWidget *> TabOrder;
+  QPointer<QLineEdit> LastInput;      // the input field that last had the focus
+  QMetaObject::Connection FocusWatch; // keeps LastInput
 };
 
 extern TForm1 *Form1;

@@ -1,6 +1,7 @@
 // Program entry: the application object, the two windows, the event loop.
 #include "about/About.h"
 #include "run/WriteSignals.h"
+#include "ui/DisplayCheck.h"
 #include "ui/Platform.h"
 #include "ui/QuorvelMain.h"
 
@@ -8,6 +9,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <string>
 
 namespace {
 
@@ -37,6 +39,11 @@ int main(int argc, char *argv[]) {
       return Print(HelpText);
     if (std::strcmp(argv[i], "--version") == 0)
       return Print(VersionText("quorvel").c_str());
+  }
+  // Qt would abort without a word where no window can open.
+  if (const std::string problem = NoDisplayMessage(argc, argv); !problem.empty()) {
+    std::fputs(problem.c_str(), stderr);
+    return 2;
   }
   // Ties the windows to the desktop entry and its icon (Wayland's app id); the title and
   // WM_CLASS stay those of InitApplication.

@@ -3,6 +3,7 @@
 // picture by a short description.
 #include "tests/ui/UiTestSupport.h"
 
+#include "ui/Browser.h"
 #include "ui/Layout.h"
 
 #include <QAccessible>
@@ -51,12 +52,26 @@ INSTANTIATE_TEST_SUITE_P(MainWindow, AccessibleName, ::testing::ValuesIn(MainWin
 
 using Accessibility = TWindowTest;
 
-TEST_F(Accessibility, PictureIsDescribed) {
+TEST_F(Accessibility, PictureIsAGraphicWithNameAndDescription) {
+  QAccessibleInterface *picture = QAccessible::queryAccessibleInterface(Form1->Image1);
+  ASSERT_NE(picture, nullptr);
+  EXPECT_EQ(picture->role(), QAccessible::Graphic);
   const QString name = AccessibleText(Form1->Image1, QAccessible::Name);
   EXPECT_FALSE(name.isEmpty());
   EXPECT_NE(name, QLatin1String("Input Data"));
   EXPECT_TRUE(name.contains(QLatin1String("extruder"), Qt::CaseInsensitive)) << name.toStdString();
-  EXPECT_FALSE(AccessibleText(Form1->Image1, QAccessible::Description).isEmpty());
+  EXPECT_TRUE(AccessibleText(Form1->Image1, QAccessible::Description)
+                  .contains(QLatin1String("pump zone"), Qt::CaseInsensitive));
+}
+
+// On the window: named "Drive" whatever entry it shows, the entry being its value.
+TEST_F(Accessibility, DriveSelectorIsTheDriveComboBox) {
+  QAccessibleInterface *selector = QAccessible::queryAccessibleInterface(Form1->DriveComboBox1);
+  ASSERT_NE(selector, nullptr);
+  EXPECT_EQ(selector->role(), QAccessible::ComboBox);
+  EXPECT_EQ(selector->text(QAccessible::Name), QLatin1String("Drive"));
+  EXPECT_EQ(selector->text(QAccessible::Value), Form1->DriveComboBox1->currentText());
+  EXPECT_FALSE(selector->text(QAccessible::Value).isEmpty());
 }
 
 TEST_F(Accessibility, FinishDialogButton) {

@@ -4,6 +4,7 @@
 #include "tests/ui/UiTestSupport.h"
 #include "ui/Browser.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QLineEdit>
 #include <QPushButton>
@@ -163,6 +164,80 @@ TEST_F(MainWindowKeys, PlainCInAnInputFieldIsJustTyped) {
   Press(Qt::Key_C);
   EXPECT_FALSE(WindowClosed());
   EXPECT_EQ(Form1->Edit1->text(), QLatin1String("c"));
+}
+
+// F6 and Shift+F6 move through the panes, each announced by its accessible name: the input
+// fields, the drive selector, the folder list, the file list, the report name.
+QString FocusedName() {
+  QWidget *focus = QApplication::focusWidget();
+  QAccessibleInterface *face = focus ? QAccessible::queryAccessibleInterface(focus) : nullptr;
+  return face ? face->text(QAccessible::Name) : QStringLiteral("<nothing>");
+}
+
+const QStringList PaneNames = {"Barrel Diameter (cm)", "Drive", "Folders", "Files",
+                               "Save File Name"};
+
+TEST_F(MainWindowKeys, F6VisitsThePanesInOrderAndWraps) {
+  for (int step = 1; step <= 2 * PaneNames.size(); ++step) {
+    Press(Qt::Key_F6);
+    ASSERT_EQ(FocusedName(), PaneNames[step % PaneNames.size()]) << "step " << step;
+  }
+  EXPECT_EQ(QApplication::focusWidget(), Form1->Edit1);
+  EXPECT_EQ(Form1->Edit1->selectedText(), Form1->Edit1->text()) << "entered by keyboard";
+}
+
+TEST_F(MainWindowKeys, ShiftF6GoesBackThroughThePanes) {
+  for (int step = 1; step <= 2 * PaneNames.size(); ++step) {
+    Press(Qt::Key_F6, Qt::ShiftModifier);
+    const int n = static_cast<int>(PaneNames.size());
+    ASSERT_EQ(FocusedName(), PaneNames[((-step) % n + n) % n]) << "step " << step;
+  }
+}
+
+TEST_F(MainWindowKeys, F6ComesBackToTheInputFieldLastUsed) {
+  Press(Qt::Key_Tab);
+  Press(Qt::Key_Tab);
+  Press(Qt::Key_Tab); // Edit4
+  ASSERT_EQ(QApplication::focusWidget(), Form1->Edit4);
+  Press(Qt::Key_F6);
+  EXPECT_EQ(QApplication::focusWidget(), Form1->DriveComboBox1);
+  Press(Qt::Key_F6, Qt::ShiftModifier);
+  EXPECT_EQ(QApplication::focusWidget(), Form1->Edit4);
+  EXPECT_EQ(Form1->Edit4->selectedText(), Form1->Edit4->text());
+  Form1->Edit9->setFocus(Qt::MouseFocusReason); // a click counts as use too
+  Form1->FileListBox1->setFocus(Qt::MouseFocusReason);
+  for (int i = 0; i < 2; ++i)
+    Press(Qt::Key_F6);
+  EXPECT_EQ(QApplication::focusWidget(), Form1->Edit9);
+}
+
+// The buttons are no pane: from one, F6 goes on to the drive selector and Shift+F6 back to
+// the input fields, as they lie between the two; a whole round never reaches them. Tab keeps
+// its ring of seven, and Enter presses OK from a pane that F6 reached.
+TEST_F(MainWindowKeys, F6LeavesTheButtonsAndTheTabRingAlone) {
+  for (QPushButton *button : {Form1->BitBtn1, Form1->BitBtn2}) {
+    button->setFocus(Qt::MouseFocusReason);
+    Press(Qt::Key_F6);
+    EXPECT_EQ(QApplication::focusWidget(), Form1->DriveComboBox1);
+    button->setFocus(Qt::MouseFocusReason);
+    Press(Qt::Key_F6, Qt::ShiftModifier);
+    EXPECT_EQ(QApplication::focusWidget(), Form1->Edit1);
+  }
+  for (int step = 0; step < 10; ++step) {
+    Press(Qt::Key_F6, step < 5 ? Qt::NoModifier : Qt::ShiftModifier);
+    EXPECT_FALSE(qobject_cast<QPushButton *>(QApplication::focusWidget()));
+  }
+  Form1->Edit1->setFocus(Qt::MouseFocusReason);
+  Press(Qt::Key_F6);
+  Press(Qt::Key_Tab);
+  EXPECT_EQ(QApplication::focusWidget(), Form1->Edit1) << "Tab from the selector";
+  for (int i = 0; i < 3; ++i)
+    Press(Qt::Key_F6);
+  ASSERT_EQ(QApplication::focusWidget(), Form1->FileListBox1);
+  Boxes.Expect([](QWidget *box) { EXPECT_EQ(box, FinishForm); });
+  Press(Qt::Key_Return);
+  EXPECT_TRUE(FileExists(QStringLiteral("result.txt")));
+  EXPECT_FALSE(WindowClosed());
 }
 
 TEST_F(MainWindowKeys, EscapeDoesNothing) {

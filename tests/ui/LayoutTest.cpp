@@ -12,12 +12,15 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPainter>
 #include <QPushButton>
 #include <QScreen>
 
 #include <map>
 #include <optional>
 #include <set>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -128,11 +131,19 @@ void CheckAgainstTable(QWidget *window, std::span<const TControlDesign> table,
       if (row.Width > 0) {
         EXPECT_LE(widget->width(), row.Width) << "wider than the caption as designed";
       }
-      EXPECT_LE(widget->x() + widget->width(), parent->width()) << "caption runs out";
+      EXPECT_LE(widget->x() + widget->width(), parent->width() - 8)
+          << "caption ends less than 8 px inside its parent";
     } else {
       EXPECT_EQ(widget->width(), row.Width > 0 ? row.Width : parent->width());
     }
-    if (row.Height > 0) {
+    if (row.Kind == ckLabel) {
+      // Drawn from its top, so the baseline stays the ascent below the designed top; the
+      // label may only grow downwards, for the descent.
+      const QFontMetrics metrics(widget->font());
+      EXPECT_GE(widget->height(), row.Height);
+      EXPECT_GE(widget->height(), metrics.ascent() + metrics.descent()) << "descent cut off";
+      EXPECT_TRUE(static_cast<const QLabel *>(widget)->alignment() & Qt::AlignTop);
+    } else if (row.Height > 0) {
       EXPECT_EQ(widget->height(), row.Height);
     } else if (row.Kind == ckPanel) {
       EXPECT_EQ(widget->height(), parent->height());
@@ -223,7 +234,11 @@ TEST_P(DesignedLayout, ControlWhereTheDesignPutsIt) {
   if (row.Geometry.width() > 0) {
     EXPECT_EQ(widget->width(), row.Geometry.width());
   }
-  EXPECT_EQ(widget->height(), row.Geometry.height());
+  if (qobject_cast<const QLabel *>(widget)) {
+    EXPECT_GE(widget->height(), row.Geometry.height()) << "a caption grows downwards only";
+  } else {
+    EXPECT_EQ(widget->height(), row.Geometry.height());
+  }
   EXPECT_EQ(TextOf(widget).toStdString(), row.Text);
   EXPECT_EQ(widget->font().pixelSize(), row.FontPx);
   EXPECT_EQ(widget->isEnabled(), row.Enabled);
@@ -233,6 +248,57 @@ INSTANTIATE_TEST_SUITE_P(Rows, DesignedLayout, ::testing::ValuesIn(DesignedRows)
                          [](const auto &p) {
                            return std::string(p.param.Window) + "_" + p.param.Name;
                          });
+
+// The rows of a picture that hold ink: pixels other than the ground colour.
+std::pair<int, int> InkRows(const QImage &image, QRgb ground) {
+  int first = -1, last = -1;
+  for (int y = 0; y < image.height(); ++y)
+    for (int x = 0; x < image.width(); ++x)
+      if ((image.pixel(x, y) & 0xFFFFFF) != (ground & 0xFFFFFF)) {
+        first = first < 0 ? y : first;
+        last = y;
+        break;
+      }
+  return {first, last};
+}
+
+// The caption drawn with nothing to clip it, its top at the top of a tall picture.
+QImage UnclippedCaption(const QLabel *label, QRgb ground) {
+  const QFontMetrics metrics(label->font());
+  QImage image(label->width() + 8, 3 * metrics.height(), QImage::Format_RGB32);
+  image.fill(ground);
+  QPainter painter(&image);
+  painter.setFont(label->font());
+  painter.setPen(label->palette().color(QPalette::WindowText));
+  painter.drawText(QPoint(0, metrics.ascent()), label->text());
+  return image;
+}
+
+// Every caption with a descender shows it whole: the ink of the label as shown reaches as
+// far below its top as the caption's own ink does when nothing cuts it off.
+TEST_F(MainWindowLayout, CaptionsShowTheirDescenders) {
+  std::vector<QLabel *> captions{Form1->Label1, Form1->Label2, Form1->Label3,
+                                 Form1->Label4, Form1->Label5, Form1->Label6,
+                                 Form1->Label7, Form1->Label8, Form1->Label9};
+  for (const char *name : {"Label1", "Label2", "Label3"})
+    captions.push_back(FinishForm->findChild<QLabel *>(QString::fromLatin1(name)));
+  int withDescenders = 0;
+  for (QLabel *label : captions) {
+    ASSERT_NE(label, nullptr);
+    SCOPED_TRACE(label->text().toStdString());
+    const QRgb ground = label->palette().color(QPalette::Window).rgb();
+    const auto [top, bottom] = InkRows(label->grab().toImage(), ground);
+    const auto [freeTop, freeBottom] = InkRows(UnclippedCaption(label, ground), ground);
+    ASSERT_GE(freeTop, 0);
+    EXPECT_EQ(top, freeTop) << "caption moved";
+    EXPECT_EQ(bottom, freeBottom) << "rows below the baseline cut off";
+    const QString text = label->text();
+    if (text.contains(QLatin1Char('g')) || text.contains(QLatin1Char('p')) ||
+        text.contains(QLatin1Char('y')))
+      ++withDescenders;
+  }
+  EXPECT_GE(withDescenders, 6);
+}
 
 TEST_F(MainWindowLayout, Colours) {
   const QColor blue(0, 0, 255), red(255, 0, 0), black(0, 0, 0);

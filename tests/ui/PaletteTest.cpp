@@ -109,4 +109,36 @@ TEST_F(LightDesktop, DarkPaletteArrivingWhileOpen) {
   EXPECT_EQ(Form1->Edit10->palette().color(QPalette::Text), QColor(0, 0, 0));
 }
 
+void ExpectDesignColours() {
+  for (QLabel *label :
+       {Form1->Label1, Form1->Label2, Form1->Label3, Form1->Label4, Form1->Label5, Form1->Label6,
+        Form1->Label7, Form1->Label8, Form1->Label9, FinishForm->Label1})
+    EXPECT_EQ(label->palette().color(QPalette::WindowText), QColor(0, 0, 255))
+        << label->text().toStdString();
+  EXPECT_EQ(Form1->GroupBox2->palette().color(QPalette::WindowText), QColor(255, 0, 0));
+  EXPECT_EQ(Form1->Edit10->palette().color(QPalette::Text), QColor(0, 0, 0));
+}
+
+// The desktop switches its theme while the program runs: the application palette changes
+// under the open windows, from light to dark and back, and every caption follows.
+TEST_F(LightDesktop, ApplicationPaletteSwitchedWhileRunning) {
+  const QPalette light = QApplication::palette();
+  ASSERT_FALSE(IsDarkPalette(light));
+  for (int round = 0; round < 2; ++round) {
+    SCOPED_TRACE(round);
+    QApplication::setPalette(DarkPalette());
+    QApplication::processEvents();
+    ExpectReadable();
+    // Blue labels and a red title, not the palette's own text colour.
+    for (const TCaption &c : Captions())
+      if (c.Widget != Form1->Edit10) {
+        EXPECT_NE(c.Foreground, DarkPalette().color(QPalette::WindowText))
+            << c.Widget->objectName().toStdString() << " lost its own colour";
+      }
+    QApplication::setPalette(light);
+    QApplication::processEvents();
+    ExpectDesignColours();
+  }
+}
+
 } // namespace

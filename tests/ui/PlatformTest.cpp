@@ -4,7 +4,9 @@
 #include "core/InputData.h"
 #include "tests/ui/UiTestSupport.h"
 
+#include <QApplication>
 #include <QEvent>
+#include <QFontMetrics>
 #include <QGuiApplication>
 #include <QLocale>
 #include <QMessageBox>
@@ -81,6 +83,45 @@ TEST_F(MessageBoxes, PlainMessageBox) {
   const QRect screen = QGuiApplication::primaryScreen()->geometry();
   EXPECT_EQ(box.Frame.topLeft(), QPoint((screen.width() - box.Frame.width()) / 2,
                                         (screen.height() - box.Frame.height()) / 2));
+}
+
+// Both boxes and the finish dialog have a dialog frame: fixed in size, a close box, no
+// minimise or maximise box.
+void ExpectDialogFrame(const QWidget *box) {
+  const Qt::WindowFlags flags = box->windowFlags();
+  EXPECT_TRUE(flags & Qt::CustomizeWindowHint) << "the frame is the program's choice";
+  EXPECT_TRUE(flags & Qt::WindowTitleHint);
+  EXPECT_TRUE(flags & Qt::WindowCloseButtonHint);
+  EXPECT_FALSE(flags & Qt::WindowMinimizeButtonHint);
+  EXPECT_FALSE(flags & Qt::WindowMaximizeButtonHint);
+  EXPECT_EQ(box->minimumSize(), box->maximumSize()) << "fixed size";
+  EXPECT_EQ(box->size(), box->minimumSize());
+}
+
+// The caption in a bold face a quarter larger than the application's title font, with room
+// for an icon and three buttons as tall as the caption bar (about twice the font) beside it.
+int CaptionNeeds(const QString &caption) {
+  QFont font = QApplication::font("QMdiSubWindowTitleBar");
+  font.setBold(true);
+  font.setPointSizeF(font.pointSizeF() * 1.25);
+  const QFontMetrics metrics(font);
+  return metrics.horizontalAdvance(caption) + 4 * 2 * metrics.height();
+}
+
+TEST_F(MessageBoxes, DialogFramesWideEnoughForTheirCaption) {
+  const auto check = [](QWidget *box) {
+    SCOPED_TRACE(box->metaObject()->className());
+    ExpectDialogFrame(box);
+    EXPECT_GE(box->width(), CaptionNeeds(box->windowTitle()));
+  };
+  Boxes.Expect(check);
+  ShowPlainMessage(QStringLiteral("File can not open!"), Form1);
+  Boxes.Expect(check);
+  ShowGeneralError("x", Form1);
+  ExpectDialogFrame(FinishForm);
+  // A longer caption, a wider box.
+  EXPECT_GT(CaptionBarWidth(QStringLiteral("Quorvel calculation engine")),
+            CaptionBarWidth(QStringLiteral("Quorvel")));
 }
 
 struct TErrorCase {

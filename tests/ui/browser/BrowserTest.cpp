@@ -13,13 +13,16 @@
 #include <QScrollBar>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QWidget>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <cstring>
 #include <memory>
 #include <ostream>
+#include <string>
 #include <tuple>
 #include <vector>
 
@@ -773,6 +776,77 @@ TEST_F(Browser, UnderscoresShowOnTheShortLinesOfTheFileList) {
   EXPECT_GE(InkOf(files, 1), 4 * 4);
 }
 
+bool LineInView(const QListWidget &list, int row);
+
+// Where the name of a line starts: the leftmost pixel of neutral dark ink (the text; the
+// icons are coloured), -1 when the line shows none of it.
+int NameStart(QListWidget &list, int row) {
+  const QImage line = list.viewport()->grab(list.visualItemRect(list.item(row))).toImage();
+  for (int x = 0; x < line.width(); ++x)
+    for (int y = 0; y < line.height(); ++y) {
+      const QColor c = line.pixelColor(x, y);
+      const int high = std::max({c.red(), c.green(), c.blue()});
+      const int low = std::min({c.red(), c.green(), c.blue()});
+      if (high < 128 && high - low < 32)
+        return x;
+    }
+  return -1;
+}
+
+struct TDeepFolder {
+  int Depth;
+  bool Capped; // deep enough for the limit to hold the indent
+  friend void PrintTo(const TDeepFolder &d, std::ostream *os) { *os << d.Depth; }
+};
+
+class BrowserDeepFolders : public Browser, public ::testing::WithParamInterface<TDeepFolder> {};
+
+// A list as narrow as the window's: every name on the way down and below starts within
+// 60 px of the list's left edge (give or take the first letter's side bearing), the
+// subfolders one step of 8 px further in than their folder; shallow trees keep a step per
+// level.
+TEST_P(BrowserDeepFolders, NamesStayReadableAtAnyDepth) {
+  QString relative;
+  for (int level = 0; level < GetParam().Depth; ++level)
+    relative += QStringLiteral("d%1/").arg(level, 2, 10, QLatin1Char('0'));
+  MakeFolder(relative + "dsub");
+  Enter(relative);
+  QWidget window;
+  auto *folders = new TDirectoryListBox(&window);
+  folders->setFont(WindowFont(12));
+  folders->setGeometry(11, 43, 150, 97);
+  window.show();
+  QApplication::processEvents();
+  folders->clearSelection(); // black text on every line
+  QApplication::processEvents();
+  const int current = folders->currentRow();
+  const int subfolder = RowOf(*folders, "dsub");
+  ASSERT_EQ(subfolder, current + 1);
+  EXPECT_EQ(folders->horizontalScrollBar()->value(), 0);
+
+  std::vector<int> starts; // of the path lines in view, top down, ending with the current one
+  for (int row = 0; row <= current; ++row)
+    if (LineInView(*folders, row)) {
+      starts.push_back(NameStart(*folders, row));
+      ASSERT_GE(starts.back(), 0) << "row " << row << " shows no name";
+      EXPECT_LE(starts.back(), 60 + 2) << "row " << row;
+    }
+  ASSERT_GE(starts.size(), 3u);
+  for (std::size_t i = 1; i < starts.size(); ++i) {
+    const int step = starts[i] - starts[i - 1];
+    EXPECT_TRUE(step == 8 || (GetParam().Capped && step == 0)) << "step " << step;
+  }
+  if (GetParam().Capped) {
+    EXPECT_EQ(starts[starts.size() - 1], starts[starts.size() - 2]) << "the indent is held";
+  }
+  EXPECT_EQ(NameStart(*folders, subfolder), starts.back() + 8);
+}
+
+INSTANTIATE_TEST_SUITE_P(Depths, BrowserDeepFolders,
+                         ::testing::Values(TDeepFolder{1, false}, TDeepFolder{15, true},
+                                           TDeepFolder{40, true}),
+                         [](const auto &p) { return "Depth" + std::to_string(p.param.Depth); });
+
 // Wholly inside the list from top to bottom (a line may be wider than the list).
 bool LineInView(const QListWidget &list, int row) {
   const QRect line = list.visualItemRect(list.item(row));
@@ -869,15 +943,32 @@ TEST_F(Browser, ScreenReadersGetANameAndARoleForEachControl) {
     ASSERT_NE(control, nullptr) << c.Name;
     EXPECT_EQ(control->role(), c.Role) << c.Name;
     EXPECT_EQ(c.Control->accessibleName(), c.Name);
-#ifdef Q_OS_UNIX
-    // Qt on AT-SPI names a combo box by its shown text, leaving the rest to a label.
-    if (c.Role == QAccessible::ComboBox) {
-      EXPECT_EQ(control->text(QAccessible::Name), browser.Drives.currentText());
-      continue;
-    }
-#endif
     EXPECT_EQ(control->text(QAccessible::Name), c.Name);
   }
+}
+
+// Heard as "Drive, combo box, / [system]" and not by its entry alone; the open list is the
+// selector's child, as with any combo box.
+TEST_F(BrowserDrives, TheSelectorIsNamedDriveWithTheEntryAsItsValue) {
+  Enter("");
+  TLinkedBrowser browser;
+  browser.Drives.SetVolumeSource(
+      FixedVolumes({{"/", "ext4", "/dev/vda", "System"}, {Root, "ext4", "/dev/vdb", "Data"}}));
+  QAccessibleInterface *selector = QAccessible::queryAccessibleInterface(&browser.Drives);
+  ASSERT_NE(selector, nullptr);
+  EXPECT_EQ(selector->role(), QAccessible::ComboBox);
+  EXPECT_EQ(selector->text(QAccessible::Name), "Drive");
+  EXPECT_EQ(selector->text(QAccessible::Value), Root + " [data]");
+  browser.Drives.SetDrive("/");
+  EXPECT_EQ(selector->text(QAccessible::Name), "Drive");
+  EXPECT_EQ(selector->text(QAccessible::Value), "/ [system]");
+
+  ASSERT_EQ(selector->childCount(), 1);
+  QAccessibleInterface *list = selector->child(0);
+  ASSERT_NE(list, nullptr);
+  EXPECT_EQ(list->object(), browser.Drives.view());
+  EXPECT_EQ(selector->indexOfChild(list), 0);
+  EXPECT_EQ(list->childCount(), 2) << "the entries are the list's children";
 }
 
 } // namespace
