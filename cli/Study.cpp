@@ -184,20 +184,17 @@ TStudyParse ParseStudy(const TStudyTexts &texts, char separator) {
 
   study.Format = study.Axes.empty() ? TOutputFormat::ofReport : TOutputFormat::ofCsv;
   if (texts.Format) {
-    constexpr std::string_view Names[] = {"report", "csv", "json"};
-    if (!FindName(*texts.Format, Names, study.Format))
+    if (!FindName(*texts.Format, FormatNames, study.Format))
       return fail("--format: unknown format " + Quoted(*texts.Format) + " (report, csv or json)");
     if (study.Format == TOutputFormat::ofReport && !study.Axes.empty())
       return fail("--format: a sweep is written as csv or json, not as a report");
   }
   if (texts.Units) {
-    constexpr std::string_view Names[] = {"kgf-cm2", "mpa", "bar", "psi"};
-    if (!FindName(*texts.Units, Names, study.Units.Pressure))
+    if (!FindName(*texts.Units, PressureUnitNames, study.Units.Pressure))
       return fail("--units: unknown unit " + Quoted(*texts.Units) + " (kgf-cm2, mpa, bar or psi)");
   }
   if (texts.FlowUnits) {
-    constexpr std::string_view Names[] = {"cm3-s", "l-h", "kg-h"};
-    if (!FindName(*texts.FlowUnits, Names, study.Units.Flow))
+    if (!FindName(*texts.FlowUnits, FlowUnitNames, study.Units.Flow))
       return fail("--flow-units: unknown unit " + Quoted(*texts.FlowUnits) +
                   " (cm3-s, l-h or kg-h)");
   }

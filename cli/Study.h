@@ -54,6 +54,11 @@ struct TStudy {
   TInputData CaseInputs(const TInputData &base, std::uint64_t i) const;
 };
 
+// The names that --format, --units and --flow-units take, in the order of their enums.
+inline constexpr std::string_view FormatNames[] = {"report", "csv", "json"};
+inline constexpr std::string_view PressureUnitNames[] = {"kgf-cm2", "mpa", "bar", "psi"};
+inline constexpr std::string_view FlowUnitNames[] = {"cm3-s", "l-h", "kg-h"};
+
 // The option texts of a study as the command line gave them.
 struct TStudyTexts {
   std::vector<std::string> Sweeps; // NAME=FROM:TO:COUNT

@@ -1,4 +1,5 @@
 #include "cli/CliOptions.h"
+#include "cli/Study.h"
 
 #include <gtest/gtest.h>
 
@@ -153,6 +154,37 @@ TEST(CliTexts, VersionAndHelp) {
   for (const char *text : {"--help", "--version", "Exit status:", "  0  ", "  1  ", "  2  ",
                            "  3  ", "  4  ", "  5  "})
     EXPECT_NE(help.find(text), std::string::npos) << text;
+}
+
+} // namespace
+
+namespace {
+
+// The table the shell completions are written from: each entry is an option the parser
+// takes with the kind of text it declares, and each choice it offers is accepted by the run.
+TEST(CliOptionTable, EveryEntryParsesAsItsKindSays) {
+  const std::vector<TCliOptionInfo> table = CliOptionTable();
+  ASSERT_FALSE(table.empty());
+  for (const TCliOptionInfo &option : table) {
+    const std::string name = "--" + std::string(option.Name);
+    SCOPED_TRACE(name);
+    EXPECT_FALSE(option.Summary.empty());
+    if (option.Text == TCliOptionText::otNone) {
+      // Without a text it parses alone; with "=x" it is refused for taking none.
+      EXPECT_NE(ParseCliOptions({name, "out.txt"}).Action, TCliAction::caUsageError);
+      EXPECT_NE(ParseCliOptions({name + "=x", "out.txt"}).Error.find("doesn't allow"),
+                std::string::npos);
+      continue;
+    }
+    // A text-taking option swallows the next argument and then wants FILE.
+    EXPECT_NE(ParseCliOptions({name}).Error.find("requires an argument"), std::string::npos);
+    for (const std::string_view choice : option.Choices) {
+      const TCliOptions parsed =
+          ParseCliOptions({name, choice, "--melt-density", "0.9", "out.txt"});
+      ASSERT_EQ(parsed.Action, TCliAction::caRun) << choice;
+      EXPECT_TRUE(ParseStudy(parsed.Study, '.').Study.has_value()) << choice;
+    }
+  }
 }
 
 } // namespace
