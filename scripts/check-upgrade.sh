@@ -5,6 +5,8 @@
 # on a machine or container that may change. Not part of test.sh: it makes two release builds.
 #   OLD  the 1.0.0 package (a .deb file), or a commit of this repository to build it from
 #        with that commit's own scripts/package.sh (in a temporary worktree)
+# The new packages come from scripts/package.sh; with QUORVEL_PACKAGES_BUILT=1 the ones in
+# build-release/ are taken as they are.
 # Checks: the old package installs; both new ones install over it with apt (quorvel-report
 # takes over /usr/bin/quorvel-report by Replaces and Breaks); every file of both packages is
 # there and owned by the right package; the batch command writes the default report; purging
@@ -37,8 +39,11 @@ if [ ! -f "$old" ]; then
   old=$(ls "$scratch"/old-tree/build-release/quorvel_*.deb)
   cp "$old" "$scratch/" && old="$scratch/$(basename "$old")"
 fi
-step "building the new packages"
-scripts/package.sh >"$scratch/new-build.log" 2>&1 || { tail -30 "$scratch/new-build.log"; fail "scripts/package.sh"; }
+if [ "${QUORVEL_PACKAGES_BUILT:-0}" != 1 ]; then
+  step "building the new packages"
+  scripts/package.sh >"$scratch/new-build.log" 2>&1 ||
+    { tail -30 "$scratch/new-build.log"; fail "scripts/package.sh"; }
+fi
 report_deb=$(realpath build-release/quorvel-report_*.deb)
 window_deb=$(realpath build-release/quorvel_*.deb)
 version=$(dpkg-deb --field "$window_deb" Version)

@@ -125,7 +125,7 @@ TEST(CliExitStatus, OneStatusPerOutcome) {
 }
 
 TEST(CliTexts, VersionAndHelp) {
-  EXPECT_EQ(CliVersionText(), "quorvel-report 1.0.0\n"
+  EXPECT_EQ(CliVersionText(), "quorvel-report 1.1.0\n"
                               "Copyright (C) 2026 the Quorvel authors\n"
                               "License: MIT <https://opensource.org/licenses/MIT>\n"
                               "This is free software: you are free to change and redistribute it.\n"
