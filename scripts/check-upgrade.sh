@@ -10,19 +10,23 @@
 # Checks: the old package installs; both new ones install over it with apt (quorvel-report
 # takes over /usr/bin/quorvel-report by Replaces and Breaks); every file of both packages is
 # there and owned by the right package; the batch command writes the default report; purging
-# both leaves /usr and /etc as they were before.
+# both leaves none of the files and folders of the three packages behind, and nothing named
+# after quorvel under /usr and /etc that was not there before.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 [ $# -eq 1 ] || { echo "usage: $0 OLD_DEB_OR_COMMIT" >&2; exit 2; }
 [ "$(id -u)" -eq 0 ] || { echo "$0: needs root (it installs packages)" >&2; exit 2; }
 for p in quorvel quorvel-report; do
-  if dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'installed'; then
+  status=$(dpkg-query -W -f='${Status}' "$p" 2>/dev/null || true)
+  if [ -n "$status" ] && [[ $status != *not-installed ]]; then
     echo "$0: $p is installed already; remove it first" >&2
     exit 2
   fi
 done
 scratch=$(mktemp -d)
+# Whatever happens, the machine ends without the packages (neither was there at the start).
 cleanup() {
+  dpkg --purge quorvel quorvel-report >/dev/null 2>&1 || true
   [ -d "$scratch/old-tree" ] && git worktree remove --force "$scratch/old-tree"
   rm -rf "$scratch"
 }
@@ -53,12 +57,12 @@ snapshot >"$scratch/before"
 export DEBIAN_FRONTEND=noninteractive
 
 step "installing the old package $(basename "$old")"
-apt-get install -y -qq "$(realpath "$old")" >"$scratch/apt.log" 2>&1 || fail "apt: $(tail -5 "$scratch/apt.log")"
+apt-get -o DPkg::Lock::Timeout=600 install -y -qq "$(realpath "$old")" >"$scratch/apt.log" 2>&1 || fail "apt: $(tail -5 "$scratch/apt.log")"
 [ "$(dpkg-query -W -f='${Version}' quorvel)" = 1.0.0 ] || fail "old version not installed"
 [ "$(dpkg -S /usr/bin/quorvel-report | cut -d: -f1)" = quorvel ] || fail "old quorvel lacks the batch command"
 
 step "upgrading to quorvel-report and quorvel $version"
-apt-get install -y -qq "$report_deb" "$window_deb" >"$scratch/apt.log" 2>&1 ||
+apt-get -o DPkg::Lock::Timeout=600 install -y -qq "$report_deb" "$window_deb" >"$scratch/apt.log" 2>&1 ||
   fail "apt: $(tail -5 "$scratch/apt.log")"
 for p in quorvel quorvel-report; do
   [ "$(dpkg-query -W -f='${Version} ${Status}' "$p")" = "$version install ok installed" ] ||
@@ -83,9 +87,17 @@ rm -rf "$run"
 echo "   quorvel-report writes the default report; quorvel --version says $version"
 
 step "removing both"
-apt-get purge -y -qq quorvel quorvel-report >"$scratch/apt.log" 2>&1 || fail "apt: $(tail -5 "$scratch/apt.log")"
+apt-get -o DPkg::Lock::Timeout=600 purge -y -qq quorvel quorvel-report >"$scratch/apt.log" 2>&1 || fail "apt: $(tail -5 "$scratch/apt.log")"
 snapshot >"$scratch/after"
-if ! diff -u "$scratch/before" "$scratch/after"; then
-  fail "files under /usr or /etc differ from before the install (- before, + after)"
+for deb in "$(realpath "$old")" "$report_deb" "$window_deb"; do
+  while read -r path; do
+    [ ! -e "$path" ] || fail "$path of $(basename "$deb") is left behind"
+  # Files, and the folders of our own (shared ones such as hicolor/48x48/apps may stay).
+  done < <(dpkg-deb --contents "$deb" |
+           awk '$6 !~ /\/$/ || $6 ~ /quorvel/ { sub(/^\./, "", $6); print $6 }')
+done
+# Other programs may install or remove packages meanwhile: only names of ours count here.
+if ! diff -u <(grep -i quorvel "$scratch/before") <(grep -i quorvel "$scratch/after"); then
+  fail "quorvel files under /usr or /etc differ from before the install (- before, + after)"
 fi
 step "upgrade and removal clean"
