@@ -9,7 +9,9 @@
 # build-release/ are taken as they are.
 # Checks: the old package installs; both new ones install over it with apt (quorvel-report
 # takes over /usr/bin/quorvel-report by Replaces and Breaks); every file of both packages is
-# there and owned by the right package; the batch command writes the default report; purging
+# there and owned by the right package; the batch command writes the default report; the
+# menu entry's command opens a window of the entry's class and answers startup notification
+# (Xvfb, xprop and xev: packages xvfb, xauth and x11-utils); purging
 # both leaves none of the files and folders of the three packages behind, and nothing named
 # after quorvel under /usr and /etc that was not there before.
 set -euo pipefail
@@ -85,6 +87,11 @@ rm -rf "$run"
 [ "$(QT_QPA_PLATFORM=offscreen quorvel --version | head -1)" = "quorvel $version" ] ||
   fail "quorvel --version does not say $version"
 echo "   quorvel-report writes the default report; quorvel --version says $version"
+# Launched as the menu does: the entry's Exec on an X screen, its window of the entry's class.
+entry=/usr/share/applications/$(dpkg -L quorvel | grep -o '[^/]*\.desktop$')
+command=$(command -v "$(sed -n 's/^Exec=//p' "$entry")") || fail "the Exec of $entry is not found"
+tests/dist/check-desktop-launch.sh "$command" "$entry" | sed 's/^/   /' ||
+  fail "the installed launcher's window"
 
 step "removing both"
 apt-get -o DPkg::Lock::Timeout=600 purge -y -qq quorvel quorvel-report >"$scratch/apt.log" 2>&1 || fail "apt: $(tail -5 "$scratch/apt.log")"
