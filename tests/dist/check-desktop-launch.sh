@@ -23,7 +23,7 @@ expected=$(key StartupWMClass)
 launch() {
   env -u QT_QPA_PLATFORM "$@" >/dev/null 2>&1 &
   local pid=$! class=
-  for _ in $(seq 100); do
+  for _ in $(seq 300); do # up to half a minute or so: a sanitizer build starts slowly
     for window in $(xwininfo -root -children | grep -oE '^ +0x[0-9a-f]+'); do
       if xprop -id "$window" WM_NAME 2>/dev/null | grep -q '"Quorvel"'; then
         class=$(xprop -id "$window" WM_CLASS)
