@@ -117,7 +117,9 @@ std::string CliRunMessage(const TRunResult &result, const TInputTexts &texts) {
     return "cannot create " + file + ": " + SystemReason(result.OpenError);
   case roReportLost:
     return "cannot open " + file + " again for " + std::string(SectionText(result.OpenStage)) +
-           ": " + SystemReason(result.OpenError) + "; the incomplete report was deleted";
+           ": " + SystemReason(result.OpenError) + "; " + file +
+           (result.ReportDeleted ? ": the incomplete report was deleted"
+                                 : ": not deleted: it is no longer this run's report");
   case roFault:
     if (result.ArithmeticFault) {
       const EArithmeticFault &fault = *result.ArithmeticFault;
@@ -133,4 +135,21 @@ std::string CliRunMessage(const TRunResult &result, const TInputTexts &texts) {
     return GeneralErrorText(result.FaultDescription());
   }
   return {};
+}
+
+std::string TerminalText(std::string_view text) {
+  std::string out;
+  out.reserve(text.size());
+  for (const char c : text) {
+    const auto byte = static_cast<unsigned char>(c);
+    if (byte >= 0x20 && byte != 0x7F && c != '\\') {
+      out += c;
+      continue;
+    }
+    constexpr char Hex[] = "0123456789ABCDEF";
+    out += "\\x";
+    out += Hex[byte >> 4];
+    out += Hex[byte & 0xF];
+  }
+  return out;
 }

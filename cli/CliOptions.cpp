@@ -229,7 +229,8 @@ std::string CliHelpText() {
           "  2  usage error\n"
           "  3  an input text is not a proper number; no file is made or changed\n"
           "  4  the report file could not be created; no file is made or changed\n"
-          "  5  the report file could not be opened again and was deleted\n";
+          "  5  the report file could not be opened again for a later section;\n"
+          "     deleted if it was still this run's file\n";
   return text;
 }
 

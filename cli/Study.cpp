@@ -81,7 +81,8 @@ std::string StudyHelpText() {
          "  --sweep NAME=FROM:TO:COUNT  evaluate COUNT >= 2 evenly spaced values of the input\n"
          "                              NAME (an input option without its dashes), FROM and\n"
          "                              TO included; given twice, a grid whose first input\n"
-         "                              varies slowest; rows in csv unless --format json\n"
+         "                              varies slowest (at most 2^53 cases); rows in csv\n"
+         "                              unless --format json\n"
          "  --format report|csv|json    report: the 31-line report (default without --sweep);\n"
          "                              csv: a header and one line per case; json: one\n"
          "                              object per line; a sweep never writes a report\n"
@@ -90,7 +91,8 @@ std::string StudyHelpText() {
          "  --flow-units cm3-s|l-h|kg-h unit of drag-flow [cm3-s]; kg-h needs --melt-density\n"
          "  --melt-density G_PER_CM3    melt density for --flow-units kg-h\n"
          "  --plot FILE.svg             also write the chart of maximum pressure against the\n"
-         "                              pump-zone depth (alone: only the chart)\n"
+         "                              pump-zone depth (alone: only the chart; '-': to\n"
+         "                              standard output when FILE does not go there)\n"
          "  --plot-range FROM:TO        depth range of the chart in cm [metering depth to\n"
          "                              twice the optimum depth]\n"
          "  Columns and JSON keys: the nine inputs in their units above, outcome (finished,\n"
@@ -102,6 +104,8 @@ std::string StudyHelpText() {
          "  the stored values converted (1 kgf/cm2 = 0.0980665 MPa = 0.980665 bar =\n"
          "  14.2233433 psi; 1 cm3/s = 3.6 l/h = 3.6 * density kg/h). A result that a fault\n"
          "  left unstored is empty (null in JSON); a sweep exits 0 whatever its cases did.\n"
+         "  Rows and charts are written whole: to a temporary file beside FILE, renamed over\n"
+         "  it when complete, so a failed or interrupted write leaves FILE as it was.\n"
          "\n";
 }
 
@@ -109,12 +113,19 @@ namespace {
 
 std::string Quoted(std::string_view text) { return "'" + std::string(text) + "'"; }
 
-// A count: decimal digits only, at least 2.
+// The most cases a study may have: every case index, and every count of rows, blocks
+// and bytes derived from it, then stays exact in a double and far from wrapping in 64 bits.
+constexpr std::uint64_t MaxCases = std::uint64_t{1} << 53;
+
+// A count: decimal digits only. A number of digits beyond 64 bits reads as more than
+// MaxCases.
 bool ParseCount(std::string_view text, std::uint64_t &count) {
   if (text.empty() || text.find_first_not_of("0123456789") != std::string_view::npos)
     return false;
   const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), count);
-  return ec == std::errc() && end == text.data() + text.size();
+  if (ec == std::errc::result_out_of_range)
+    count = MaxCases + 1;
+  return ec == std::errc() || ec == std::errc::result_out_of_range;
 }
 
 template <typename T, std::size_t N>
@@ -176,10 +187,11 @@ TStudyParse ParseStudy(const TStudyTexts &texts, char separator) {
     const std::string_view count = range.substr(lastColon + 1);
     if (!ParseCount(count, axis.Count) || axis.Count < 2)
       return fail("--sweep: the count " + Quoted(count) + " is not a whole number of at least 2");
+    if (axis.Count > MaxCases)
+      return fail("--sweep: too many cases");
     study.Axes.push_back(axis);
   }
-  if (study.Axes.size() == 2 &&
-      study.Axes[0].Count > std::numeric_limits<std::uint64_t>::max() / study.Axes[1].Count)
+  if (study.Axes.size() == 2 && study.Axes[0].Count > MaxCases / study.Axes[1].Count)
     return fail("--sweep: too many cases");
 
   study.Format = study.Axes.empty() ? TOutputFormat::ofReport : TOutputFormat::ofCsv;

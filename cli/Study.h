@@ -74,6 +74,8 @@ struct TStudyParse {
 std::string StudyHelpText();
 
 // Reads and checks the study options; numbers are read with TextToNumber and `separator`.
+// A study has at most 2^53 cases ("--sweep: too many cases"), so that every count and index
+// derived from them is exact in a double and cannot wrap.
 TStudyParse ParseStudy(const TStudyTexts &texts, char separator);
 
 // "FROM:TO" as two numbers, for ranges of other options. False when it is not that.

@@ -1,13 +1,17 @@
 // quorvel-report: the calculation run of the window as a batch command.
 #include "cli/CliMessages.h"
 #include "cli/CliOptions.h"
+#include "cli/OutputFile.h"
 #include "cli/Study.h"
 #include "plot/Chart.h"
+#include "plot/ChartSvg.h"
+#include "report/WholeFile.h"
 #include "run/Run.h"
 #include "run/WriteSignals.h"
 
 #include <cerrno>
 #include <clocale>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <exception>
@@ -28,8 +32,11 @@ public:
 };
 
 // One line on stderr. A stderr that nobody reads (a closed pipe) loses the line, and nothing
-// else: SIGPIPE is ignored and the exit status stays that of the outcome.
-void Say(const std::string &text) { std::fprintf(stderr, "quorvel-report: %s\n", text.c_str()); }
+// else: SIGPIPE is ignored and the exit status stays that of the outcome. Texts from the
+// command line in it reach the terminal with their control bytes escaped.
+void Say(const std::string &text) {
+  std::fprintf(stderr, "quorvel-report: %s\n", TerminalText(text).c_str());
+}
 
 // The user's decimal symbol, read from the locale and then put back to "C", so that
 // the locale affects nothing else in the program.
@@ -74,25 +81,13 @@ int RunStudyCommand(const TStudy &study, const TCliOptions &options, TInputTexts
     base.RejectedField = read.RejectedField;
   }
 
-  const bool toStdout = !options.FileGiven || options.FileName == "-";
-  int fd = STDOUT_FILENO;
-  if (!toStdout) {
-    do
-      fd = ::open(options.FileName.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-    while (fd < 0 && errno == EINTR);
-    if (fd < 0) {
-      Say("cannot create '" + options.FileName + "': " + std::strerror(errno));
-      return CliExitStatus(roReportNotCreated);
-    }
-  }
-  int error = RunStudy(study, base, fd, !study.Axes.empty() && ::isatty(STDERR_FILENO) == 1);
-  if (!toStdout && ::close(fd) != 0 && error == 0 && errno != EINTR)
-    error = errno;
-  if (error != 0) {
-    Say("write error: " + std::string(std::strerror(error)));
-    return CliExitStatus(roFault);
-  }
-  return 0;
+  const std::string name = options.FileGiven ? options.FileName : "-";
+  const bool progress = !study.Axes.empty() && ::isatty(STDERR_FILENO) == 1;
+  const TOutputStatus written =
+      WriteOutputFile(name, [&](int fd) { return RunStudy(study, base, fd, progress); });
+  if (written.Status != 0)
+    Say(written.Message);
+  return written.Status;
 }
 
 // The chart of the given inputs; the inputs must all convert.
@@ -106,20 +101,64 @@ int WritePlot(const std::string &fileName, const TInputTexts &texts, char separa
   }
   if (!rangeGiven)
     DefaultChartRange(in, from, to);
-  const std::string svg =
-      ChartSvg(ComputeChart(in, from, to), in, units.ToPressure(1.0), units.PressureName());
-  FILE *file = std::fopen(fileName.c_str(), "wb");
-  if (file == nullptr) {
-    Say("--plot: cannot create '" + fileName + "': " + std::strerror(errno));
-    return CliExitStatus(roReportNotCreated);
-  }
-  const bool written = std::fwrite(svg.data(), 1, svg.size(), file) == svg.size();
-  const int writeErrno = errno;
-  if (std::fclose(file) != 0 || !written) {
-    Say("--plot: write error: " + std::string(std::strerror(written ? errno : writeErrno)));
+  TChartRequest request;
+  request.In = in;
+  request.Unit = {units.ToPressure(1.0), std::string(units.PressureName())};
+  const TChartSvgResult chart = ChartSvgText(ComputeChart(in, from, to), request);
+  if (chart.Svg.empty()) {
+    Say("--plot: cannot draw the chart: " + chart.Error);
     return CliExitStatus(roFault);
   }
-  return 0;
+  const std::string &svg = chart.Svg;
+  const TOutputStatus written =
+      WriteOutputFile(fileName, [&](int fd) { return WriteAll(fd, svg); });
+  if (written.Status != 0)
+    Say("--plot: " + written.Message);
+  return written.Status;
+}
+
+// The chart must go elsewhere than the rows or the report: not to the same file, and to
+// standard output ("-") only when they do not go there. Empty when it does.
+std::string PlotClash(const TCliOptions &options, const TStudy &study) {
+  if (!options.Plot)
+    return {};
+  const bool rows = study.Format != TOutputFormat::ofReport;
+  const bool fileIsStdout = options.FileGiven ? options.FileName == "-" : rows;
+  if (*options.Plot == "-")
+    return fileIsStdout ? std::string("--plot: standard output already takes the ") +
+                              (rows ? "rows" : "report")
+                        : std::string();
+  if (options.FileGiven && !fileIsStdout && NameTheSameFile(*options.Plot, options.FileName))
+    return "--plot: '" + *options.Plot + "' is the same file as '" + options.FileName + "'";
+  return {};
+}
+
+// Unit options change only the rows and (pressure) the chart: with the 31-line report they
+// are accepted, so that scripts passing them always keep working, and named in a warning.
+void WarnUnusedOptions(const TCliOptions &options, const TStudy &study) {
+  if (study.Format != TOutputFormat::ofReport)
+    return;
+  const std::string outputs = !options.FileGiven ? "the chart"
+                              : options.Plot     ? "the 31-line report or the chart"
+                                                 : "the 31-line report";
+  if (options.Study.Units && !options.Plot)
+    Say("warning: --units has no effect on the 31-line report");
+  if (options.Study.FlowUnits)
+    Say("warning: --flow-units has no effect on " + outputs);
+  if (options.Study.MeltDensity)
+    Say("warning: --melt-density has no effect on " + outputs);
+}
+
+// An explicit depth range that no chart can span, or "".
+std::string PlotRangeProblem(const std::string &text, double from, double to) {
+  const std::string quoted = "--plot-range: '" + text + "'";
+  if (!std::isfinite(from) || !std::isfinite(to))
+    return quoted + ": both ends must be finite";
+  if (from == to)
+    return quoted + ": the ends are equal";
+  if (!std::isfinite(to - from))
+    return quoted + ": the width is beyond the largest number";
+  return "";
 }
 
 } // namespace
@@ -135,7 +174,7 @@ int main(int argc, char **argv) {
     case TCliAction::caUsageError:
       std::fprintf(stderr,
                    "quorvel-report: %s\n%s\nTry 'quorvel-report --help' for more information.\n",
-                   options.Error.c_str(), CliUsageLine().c_str());
+                   TerminalText(options.Error).c_str(), CliUsageLine().c_str());
       return CliUsageErrorStatus;
     case TCliAction::caHelp:
       return PrintToStdout(CliHelpText());
@@ -153,19 +192,23 @@ int main(int argc, char **argv) {
     if (error.empty() && options.PlotRange) {
       if (!options.Plot)
         error = "--plot-range: goes with --plot FILE.svg";
-      else if (!ParseNumberPair(*options.PlotRange, separator, plotFrom, plotTo) ||
-               plotFrom == plotTo)
+      else if (!ParseNumberPair(*options.PlotRange, separator, plotFrom, plotTo))
         error = "--plot-range: '" + *options.PlotRange + "' is not FROM:TO with two numbers";
+      else
+        error = PlotRangeProblem(*options.PlotRange, plotFrom, plotTo);
     }
     if (error.empty() && study.Study->Format == TOutputFormat::ofReport && !options.FileGiven &&
         !options.Plot)
       error = "missing FILE";
+    if (error.empty())
+      error = PlotClash(options, *study.Study);
     if (!error.empty()) {
       std::fprintf(stderr,
                    "quorvel-report: %s\nTry 'quorvel-report --help' for more information.\n",
-                   error.c_str());
+                   TerminalText(error).c_str());
       return CliUsageErrorStatus;
     }
+    WarnUnusedOptions(options, *study.Study);
 
     NoMessages messages;
     // An input left out stands at its default, written in the separator in force.
@@ -199,7 +242,7 @@ int main(int argc, char **argv) {
     }
     return status;
   } catch (const std::exception &error) {
-    std::fprintf(stderr, "quorvel-report: %s\n", GeneralErrorText(error.what()).c_str());
+    Say(GeneralErrorText(error.what()));
     return 1;
   }
 }

@@ -1,5 +1,5 @@
-// The chart of the pump zone's maximum pressure against its channel depth, as SVG text.
-// Every point comes from the model stages themselves; no Qt, so the batch command stays light.
+// The model's side of the chart of the pump zone's maximum pressure against its channel
+// depth: the curve and the marked points, every one from the model stages themselves.
 #pragma once
 
 #include "core/InputData.h"
@@ -20,7 +20,7 @@ struct TChart {
   // is broken there into separate runs.
   std::vector<std::vector<TChartPoint>> Runs;
   std::optional<TChartPoint> User;    // the given PumpDepth and its MaxPressure
-  std::optional<TChartPoint> Optimum; // OptimumPumpDepth and PeakMaxPressure
+  std::optional<TChartPoint> Optimum; // OptimumPumpDepth and PeakMaxPressure, whatever hp
   std::optional<double> Newtonian;    // NewtonianPeakPressure
 };
 
@@ -33,10 +33,6 @@ void DefaultChartRange(const TInputData &in, double &from, double &to);
 
 // The chart for the inputs over [from, to] (to < from is swapped), ChartSamples points.
 TChart ComputeChart(const TInputData &in, double from, double to);
-
-// Pressures are multiplied by pressureFactor and labelled with pressureUnit.
-std::string ChartSvg(const TChart &chart, const TInputData &in, double pressureFactor,
-                     std::string_view pressureUnit);
 
 // Text for XML character data and attribute values.
 std::string XmlEscaped(std::string_view text);

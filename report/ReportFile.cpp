@@ -20,6 +20,8 @@ constexpr const char *CloseAction = "closing the report file";
 constexpr const char *EmptyAction = "emptying the report file";
 constexpr const char *WaitAction = "waiting to write the report file";
 constexpr const char *AppendAction = "appending to the report file";
+constexpr const char *WrittenByAnotherReason =
+    "another program wrote to the report while this section was being written";
 
 // Opens the bound name, or gives -1. O_NONBLOCK makes a FIFO without a reader refuse at
 // once instead of hanging the window. It has no effect on regular files, so it stays set;
@@ -28,6 +30,11 @@ int OpenReport(const std::string &name, int flags) {
   // An empty name names no file; a name with a NUL byte would name a different one.
   if (name.empty() || name.find('\0') != std::string::npos) {
     errno = 0;
+    return -1;
+  }
+  // Refused whole: cut to the limit, the name could be another file's.
+  if (name.size() > MaxReportNameBytes) {
+    errno = ENAMETOOLONG;
     return -1;
   }
   int fd;
@@ -66,6 +73,7 @@ void TReportFile::Bind(std::string name) {
   Fd = -1;
   OwnsFd = true;
   Used = 0;
+  ExpectedSize.reset();
   Name = std::move(name);
 }
 
@@ -86,6 +94,8 @@ void TReportFile::Empty() {
     Bind(std::move(Name));
     throw EFileFault(error, EmptyAction);
   }
+  if (S_ISREG(status.st_mode))
+    ExpectedSize = 0;
 }
 
 TFileIdentity TReportFile::Identity(const char *action) const {
@@ -152,9 +162,13 @@ void TReportFile::Flush() {
       throw EFileFault(error, WriteAction);
     }
     done += static_cast<std::size_t>(n);
+    if (ExpectedSize)
+      *ExpectedSize += n;
     deadline = {}; // the reader is reading: a new wait for the next refusal
   }
   Used = 0;
+  if (AfterFlush)
+    AfterFlush();
 }
 
 void TReportFile::Close() {
@@ -166,7 +180,19 @@ void TReportFile::Close() {
     OwnsFd = true;
     return;
   }
-  LastClosed = Identity(CloseAction);
+  struct stat status {};
+  if (::fstat(Fd, &status) < 0) {
+    const int error = errno;
+    Bind(std::move(Name));
+    throw EFileFault(error, CloseAction);
+  }
+  // Bytes of another writer inside the section: the file is longer than what this object
+  // has written since the create (or since the length the last stage closed with).
+  if (ExpectedSize && S_ISREG(status.st_mode) && status.st_size != *ExpectedSize) {
+    Bind(std::move(Name));
+    throw EFileFault(0, CloseAction, WrittenByAnotherReason);
+  }
+  LastClosed = TFileIdentity{status.st_dev, status.st_ino, status.st_size};
   const int fd = Fd;
   Fd = -1;
   // On Linux the descriptor is gone even when close reports EINTR, and the data was
@@ -316,6 +342,8 @@ TWriteResult WriteSection(TReportTarget &report, TSection section, TOpenMode mod
                        "the report was replaced or changed by another program since the last "
                        "section was written");
     }
+    if (closedBefore)
+      file.ExpectSize(closedBefore->Size);
   }
   for (std::size_t i = section.First; i < section.First + section.Count; ++i) {
     const TReportLine &line = ReportLines[i];

@@ -6,6 +6,7 @@
 #include "core/Model.h"
 
 #include <chrono>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -20,6 +21,10 @@ struct TFileIdentity {
   off_t Size = 0;
   bool operator==(const TFileIdentity &) const = default;
 };
+
+// The longest report name the file object hands to the file system, in bytes. A longer
+// name is refused (ENAMETOOLONG), never cut: cut, it could name another file.
+inline constexpr std::size_t MaxReportNameBytes = 255;
 
 class TReportFile {
 public:
@@ -43,8 +48,12 @@ public:
   bool Rewrite();
   // Opens the bound file for writing at its end. False when refused.
   bool Append();
-  // Empties an open regular file (pipes and devices have nothing to empty).
+  // Empties an open regular file (pipes and devices have nothing to empty). From then on
+  // Close checks that the file is exactly as long as what this object wrote.
   void Empty();
+  // The length a regular file opened by Append must have at Close: `size` (its length at
+  // the last Close) plus what this object writes.
+  void ExpectSize(off_t size) { ExpectedSize = size; }
   // The open file: its descriptor, and which file it is now (EFileFault naming `action`
   // when the system cannot say).
   int Descriptor() const { return Fd; }
@@ -57,10 +66,13 @@ public:
   // A failed write raises EFileFault with errno.
   void Write(std::string_view text);
   void WriteLn(std::string_view text); // text, then CR LF
-  // Writes out the buffer and closes; raises EFileFault on failure.
+  // Writes out the buffer and closes; raises EFileFault on failure, and (error code 0) when
+  // a regular file's length shows bytes that another program wrote since the open.
   void Close();
   bool IsOpen() const { return Fd >= 0; }
   void SetWriteWait(std::chrono::milliseconds wait) { WriteWait = wait; }
+  // Test seam: called after each block that the buffer handed to the file.
+  std::function<void()> AfterFlush;
 
 private:
   void Flush();
@@ -71,6 +83,7 @@ private:
   std::size_t Used = 0;
   int LastOpenError = 0;
   std::optional<TFileIdentity> LastClosed;
+  std::optional<off_t> ExpectedSize; // regular files: what their length must be at Close
   std::chrono::milliseconds WriteWait = DefaultWriteWait;
 };
 
@@ -111,7 +124,9 @@ struct TWriteResult {
 
 // Each binds report.File to report.SaveFileName, opens (the first creates or empties the
 // file, the others append), writes its section and closes. A failure to write or close after
-// a successful open raises EFileFault; a refused open raises nothing and writes nothing.
+// a successful open raises EFileFault; a refused open raises nothing and writes nothing. A
+// name longer than MaxReportNameBytes is refused (OpenError ENAMETOOLONG); a regular file
+// that another program wrote to while a section was written is a file fault at its close.
 // The first stage refuses a report that another run holds (OpenError EWOULDBLOCK) and
 // leaves it unchanged. An appending stage that finds another file, or the file changed,
 // since the previous stage closed it raises EFileFault and appends nothing.

@@ -3,22 +3,29 @@
 #include "core/Model.h"
 #include "report/ReportFile.h"
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 const char *const FileOpenMessage = "File can not open!";
 
 namespace {
 
-// The longest report file name that a run hands to the file system, in bytes.
-constexpr std::size_t MaxSaveFileNameBytes = 255;
-
-// A report that was created but cannot be completed is removed again. Whether the
-// file system agrees is not looked at: a file that stays is left as it is.
-void DeleteIncompleteReport(const std::string &name) {
+// A report that was created but cannot be completed is removed again, but only while the
+// name still shows the run's own file: a regular file with the device and inode that the
+// last writing stage closed. A FIFO, a link or another program's file put in its place is
+// left alone. Linux cannot unlink by descriptor, so a file swapped in between this lstat
+// and the unlink would still go; the window for that is these two calls.
+bool DeleteIncompleteReport(const std::string &name,
+                            const std::optional<TFileIdentity> &lastClosed) {
   // A name with an embedded NUL never opened (the file system cannot take it), so
   // there is nothing of ours to delete; cutting it at the NUL would name another file.
-  if (name.find('\0') == std::string::npos)
-    (void)::unlink(name.c_str());
+  if (!lastClosed || name.find('\0') != std::string::npos)
+    return false;
+  struct stat status {};
+  if (::lstat(name.c_str(), &status) != 0 || !S_ISREG(status.st_mode) ||
+      status.st_dev != lastClosed->Device || status.st_ino != lastClosed->Inode)
+    return false;
+  return ::unlink(name.c_str()) == 0;
 }
 
 } // namespace
@@ -37,8 +44,9 @@ TRunResult Run(const TInputTexts &inputTexts, std::string_view fileNameText, int
                char separator, UserMessages &messages,
                const TAfterWritingStage &afterWritingStage) {
   TRunResult result;
-  // The name is fixed before any input is read.
-  result.SaveFileName.assign(fileNameText.substr(0, MaxSaveFileNameBytes));
+  // The name is fixed before any input is read. It is taken whole: a name longer than the
+  // file system's 255 bytes is refused by the create, never cut to another file's name.
+  result.SaveFileName.assign(fileNameText);
 
   TInputData in;
   const TReadInputsResult read = ReadInputs(inputTexts, in, separator);
@@ -66,7 +74,8 @@ TRunResult Run(const TInputTexts &inputTexts, std::string_view fileNameText, int
     if (stage == 1) {
       result.Outcome = roReportNotCreated; // nothing of ours to delete
     } else {
-      DeleteIncompleteReport(result.SaveFileName);
+      result.ReportDeleted =
+          DeleteIncompleteReport(result.SaveFileName, report.File.ClosedIdentity());
       result.Outcome = roReportLost;
     }
     return false;

@@ -18,13 +18,17 @@ extern const char *const FileOpenMessage; // "File can not open!"
 
 struct TRunResult {
   TRunOutcome Outcome = roFinished;
-  std::string SaveFileName; // the name the run used: the file-name text cut to 255 bytes
+  std::string SaveFileName; // the name the run used: the file-name text, whole
   // roInputRejected: index into InputFields of the first text that did not convert.
   int RejectedField = -1;
   // roReportNotCreated, roReportLost: the writing stage whose open was refused (1 creates the
   // file, 2 to 4 append) and the system's reason (errno; 0 when the name names no file).
   int OpenStage = 0;
   int OpenError = 0;
+  // roReportLost: true when the run deleted its incomplete report; false when the name no
+  // longer showed the run's own file (a FIFO, a link, another program's file, nothing) or
+  // the deletion was refused, and the name was left as it was.
+  bool ReportDeleted = false;
   // roFault: exactly one of these, as it was raised.
   std::optional<EArithmeticFault> ArithmeticFault;
   std::optional<EFileFault> FileFault;

@@ -1,8 +1,11 @@
 #include "cli/CliOptions.h"
+#include "cli/CliMessages.h"
 #include "cli/Study.h"
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <cstring>
 #include <map>
 
 namespace {
@@ -124,6 +127,44 @@ TEST(CliExitStatus, OneStatusPerOutcome) {
   EXPECT_EQ(CliExitStatus(roReportLost), 5);
 }
 
+// Bytes that could drive a terminal, and the backslash that would make an escape ambiguous,
+// are shown as \xHH; everything else (UTF-8 included) as it is.
+TEST(CliTexts, TerminalTextEscapesControlBytesAndBackslash) {
+  const std::pair<std::string, std::string> cases[] = {
+      {"out.txt", "out.txt"},
+      {"\x1b[31mred", "\\x1B[31mred"},
+      {"a\nb\rc\td", "a\\x0Ab\\x0Dc\\x09d"},
+      {std::string("nul\0x", 5), "nul\\x00x"},
+      {"\x7f\x1f", "\\x7F\\x1F"},
+      {"back\\slash", "back\\x5Cslash"},
+      {"\\x41", "\\x5Cx41"}, // the text "\x41" cannot pass for "A"
+      {"caf\xc3\xa9 \xe6\x96\x87 ~ !", "caf\xc3\xa9 \xe6\x96\x87 ~ !"},
+      {" ", " "},
+      {"", ""},
+  };
+  for (const auto &[text, shown] : cases)
+    EXPECT_EQ(TerminalText(text), shown) << shown;
+}
+
+// A lost report: the batch command says whether the run deleted its file or left the name
+// alone because it no longer showed the run's own report.
+TEST(CliRunMessage, LostReportSaysWhetherItWasDeleted) {
+  TRunResult lost;
+  lost.Outcome = roReportLost;
+  lost.SaveFileName = "out.txt";
+  lost.OpenStage = 3;
+  lost.OpenError = ENXIO;
+  lost.ReportDeleted = true;
+  const std::string reason = std::strerror(ENXIO);
+  EXPECT_EQ(CliRunMessage(lost, DefaultInputTexts()),
+            "cannot open 'out.txt' again for the pump zone section: " + reason +
+                "; 'out.txt': the incomplete report was deleted");
+  lost.ReportDeleted = false;
+  EXPECT_EQ(CliRunMessage(lost, DefaultInputTexts()),
+            "cannot open 'out.txt' again for the pump zone section: " + reason +
+                "; 'out.txt': not deleted: it is no longer this run's report");
+}
+
 TEST(CliTexts, VersionAndHelp) {
   EXPECT_EQ(CliVersionText(), "quorvel-report 1.1.0\n"
                               "Copyright (C) 2026 the Quorvel authors\n"
@@ -154,6 +195,9 @@ TEST(CliTexts, VersionAndHelp) {
   for (const char *text : {"--help", "--version", "Exit status:", "  0  ", "  1  ", "  2  ",
                            "  3  ", "  4  ", "  5  "})
     EXPECT_NE(help.find(text), std::string::npos) << text;
+  EXPECT_NE(help.find("  5  the report file could not be opened again for a later section;\n"
+                      "     deleted if it was still this run's file\n"),
+            std::string::npos);
 }
 
 } // namespace

@@ -11,6 +11,7 @@
 #include <cstring>
 #include <fcntl.h>
 #include <functional>
+#include <iterator>
 #include <spawn.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -134,6 +135,48 @@ const StatusCase StatusCases[] = {
      "",
      {"option '--rpm' requires an argument", "Usage:"},
      0},
+    // Texts from the command line reach the terminal with control bytes and "\" escaped.
+    {"EscapeInAnInputText",
+     {"--rpm", "\x1b[2J6\r0", "out.txt"},
+     3,
+     "quorvel-report: --rpm: '\\x1B[2J6\\x0D0' is not a number\n",
+     {},
+     0},
+    {"BackslashInAMissingFolder",
+     {"no\\dir/out.txt"},
+     4,
+     "quorvel-report: cannot create 'no\\x5Cdir/out.txt': No such file or directory\n",
+     {},
+     0},
+    {"NewlineInAnUnknownOption",
+     {"--bogus\nquorvel-report: done", "out.txt"},
+     2,
+     "",
+     {"quorvel-report: unrecognized option '--bogus\\x0Aquorvel-report: done'\n", "Usage:"},
+     0},
+    // Options that change nothing in the 31-line report: a warning naming them, and the
+    // report and status as without them.
+    {"UnitsWithTheReport",
+     {"--units", "mpa", "out.txt"},
+     0,
+     "quorvel-report: warning: --units has no effect on the 31-line report\n",
+     {},
+     1},
+    {"FlowUnitsAndDensityWithTheReportAndChart",
+     {"--flow-units", "kg-h", "--melt-density", "0.9", "--plot", "c.svg", "out.txt"},
+     0,
+     "quorvel-report: warning: --flow-units has no effect on the 31-line report or the chart\n"
+     "quorvel-report: warning: --melt-density has no effect on the 31-line report or the "
+     "chart\n",
+     {},
+     2},
+    {"WarningKeepsTheStatusOfAFault",
+     {"--units", "bar", "--pump-depth", "0", "out.txt"},
+     1,
+     "",
+     {"quorvel-report: warning: --units has no effect on the 31-line report\n",
+      "quorvel-report: division by zero"},
+     1},
 };
 
 void PrintTo(const StatusCase &c, std::ostream *os) { *os << c.name; }
@@ -150,14 +193,36 @@ TEST_P(CliStatus, ExitStatusAndStderr) {
   }
   for (const std::string &part : c.errParts)
     EXPECT_NE(r.err.find(part), std::string::npos) << "missing \"" << part << "\" in: " << r.err;
-  if (c.status != 0 && c.status != 2) { // a run's outcome is told in one line
-    EXPECT_EQ(CountLines(r.err), 1u) << r.err;
+  if (c.status != 0 && c.status != 2) { // a run's outcome is told in one line (and warnings)
+    EXPECT_EQ(CountLines(r.err) - CountLines(r.err, "warning: "), 1u) << r.err;
   }
   EXPECT_EQ(Folder.entries().size(), c.files);
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, CliStatus, ::testing::ValuesIn(StatusCases),
                          [](const auto &test) { return std::string(test.param.name); });
+
+// A chart's pressure is in --units: with --plot, --units has its effect and no warning.
+TEST_F(CliProcess, UnitsWithAChartBringNoWarning) {
+  const TProcessResult r = RunReport({"--units", "psi", "--plot", "c.svg", "out.txt"});
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.out + r.err, "");
+  EXPECT_EQ(ReadFileBytes("out.txt"), GoldenDefaultReport());
+}
+
+// A name over 255 bytes is not created, and the name cut to 255 bytes, which here is
+// another file, stays as it was.
+TEST_F(CliProcess, NameOver255BytesIsNotCreated) {
+  const std::string folder(255 - std::string("/keep.txt").size(), 'd');
+  fs::create_directory(folder);
+  WriteFileBytes(folder + "/keep.txt", "someone's file\n");
+  const std::string name = folder + "/keep.txt.new";
+  const TProcessResult r = RunReport({name});
+  EXPECT_EQ(r.status, 4);
+  EXPECT_EQ(r.err, "quorvel-report: cannot create '" + name + "': File name too long\n");
+  EXPECT_EQ(ReadFileBytes(folder + "/keep.txt"), "someone's file\n");
+  EXPECT_EQ(std::distance(fs::directory_iterator(folder), fs::directory_iterator()), 1);
+}
 
 TEST_F(CliProcess, FaultLeavesTheSectionsWrittenBeforeIt) {
   const TProcessResult r = RunReport({"--pump-depth", "0", "out.txt"});

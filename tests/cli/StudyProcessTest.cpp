@@ -9,8 +9,14 @@
 #include <bit>
 #include <charconv>
 #include <cmath>
+#include <csignal>
+#include <fcntl.h>
+#include <iterator>
 #include <map>
 #include <sstream>
+#include <sys/file.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
 
 namespace {
 
@@ -275,6 +281,34 @@ const UsageCase UsageCases[] = {
     {"PlotRangeWithoutPlot",
      {"--plot-range", "0.3:0.9", "out.txt"},
      "quorvel-report: --plot-range: "},
+    {"PlotRangeEqualEnds",
+     {"--plot", "c.svg", "--plot-range", "0.5:0.5"},
+     "quorvel-report: --plot-range: '0.5:0.5': the ends are equal"},
+    {"PlotRangeWiderThanAnyNumber",
+     {"--plot", "c.svg", "--plot-range", "-1e308:1e308"},
+     "quorvel-report: --plot-range: '-1e308:1e308': the width is beyond the largest number"},
+    {"PlotRangeEndNotFinite",
+     {"--plot", "c.svg", "--plot-range", "0:1e999"},
+     "quorvel-report: --plot-range: '0:1e999'"},
+    {"CountNearTwoTo64",
+     {"--sweep", "rpm=1:2:18446744073709551615"},
+     "quorvel-report: --sweep: too many cases\n"},
+    // 4294967297 * 4294967295 = 2^64 - 1: the count of blocks wrapped to almost nothing.
+    {"GridNearTwoTo64",
+     {"--sweep", "rpm=1:2:4294967297", "--sweep", "pump-ld=1:2:4294967295", "out.csv"},
+     "quorvel-report: --sweep: too many cases\n"},
+    {"PlotToStdoutWithTheReport",
+     {"--plot", "-", "-"},
+     "quorvel-report: --plot: standard output already takes the report\n"},
+    {"PlotToStdoutWithTheRows",
+     {"--plot", "-", "--sweep", "rpm=10:20:3"},
+     "quorvel-report: --plot: standard output already takes the rows\n"},
+    {"PlotOnTheReport",
+     {"--plot", "out.txt", "out.txt"},
+     "quorvel-report: --plot: 'out.txt' is the same file as 'out.txt'\n"},
+    {"PlotOnTheRowsByAnotherName",
+     {"--sweep", "rpm=10:20:3", "--plot=./sub/../rows.csv", "rows.csv"},
+     "quorvel-report: --plot: './sub/../rows.csv' is the same file as 'rows.csv'\n"},
 };
 
 void PrintTo(const UsageCase &c, std::ostream *os) { *os << c.name; }
@@ -282,12 +316,13 @@ void PrintTo(const UsageCase &c, std::ostream *os) { *os << c.name; }
 class StudyUsage : public StudyProcess, public ::testing::WithParamInterface<UsageCase> {};
 
 TEST_P(StudyUsage, ExitTwoNamingTheOptionAndNothingWritten) {
+  std::filesystem::create_directory("sub");
   const TProcessResult r = RunReport(GetParam().args);
   EXPECT_EQ(r.status, 2);
   EXPECT_EQ(r.out, "");
   EXPECT_TRUE(r.err.starts_with(GetParam().firstLine)) << r.err;
   EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 2) << r.err; // message, --help hint
-  EXPECT_TRUE(Folder.entries().empty());
+  EXPECT_EQ(Folder.entries(), std::vector<std::string>{"sub"});
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, StudyUsage, ::testing::ValuesIn(UsageCases),
@@ -317,6 +352,191 @@ TEST_F(StudyProcess, PlotAloneWritesOnlyTheChart) {
   EXPECT_EQ(both.status, 0) << both.err;
   EXPECT_EQ(ReadFileBytes("out.txt"), GoldenDefaultReport());
   EXPECT_TRUE(ReadFileBytes("c.svg").ends_with("</svg>\n"));
+}
+
+// Charts that no scale can label end with exit 1 and write nothing; the extremes that can
+// be drawn are drawn. Each once looped on a NaN tick step until memory ran out.
+TEST_F(StudyProcess, ChartsAtTheExtremesOfTheDoubles) {
+  const std::vector<std::vector<std::string>> unusable = {
+      {"--plot", "c.svg", "--plot-range", "0:5e-324"},
+      {"--plot", "c.svg", "--meter-depth", "0", "--pump-depth", "5e-324"}};
+  for (const auto &args : unusable) {
+    const TProcessResult r = RunReport(args);
+    EXPECT_EQ(r.status, 1) << args.back();
+    EXPECT_TRUE(r.err.starts_with("quorvel-report: --plot: cannot draw the chart: ")) << r.err;
+    EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
+    EXPECT_TRUE(Folder.entries().empty());
+  }
+  const std::vector<std::vector<std::string>> drawable = {
+      {"--plot", "c.svg", "--pump-depth", "5e-324"},
+      {"--plot", "c.svg", "--plot-range", "0:1.797e308"},
+      {"--plot", "c.svg", "--pump-depth", "0"}};
+  for (const auto &args : drawable) {
+    const TProcessResult r = RunReport(args);
+    EXPECT_EQ(r.status, 0) << r.err;
+    const std::string svg = ReadFileBytes("c.svg");
+    EXPECT_TRUE(svg.ends_with("</svg>\n")) << args.back();
+    EXPECT_NE(svg.find("<g id=\"given\">"), std::string::npos) << args.back();
+    EXPECT_NE(svg.find("<g id=\"optimum\">"), std::string::npos) << args.back();
+  }
+}
+
+// ---- rows and charts written whole -----------------------------------------------------
+
+// Names in the folder other than `kept`: temporary files left behind, or anything else.
+std::vector<std::string> EntriesBut(const ScopedTempCwd &folder, const std::string &kept) {
+  std::vector<std::string> others;
+  for (const std::string &name : folder.entries())
+    if (name != kept)
+      others.push_back(name);
+  return others;
+}
+
+// A report run holds its report's lock for the whole run: rows or a chart on that name are
+// refused and the report stays as it is.
+TEST_F(StudyProcess, RowsAndChartRefusedOnAReportThatARunHolds) {
+  WriteFileBytes("out.txt", "a report being written\r\n");
+  const int fd = ::open("out.txt", O_RDONLY);
+  ASSERT_GE(fd, 0);
+  ASSERT_EQ(::flock(fd, LOCK_EX), 0);
+  const TProcessResult rows = RunReport({"--sweep", "rpm=10:20:3", "out.txt"});
+  const TProcessResult chart = RunReport({"--plot", "out.txt"});
+  ::close(fd);
+  EXPECT_EQ(rows.status, 4);
+  EXPECT_EQ(rows.err, "quorvel-report: cannot create 'out.txt': another run is writing that "
+                      "report\n");
+  EXPECT_EQ(chart.status, 4);
+  EXPECT_EQ(chart.err, "quorvel-report: --plot: cannot create 'out.txt': another run is "
+                       "writing that report\n");
+  EXPECT_EQ(ReadFileBytes("out.txt"), "a report being written\r\n");
+  EXPECT_EQ(Folder.entries(), std::vector<std::string>{"out.txt"});
+}
+
+// A report run and a sweep on one name, many times over: the name ends with one whole
+// output of a run that exited 0, never a mix.
+TEST_F(StudyProcess, ReportRunAndSweepOnOneNameNeverMix) {
+  const std::vector<std::string> reportArgs = {"same.txt"};
+  const std::vector<std::string> sweepArgs = {"--sweep", "rpm=10:20:3000", "same.txt"};
+  ASSERT_EQ(RunReport(sweepArgs).status, 0);
+  const std::string rows = ReadFileBytes("same.txt");
+  const std::string report = GoldenDefaultReport();
+  const auto quiet = [] {
+    const int devNull = ::open("/dev/null", O_WRONLY);
+    ::dup2(devNull, 1);
+    ::dup2(devNull, 2);
+  };
+  for (int pair = 0; pair < 40; ++pair) {
+    SCOPED_TRACE("pair " + std::to_string(pair));
+    const pid_t a = StartReport(pair % 2 ? reportArgs : sweepArgs, quiet);
+    const pid_t b = StartReport(pair % 2 ? sweepArgs : reportArgs, quiet);
+    const int statusA = WaitFor(a), statusB = WaitFor(b);
+    const int reportStatus = pair % 2 ? statusA : statusB;
+    const int sweepStatus = pair % 2 ? statusB : statusA;
+    ASSERT_TRUE(reportStatus == 0 || reportStatus == 1 || reportStatus == 4) << reportStatus;
+    ASSERT_TRUE(sweepStatus == 0 || sweepStatus == 4) << sweepStatus;
+    const std::string file = ReadFileBytes("same.txt");
+    ASSERT_TRUE((file == report && reportStatus == 0) || (file == rows && sweepStatus == 0))
+        << file.size() << " bytes; report " << reportStatus << ", sweep " << sweepStatus;
+    ASSERT_EQ(Folder.entries(), std::vector<std::string>{"same.txt"});
+  }
+}
+
+// Write failures name the file and the reason, and leave the name as it was.
+TEST_F(StudyProcess, FileSizeLimitLeavesTheOldRowsAndNoTemporary) {
+  WriteFileBytes("out.csv", "old\n");
+  const int errFd = ::open("../quorvel-study-err", O_WRONLY | O_CREAT | O_TRUNC, 0600);
+  ASSERT_GE(errFd, 0);
+  const pid_t pid = StartReport({"--sweep", "rpm=10:20:1000", "out.csv"}, [errFd] {
+    ::dup2(errFd, 2);
+    const rlimit limit{4096, 4096};
+    ::setrlimit(RLIMIT_FSIZE, &limit);
+  });
+  EXPECT_EQ(WaitFor(pid), 1);
+  ::close(errFd);
+  EXPECT_EQ(ReadFileBytes("../quorvel-study-err"),
+            "quorvel-report: cannot write 'out.csv': File too large\n");
+  ::unlink("../quorvel-study-err");
+  EXPECT_EQ(ReadFileBytes("out.csv"), "old\n");
+  EXPECT_EQ(Folder.entries(), std::vector<std::string>{"out.csv"});
+}
+
+TEST_F(StudyProcess, FullDeviceIsNamedWithItsReason) {
+  if (!std::filesystem::exists("/dev/full"))
+    GTEST_SKIP() << "/dev/full is not available";
+  const TProcessResult rows = RunReport({"--sweep", "rpm=10:20:3", "/dev/full"});
+  EXPECT_EQ(rows.status, 1);
+  EXPECT_EQ(rows.err, "quorvel-report: cannot write '/dev/full': No space left on device\n");
+  const TProcessResult chart = RunReport({"--plot", "/dev/full"});
+  EXPECT_EQ(chart.status, 1);
+  EXPECT_EQ(chart.err,
+            "quorvel-report: --plot: cannot write '/dev/full': No space left on device\n");
+  EXPECT_TRUE(std::filesystem::is_character_file("/dev/full"));
+}
+
+// Rows keep the mode of the file they replace; a link is followed to its target.
+TEST_F(StudyProcess, ReplacedRowsKeepTheModeAndTheLink) {
+  std::filesystem::create_directory("data");
+  WriteFileBytes("data/rows.csv", "old\n");
+  ASSERT_EQ(::chmod("data/rows.csv", 0640), 0);
+  std::filesystem::create_symlink("data/rows.csv", "rows.csv");
+  const TProcessResult r = RunReport({"--sweep", "rpm=10:20:3", "rows.csv"});
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_TRUE(std::filesystem::is_symlink("rows.csv"));
+  EXPECT_EQ(ParseCsv(ReadFileBytes("data/rows.csv")).size(), 3u);
+  struct stat status {};
+  ASSERT_EQ(::stat("data/rows.csv", &status), 0);
+  EXPECT_EQ(status.st_mode & 07777, 0640u);
+  EXPECT_EQ(EntriesBut(Folder, "data"), std::vector<std::string>{"rows.csv"});
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator("data"),
+                          std::filesystem::directory_iterator()),
+            1);
+}
+
+// Ctrl-C, a terminal hang-up or kill while a sweep writes: the temporary file goes, the
+// old rows stay, and the process ends by the signal.
+class SweepSignal : public StudyProcess, public ::testing::WithParamInterface<int> {};
+
+TEST_P(SweepSignal, LeavesTheOldRowsAndEndsByTheSignal) {
+  WriteFileBytes("out.csv", "old\n");
+  const pid_t pid = StartReport({"--sweep", "rpm=10:20:100000000", "out.csv"}, [] {
+    const int devNull = ::open("/dev/null", O_WRONLY);
+    ::dup2(devNull, 2);
+  });
+  // Wait until the temporary file has rows in it.
+  bool writing = false;
+  for (int i = 0; i < 1000 && !writing; ++i) {
+    for (const std::string &name : EntriesBut(Folder, "out.csv"))
+      writing |= name.starts_with(".out.csv.") &&
+                 std::filesystem::file_size(Folder.path() / name) > 100000;
+    if (!writing)
+      ::usleep(10000);
+  }
+  if (!writing) {
+    ::kill(pid, SIGKILL); // a sweep of this size would run for hours
+    WaitFor(pid);
+    FAIL() << "no temporary file with rows appeared";
+  }
+  ::kill(pid, GetParam());
+  EXPECT_EQ(WaitFor(pid), 128 + GetParam());
+  EXPECT_EQ(Folder.entries(), std::vector<std::string>{"out.csv"});
+  EXPECT_EQ(ReadFileBytes("out.csv"), "old\n");
+}
+
+INSTANTIATE_TEST_SUITE_P(Signals, SweepSignal, ::testing::Values(SIGINT, SIGTERM, SIGHUP),
+                         [](const auto &test) { return std::string(sigabbrev_np(test.param)); });
+
+// "--plot -": the chart goes to standard output when the report or rows go elsewhere.
+TEST_F(StudyProcess, PlotDashWritesTheChartToStdout) {
+  const TProcessResult alone = RunReport({"--plot", "-"});
+  EXPECT_EQ(alone.status, 0) << alone.err;
+  EXPECT_TRUE(alone.out.starts_with("<?xml") && alone.out.ends_with("</svg>\n"));
+  EXPECT_TRUE(Folder.entries().empty());
+
+  const TProcessResult withReport = RunReport({"--plot=-", "out.txt"});
+  EXPECT_EQ(withReport.status, 0) << withReport.err;
+  EXPECT_EQ(withReport.out, alone.out);
+  EXPECT_EQ(ReadFileBytes("out.txt"), GoldenDefaultReport());
+  EXPECT_EQ(Folder.entries(), std::vector<std::string>{"out.txt"});
 }
 
 } // namespace

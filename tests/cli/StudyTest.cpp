@@ -87,6 +87,15 @@ const ParseErrorCase ParseErrorCases[] = {
      "--sweep: at most two inputs can be swept"},
     {"TooManyCases", Texts({"rpm=30:120:4294967296", "pump-ld=1:2:4294967296"}),
      "--sweep: too many cases"},
+    // At most 2^53 = 9007199254740992 cases: one count over it, a count beyond 64 bits, a
+    // grid whose product is 2^54, and one whose product would wrap 64 bits to a small number.
+    {"CountOverTwoTo53", Texts({"rpm=1:2:9007199254740993"}), "--sweep: too many cases"},
+    {"CountNearTwoTo64", Texts({"rpm=1:2:18446744073709551615"}), "--sweep: too many cases"},
+    {"CountBeyond64Bits", Texts({"rpm=1:2:99999999999999999999999"}), "--sweep: too many cases"},
+    {"GridOfTwoTo54", Texts({"rpm=1:2:134217728", "pump-ld=1:2:134217728"}),
+     "--sweep: too many cases"},
+    {"GridWrapping64Bits", Texts({"rpm=1:2:4294967297", "pump-ld=1:2:4294967295"}),
+     "--sweep: too many cases"},
     {"UnknownFormat", Texts({}, "xml"), "--format: unknown format 'xml' (report, csv or json)"},
     {"SweepAsReport", Texts({"rpm=30:120:3"}, "report"),
      "--format: a sweep is written as csv or json, not as a report"},
@@ -128,6 +137,16 @@ TEST(StudyParse, FormatsAndNumbersUnderTheSeparator) {
   ASSERT_TRUE(none.Study);
   EXPECT_EQ(none.Study->Format, TOutputFormat::ofReport);
   EXPECT_TRUE(none.Study->Axes.empty());
+}
+
+// The largest studies still accepted: 2^53 cases, in one sweep or as a grid.
+TEST(StudyParse, TwoTo53CasesAreAccepted) {
+  for (const TStudyTexts &texts : {Texts({"rpm=1:2:9007199254740992"}),
+                                   Texts({"rpm=1:2:67108864", "pump-ld=1:2:134217728"})}) {
+    const TStudyParse parse = ParseStudy(texts, '.');
+    ASSERT_TRUE(parse.Study) << parse.Error;
+    EXPECT_EQ(parse.Study->CaseCount(), std::uint64_t{1} << 53);
+  }
 }
 
 TEST(Units, DocumentedFactors) {

@@ -1,14 +1,20 @@
 // The chart: its marked points against the model, its curve, and SVG that is well-formed XML.
 #include "plot/Chart.h"
+#include "plot/ChartSvg.h"
 
 #include "core/Model.h"
 
 #include <gtest/gtest.h>
 
 #include <charconv>
+#include <clocale>
 #include <cmath>
+#include <cstdlib>
+#include <filesystem>
 #include <regex>
 #include <vector>
+
+#include <unistd.h>
 
 namespace {
 
@@ -155,13 +161,22 @@ struct UnitCase {
   const char *unit;
 };
 
+std::string Svg(const TChart &chart, const TInputData &in, double factor, const char *unit) {
+  TChartRequest request;
+  request.In = in;
+  request.Unit = {factor, unit};
+  const TChartSvgResult result = ChartSvgText(chart, request);
+  EXPECT_EQ(result.Error, "");
+  return result.Svg;
+}
+
 TEST(Chart, MarkedPointsAreTheModelsValues) {
   for (const UnitCase &u : {UnitCase{1, "kgf/cm2"}, UnitCase{0.0980665, "MPa"}}) {
     SCOPED_TRACE(u.unit);
     const TInputData in = DefaultInputData();
     double from = 0, to = 0;
     DefaultChartRange(in, from, to);
-    const std::string svg = ChartSvg(ComputeChart(in, from, to), in, u.factor, u.unit);
+    const std::string svg = Svg(ComputeChart(in, from, to), in, u.factor, u.unit);
     const TCalcResults res = Model(in);
     double depth = 0, pressure = 0;
     ASSERT_TRUE(MarkedPoint(svg, "optimum", depth, pressure));
@@ -179,7 +194,7 @@ TEST(Chart, MarkedPointsAreTheModelsValues) {
         svg, match, std::regex("<g id=\"newtonian\"><title>Newtonian peak pressure (\\S+) ")));
     EXPECT_EQ(Number(match[1]), res.NewtonianPeakPressure * u.factor);
     EXPECT_NEAR(Number(match[1]) / u.factor, 78.95683521, 5e-8);
-    EXPECT_NE(svg.find("Maximum pressure (" + std::string(u.unit) + ")"), std::string::npos);
+    EXPECT_NE(svg.find("Maximum pressure Pmax (" + std::string(u.unit) + ")"), std::string::npos);
     EXPECT_EQ(XmlProblem(svg), "");
   }
 }
@@ -225,11 +240,12 @@ TEST(Chart, CurveLeavesOutFaultingDepths) {
     CalcPumpZone(in, res);
     EXPECT_EQ(point.Pressure, res.MaxPressure) << point.Depth;
   }
-  const std::string svg = ChartSvg(chart, DefaultInputData(), 1, "kgf/cm2");
+  const std::string svg = Svg(chart, DefaultInputData(), 1, "kgf/cm2");
   EXPECT_EQ(XmlProblem(svg), "");
 }
 
-// Inputs whose optimum faults (n = -1) still give a chart of the curve, without that mark.
+// Inputs whose optimum faults (n = -1) still give a chart of the curve, without that mark
+// but saying why.
 TEST(Chart, NoOptimumMarkWhereTheModelFaults) {
   TInputData in = DefaultInputData();
   in.PowerLawIndex = -1;
@@ -240,10 +256,80 @@ TEST(Chart, NoOptimumMarkWhereTheModelFaults) {
   const TChart chart = ComputeChart(in, from, to);
   EXPECT_FALSE(chart.Optimum.has_value());
   ASSERT_TRUE(chart.User.has_value());
-  const std::string svg = ChartSvg(chart, in, 1, "a<b");
+  const std::string svg = Svg(chart, in, 1, "a<b");
   EXPECT_EQ(svg.find("id=\"optimum\""), std::string::npos);
+  EXPECT_NE(svg.find(">no optimum: the model faults</text>"), std::string::npos);
   EXPECT_NE(svg.find("id=\"given\""), std::string::npos);
   EXPECT_EQ(XmlProblem(svg), ""); // the unit text is escaped
+}
+
+// The optimum does not depend on the given depth: a depth where the model faults still
+// leaves the optimum marked.
+TEST(Chart, OptimumMarkedWhenTheGivenDepthFaults) {
+  TInputData in = DefaultInputData();
+  in.PumpDepth = 0;
+  const TChart chart = ComputeChart(in, 0.1, 1);
+  EXPECT_FALSE(chart.User.has_value());
+  ASSERT_TRUE(chart.Optimum.has_value());
+  EXPECT_EQ(chart.Optimum->Depth, Model(DefaultInputData()).OptimumPumpDepth);
+  EXPECT_EQ(chart.Optimum->Pressure, Model(DefaultInputData()).PeakMaxPressure);
+}
+
+// What simple renderers need: an explicit fill on every polyline and text, no dy offsets,
+// and only finite numbers in the points.
+TEST(Chart, EveryPolylineAndTextSaysItsFill) {
+  for (const double rpm : {60.0, 1e6, 0.001}) {
+    TInputData in = DefaultInputData();
+    in.Rpm = rpm;
+    double from = 0, to = 0;
+    DefaultChartRange(in, from, to);
+    const std::string svg = Svg(ComputeChart(in, from, to), in, 1, "kgf/cm2");
+    EXPECT_EQ(XmlProblem(svg), "");
+    EXPECT_EQ(svg.find(" dy="), std::string::npos);
+    const std::regex element("<(polyline|text)\\b[^>]*>");
+    int count = 0;
+    for (auto it = std::sregex_iterator(svg.begin(), svg.end(), element);
+         it != std::sregex_iterator(); ++it, ++count)
+      EXPECT_NE(it->str().find(" fill=\""), std::string::npos) << it->str();
+    EXPECT_GT(count, 20);
+    EXPECT_EQ(svg.find("nan"), std::string::npos);
+    EXPECT_EQ(svg.find("inf"), std::string::npos);
+  }
+}
+
+// A locale whose decimal symbol is "," (as a QCoreApplication sets from the user's
+// settings) changes no byte: every number goes through std::to_chars.
+class ChartCommaLocale : public ::testing::Test {
+protected:
+  void SetUp() override {
+    Dir = std::filesystem::temp_directory_path() /
+          ("quorvel-chart-locale-" + std::to_string(::getpid()));
+    std::filesystem::create_directories(Dir);
+    const std::string command =
+        "localedef -i de_DE -f UTF-8 '" + (Dir / "de_DE.UTF-8").string() + "' >/dev/null 2>&1";
+    if (std::system(command.c_str()) != 0)
+      GTEST_SKIP() << "localedef could not build de_DE.UTF-8 (Debian package locales)";
+    ::setenv("LOCPATH", Dir.c_str(), 1);
+  }
+  void TearDown() override {
+    std::setlocale(LC_NUMERIC, "C");
+    ::unsetenv("LOCPATH");
+    std::error_code ec;
+    std::filesystem::remove_all(Dir, ec);
+  }
+  std::filesystem::path Dir;
+};
+
+TEST_F(ChartCommaLocale, SameBytes) {
+  TInputData in = DefaultInputData();
+  in.Rpm = 1e6; // labels with a power of ten too
+  double from = 0, to = 0;
+  DefaultChartRange(in, from, to);
+  const TChart chart = ComputeChart(in, from, to);
+  const std::string before = Svg(chart, in, 0.0980665, "MPa");
+  ASSERT_NE(std::setlocale(LC_NUMERIC, "de_DE.UTF-8"), nullptr);
+  ASSERT_STREQ(std::localeconv()->decimal_point, ",");
+  EXPECT_EQ(Svg(chart, in, 0.0980665, "MPa"), before);
 }
 
 } // namespace

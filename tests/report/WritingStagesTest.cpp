@@ -8,6 +8,8 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <fstream>
+#include <iterator>
 
 namespace {
 
@@ -216,6 +218,69 @@ TEST_F(WritingStagesTest, FolderOfTheNameKeepsItsContent) {
   EXPECT_TRUE(fs::is_directory(folder));
   EXPECT_EQ(ReadFileBytes(folder / "inside.txt"), "kept");
 }
+
+// A name over 255 bytes is refused whole, never cut: cut, "FOLDER/keep.txt.new" would be
+// "FOLDER/keep.txt", another file.
+TEST_F(WritingStagesTest, NameOver255BytesIsRefusedAndTheCutNameUntouched) {
+  const std::string prefix = Folder.string() + "/";
+  const std::size_t folderLength = 255 - prefix.size() - std::string("/keep.txt").size();
+  ASSERT_LE(folderLength, 255u);
+  const std::string folder = prefix + std::string(folderLength, 'd');
+  fs::create_directory(folder);
+  WriteFileBytes(folder + "/keep.txt", "someone's file\n");
+  const std::string name = folder + "/keep.txt.new";
+  ASSERT_EQ(name.size(), 259u);
+  ASSERT_EQ(name.substr(0, 255), folder + "/keep.txt");
+
+  const TWriteResult written = WriteInputSection(At(name), DefaultInputData());
+  EXPECT_FALSE(written.FileOk);
+  EXPECT_EQ(written.OpenError, ENAMETOOLONG);
+  EXPECT_EQ(ReadFileBytes(folder + "/keep.txt"), "someone's file\n");
+  EXPECT_EQ(std::distance(fs::directory_iterator(folder), fs::directory_iterator()), 1);
+
+  // Exactly 255 bytes is a name like any other.
+  const std::string longest = folder + "/keep.tx2";
+  ASSERT_EQ(longest.size(), 255u);
+  EXPECT_TRUE(WriteWholeReport(DefaultInputData(), DefaultResults(), longest));
+  EXPECT_EQ(ReadFileBytes(longest), Golden());
+}
+
+// ----- another program writes into the report while a section is being written -----
+
+class WrittenByAnother : public WritingStagesTest,
+                         public testing::WithParamInterface<TStageInfo> {};
+
+// After every block that the stage hands to the file, another writer appends a byte. The
+// stage must not call the section written: the file is longer than what the run wrote.
+TEST_P(WrittenByAnother, DuringTheSectionIsAFileFault) {
+  const std::string path = PathOf("result.txt");
+  for (const TStageInfo &stage : Stages) {
+    if (std::string_view(stage.Name) == GetParam().Name)
+      break;
+    ASSERT_TRUE(stage.Run(At(path), DefaultInputData(), DefaultResults()).FileOk);
+  }
+  int appended = 0;
+  Report.File.AfterFlush = [&] {
+    std::ofstream(path, std::ios::app) << 'X';
+    ++appended;
+  };
+  try {
+    GetParam().Run(At(path), DefaultInputData(), DefaultResults());
+    ADD_FAILURE() << "no fault raised";
+  } catch (const EFileFault &fault) {
+    EXPECT_EQ(fault.ErrorCode, 0);
+    EXPECT_NE(fault.Description().find("another program wrote to the report"), std::string::npos)
+        << fault.Description();
+  }
+  Report.File.AfterFlush = nullptr;
+  EXPECT_GE(appended, 1);
+  EXPECT_FALSE(Report.File.IsOpen());
+}
+
+INSTANTIATE_TEST_SUITE_P(AllStages, WrittenByAnother, testing::ValuesIn(Stages),
+                         [](const testing::TestParamInfo<TStageInfo> &p) {
+                           return std::string(p.param.Name);
+                         });
 
 // ----- an appending stage that cannot open the file -----
 

@@ -8,8 +8,11 @@
 
 #include <cctype>
 #include <cstring>
+#include <fcntl.h>
 #include <fstream>
+#include <iterator>
 #include <optional>
+#include <sys/resource.h>
 #include <sys/stat.h>
 
 namespace fs = std::filesystem;
@@ -134,26 +137,48 @@ TEST_F(RunTest, NameIsFixedBeforeTheInputsAreRead) {
   EXPECT_EQ(Run(DefaultsWith("barrel-diameter", "bad"), "fixed.txt").SaveFileName, "fixed.txt");
 
   const std::string longName = std::string(255, 'n') + std::string(45, 'x');
-  EXPECT_EQ(Run(DefaultsWith("pump-depth", "bad"), longName).SaveFileName, std::string(255, 'n'));
+  EXPECT_EQ(Run(DefaultsWith("pump-depth", "bad"), longName).SaveFileName, longName);
 
   EXPECT_EQ(Run(DefaultsWith("rpm", ""), "").SaveFileName, "");
   EXPECT_TRUE(Folder.entries().empty());
 }
 
-TEST_F(RunTest, OnlyTheFirst255BytesOfTheNameReachTheFileSystem) {
-  const std::string cut(255, 'q');
-  const std::string name = cut + std::string(45, 'x'); // 300 bytes
-  TRunResult result = Run(DefaultInputTexts(), name);
-  EXPECT_EQ(result.SaveFileName, cut);
+// A name text over 255 bytes is refused as a report that cannot be created; it is never cut
+// to 255 bytes, which could name another file: "FOLDER/keep.txt.new" would become
+// "FOLDER/keep.txt".
+TEST_F(RunTest, NameOver255BytesIsNotCreatedAndTheCutNameUntouched) {
+  const std::string folder(255 - std::string("/keep.txt").size(), 'd');
+  fs::create_directory(folder);
+  WriteFileBytes(folder + "/keep.txt", "someone's file\n");
+  for (const std::string &name :
+       {folder + "/keep.txt.new", std::string(255, 'q') + std::string(45, 'x'),
+        "./" + std::string(254, 'q')}) {
+    SCOPED_TRACE(name.size());
+    Messages.Shown.clear();
+    const TRunResult result = Run(DefaultInputTexts(), name);
+    EXPECT_EQ(result.Outcome, roReportNotCreated);
+    EXPECT_EQ(result.OpenStage, 1);
+    EXPECT_EQ(result.OpenError, ENAMETOOLONG);
+    EXPECT_EQ(result.SaveFileName, name);
+    EXPECT_EQ(Messages.Shown, std::vector<std::string>{FileNotOpenedText});
+    EXPECT_EQ(Folder.entries(), std::vector<std::string>{folder});
+    EXPECT_EQ(ReadFileBytes(folder + "/keep.txt"), "someone's file\n");
+    EXPECT_EQ(std::distance(fs::directory_iterator(folder), fs::directory_iterator()), 1);
+  }
+  EXPECT_TRUE(Stages.empty());
+}
 
-  const long nameMax = ::pathconf(".", _PC_NAME_MAX);
-  if (nameMax >= 255) {
+TEST_F(RunTest, NameOfExactly255BytesIsWrittenAsToday) {
+  const std::string name(255, 'q');
+  TRunResult result = Run(DefaultInputTexts(), name);
+  EXPECT_EQ(result.SaveFileName, name);
+  if (::pathconf(".", _PC_NAME_MAX) >= 255) {
     EXPECT_EQ(result.Outcome, roFinished);
     EXPECT_TRUE(Messages.Shown.empty());
-    EXPECT_EQ(Folder.entries(), std::vector<std::string>{cut});
-    EXPECT_EQ(ReadFileBytes(cut), GoldenDefaultReport());
+    EXPECT_EQ(Folder.entries(), std::vector<std::string>{name});
+    EXPECT_EQ(ReadFileBytes(name), GoldenDefaultReport());
   } else {
-    // A file system with shorter names refuses the cut name.
+    // A file system with shorter names refuses it.
     EXPECT_EQ(result.Outcome, roReportNotCreated);
     EXPECT_EQ(Messages.Shown, std::vector<std::string>{FileNotOpenedText});
     EXPECT_TRUE(Folder.entries().empty());
@@ -220,55 +245,99 @@ TEST_F(RunTest, ReportNotCreatedCreatesNothing) {
 struct LossCase {
   const char *name;
   void (*interfere)();
-  bool nameRemainsAfterRun; // the run's deletion is refused, or there is nothing to delete
+  bool deleted;                // the name still showed the run's own file, and the run deleted it
+  bool (*atTheNameAfterRun)(); // what the name must show after the run
 };
 
+bool NothingThere() { return !fs::exists(fs::symlink_status("result.txt")); }
+
+// The lowest descriptor number free now: an open limit at it refuses the next open (EMFILE)
+// while the name stays the run's own file.
+rlimit SavedOpenLimit{};
+void RefuseFurtherOpens() {
+  const int probe = ::open("/dev/null", O_RDONLY);
+  ::close(probe);
+  ::getrlimit(RLIMIT_NOFILE, &SavedOpenLimit);
+  const rlimit limit{static_cast<rlim_t>(probe), SavedOpenLimit.rlim_max};
+  if (::setrlimit(RLIMIT_NOFILE, &limit) != 0)
+    ADD_FAILURE() << "setrlimit: " << std::strerror(errno);
+}
+
 const LossCase LossCases[] = {
-    // Gone: the deletion finds nothing.
-    {"Removed", [] { ::unlink("result.txt"); }, false},
-    // A dangling symbolic link in its place: the append is refused but the deletion by
-    // name succeeds, so nothing of that name is left.
+    // Gone: there is nothing to delete.
+    {"Removed", [] { ::unlink("result.txt"); }, false, NothingThere},
+    // Still the run's own file, but it cannot be opened again: the one case the run deletes.
+    {"StillOurs", RefuseFurtherOpens, true, NothingThere},
+    // A dangling symbolic link in its place: the append is refused, and the link is not the
+    // run's file, so it stays.
     {"DanglingLink",
      [] {
        ::unlink("result.txt");
        if (::symlink("missing/folder/file", "result.txt") != 0)
          ADD_FAILURE() << "symlink: " << std::strerror(errno);
      },
-     false},
-    // A folder in its place: the deletion is refused and the folder stays.
+     false, [] { return fs::is_symlink("result.txt"); }},
+    // A FIFO without a reader in its place (ENXIO): someone else's, it stays.
+    {"FifoInItsPlace",
+     [] {
+       ::unlink("result.txt");
+       ::mkfifo("result.txt", 0600);
+     },
+     false, [] { return fs::is_fifo("result.txt"); }},
+    // A folder in its place: not the run's file either.
     {"FolderInItsPlace",
      [] {
        ::unlink("result.txt");
        ::mkdir("result.txt", 0755);
      },
-     true},
+     false, [] { return fs::is_directory("result.txt"); }},
 };
 
-TEST_F(RunTest, ReportLostBetweenStagesIsReportedOnceAndDeleted) {
+TEST_F(RunTest, LostReportIsDeletedOnlyWhileItIsTheRunsOwnFile) {
   for (const LossCase &c : LossCases) {
     for (int lostAfter = 1; lostAfter <= 3; ++lostAfter) {
       SCOPED_TRACE(std::string(c.name) + " after stage " + std::to_string(lostAfter));
       Messages.Shown.clear();
       Stages.clear();
       fs::remove_all("result.txt");
+      SavedOpenLimit = {};
       TRunResult result = Run(DefaultInputTexts(), "result.txt", [&c, lostAfter](int stage) {
         if (stage == lostAfter)
           c.interfere();
       });
+      if (SavedOpenLimit.rlim_max != 0)
+        ::setrlimit(RLIMIT_NOFILE, &SavedOpenLimit);
       EXPECT_EQ(result.Outcome, roReportLost);
       EXPECT_EQ(result.OpenStage, lostAfter + 1);
       EXPECT_NE(result.OpenError, 0);
+      EXPECT_EQ(result.ReportDeleted, c.deleted);
       EXPECT_FALSE(result.ArithmeticFault || result.FileFault);
       EXPECT_EQ(Messages.Shown, std::vector<std::string>{FileNotOpenedText});
       EXPECT_EQ(Stages.size(), static_cast<std::size_t>(lostAfter));
-      if (c.nameRemainsAfterRun) {
-        EXPECT_TRUE(fs::is_directory("result.txt"));
-      } else {
-        EXPECT_FALSE(fs::exists(fs::symlink_status("result.txt")));
-        EXPECT_TRUE(Folder.entries().empty());
-      }
+      EXPECT_TRUE(c.atTheNameAfterRun());
+      EXPECT_LE(Folder.entries().size(), 1u);
     }
   }
+}
+
+// The report written to a FIFO whose reader leaves between two sections: the run cannot
+// open it again, and the FIFO, which was never the run's to delete, stays.
+TEST_F(RunTest, FifoWhoseReaderLeftIsNotDeleted) {
+  ASSERT_EQ(::mkfifo("report.fifo", 0600), 0);
+  int reader = ::open("report.fifo", O_RDONLY | O_NONBLOCK);
+  ASSERT_GE(reader, 0);
+  const TRunResult result = Run(DefaultInputTexts(), "report.fifo", [&](int stage) {
+    if (stage == 1) {
+      ::close(reader);
+      reader = -1;
+    }
+  });
+  if (reader >= 0)
+    ::close(reader);
+  EXPECT_EQ(result.Outcome, roReportLost);
+  EXPECT_EQ(result.OpenError, ENXIO);
+  EXPECT_FALSE(result.ReportDeleted);
+  EXPECT_TRUE(fs::is_fifo("report.fifo"));
 }
 
 // ---- faults ---------------------------------------------------------------------------

@@ -150,6 +150,32 @@ TEST_P(UnfinishedRun, ShowsItsBoxOnlyAndRereadsAsTheOutcomeSays) {
 INSTANTIATE_TEST_SUITE_P(Outcomes, UnfinishedRun, ::testing::ValuesIn(UnfinishedCases),
                          [](const auto &p) { return std::string(p.param.Name); });
 
+// A name over 255 bytes is not cut to another file's name: "File can not open!", nothing
+// created, and the file that the cut name would have been keeps its content.
+TEST_F(EndActions, NameOver255BytesIsNotCreated) {
+  const QString folder(255 - 9, QLatin1Char('d')); // 9: "/keep.txt"
+  QDir dir(Folder());
+  ASSERT_TRUE(dir.mkdir(folder));
+  const QString keep = dir.filePath(folder + QStringLiteral("/keep.txt"));
+  {
+    QFile file(keep);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("someone's file\n");
+  }
+  PlaceMarker();
+  Form1->Edit10->setText(folder + QStringLiteral("/keep.txt.new"));
+  Boxes.Expect();
+  ClickOK();
+  ASSERT_EQ(Boxes.Seen().size(), 1u);
+  ExpectPlainBox(Boxes.Seen()[0], OpenMessageText);
+  EXPECT_FALSE(Reread());
+  QFile file(keep);
+  ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+  EXPECT_EQ(file.readAll(), QByteArray("someone's file\n"));
+  EXPECT_EQ(QDir(dir.filePath(folder)).entryList(QDir::Files | QDir::Hidden),
+            QStringList{QStringLiteral("keep.txt")});
+}
+
 TEST_F(EndActions, AfterAFaultTheNextRunStartsAfresh) {
   Form1->Edit9->setText(QStringLiteral("0")); // pump zone depth 0: a fault after two sections
   Boxes.Expect();

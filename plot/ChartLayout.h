@@ -1,0 +1,124 @@
+// The chart's layout: everything a renderer draws, placed in pixels, from the model's curve
+// and marks. The SVG writer of the batch command and the window's painter draw the same
+// layout; neither decides a position or a text of its own. No Qt here: text is measured
+// through a function that the renderer passes in, for the font that it draws with.
+#pragma once
+
+#include "plot/Chart.h"
+
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <variant>
+#include <vector>
+
+// A pressure unit as a factor from kgf/cm2 and the name written on the chart.
+struct TChartPressureUnit {
+  double Factor = 1;
+  std::string Name = "kgf/cm2";
+};
+
+// What the chart is asked to show beyond the model's curve.
+struct TChartRequest {
+  TInputData In;
+  TChartPressureUnit Unit;
+  std::optional<double> DiePressure;                  // Pd, kgf/cm2: a horizontal line
+  std::optional<std::pair<double, double>> DieWindow; // [h1, h2], cm: depths that hold at Pd
+};
+
+struct TTextExtent {
+  double Width = 0, Ascent = 0, Descent = 0; // pixels, for UTF-8 text at a pixel size
+};
+using TMeasureText = std::function<TTextExtent(std::string_view text, double size, bool bold)>;
+
+struct TRectF {
+  double Left = 0, Top = 0, Right = 0, Bottom = 0; // y grows downwards
+  bool Overlaps(const TRectF &other) const;
+  bool Contains(const TRectF &other) const;
+};
+
+struct TPointF {
+  double X = 0, Y = 0;
+};
+
+enum class TTextAnchor { taStart, taMiddle, taEnd };
+// What a text is for, so that renderers and tests can tell them apart.
+enum class TTextRole { trTitle, trTick, trAxisTitle, trLabel, trLegend };
+
+struct TChartText {
+  std::string Text; // UTF-8
+  TPointF At;       // the anchor point on the baseline
+  TTextAnchor Anchor = TTextAnchor::taStart;
+  TTextRole Role = TTextRole::trLabel;
+  double Size = 13;
+  bool Bold = false;
+  bool Vertical = false; // turned a quarter left about At (the pressure axis title)
+  std::string Color = "#000000";
+  TRectF Box;            // where the glyphs go, as measured (for the turned title: its turned box)
+  std::string Id, Title; // a label that stands for a mark off the scale: its exact values
+};
+
+struct TTick {
+  double Value = 0; // in the axis's unit
+  double Pos = 0;   // pixel: x on the depth axis, y on the pressure axis
+};
+
+// Nice ticks: Step is 1, 2 or 5 times a power of ten; labels show Value / 10^Exponent.
+struct TChartAxis {
+  double From = 0, To = 0; // the values at the plot's edges: left/bottom, right/top
+  double Step = 0;
+  int Exponent = 0;
+  std::vector<TTick> Ticks;
+};
+
+enum class TMarkShape { msDot, msLeft, msRight, msUp, msDown, msCross };
+
+struct TChartMark {
+  std::string Id;    // "given", "optimum"
+  std::string Title; // the exact values, for a tooltip or <title>
+  TPointF At;        // on the curve, or at the plot's edge when off scale
+  TMarkShape Shape = TMarkShape::msDot;
+  std::string Color;
+};
+
+struct TChartLine {
+  std::string Id, Title, Color;
+  TPointF A, B;
+  bool Dashed = false;
+  double Width = 1;
+};
+
+struct TChartShade {
+  std::string Id, Title, Color; // drawn at a light opacity
+  TRectF Box;
+};
+
+enum class TLegendSample { lsLine, lsDashedLine, lsDot, lsShade };
+
+struct TLegendEntry {
+  TLegendSample Sample = TLegendSample::lsLine;
+  std::string Color;
+  TRectF SampleBox; // where the sample is drawn; its text is among the texts
+};
+
+struct TChartLayout {
+  double Width = 800, Height = 580;
+  TRectF Plot;
+  TChartAxis X, Y;
+  std::vector<std::vector<TPointF>> Curve; // clipped to the plot, in runs
+  std::string CurveColor = "#1f5fa8";
+  std::vector<TChartShade> Shades;
+  std::vector<TChartLine> Lines;
+  std::vector<TChartMark> Marks;
+  std::vector<TLegendEntry> Legend;
+  std::vector<TChartText> Texts;
+};
+
+// The layout, or why the chart cannot be drawn (a depth range too narrow or too wide for
+// the double, pressures beyond it). Ticks: at most 20 on each axis.
+std::variant<TChartLayout, std::string>
+LayoutChart(const TChart &chart, const TChartRequest &request, const TMeasureText &measure);
+
+// At most this many ticks on an axis, whatever the range.
+inline constexpr int MaxTicks = 20;

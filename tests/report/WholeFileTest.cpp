@@ -1,0 +1,298 @@
+// Files written whole: the name keeps its old content until the new one is complete, a
+// report run's lock is respected, links are followed, devices and FIFOs are written in place,
+// and a failure or a signal leaves no temporary file behind.
+#include "report/WholeFile.h"
+#include "report/ReportFile.h"
+#include "tests/support/TestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <fcntl.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <thread>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+class WholeFileTest : public TempFolderTest {
+protected:
+  // Names in the folder that look like our temporary files.
+  std::vector<std::string> Temporaries() const {
+    std::vector<std::string> found;
+    for (const std::string &name : FolderEntries())
+      if (name.starts_with("."))
+        found.push_back(name);
+    return found;
+  }
+};
+
+mode_t ModeOf(const std::string &name) {
+  struct stat status {};
+  EXPECT_EQ(::stat(name.c_str(), &status), 0) << name;
+  return status.st_mode & 07777;
+}
+
+TEST_F(WholeFileTest, NameKeepsItsOldContentUntilCommit) {
+  WriteFileBytes("out.csv", "old rows\n");
+  TWholeFile file;
+  ASSERT_EQ(file.Open("out.csv"), 0);
+  EXPECT_TRUE(file.Replaces());
+  ASSERT_EQ(file.Write("new rows, "), 0);
+  ASSERT_EQ(file.Write("all of them\n"), 0);
+  EXPECT_EQ(ReadFileBytes("out.csv"), "old rows\n");
+  const std::vector<std::string> temporaries = Temporaries();
+  ASSERT_EQ(temporaries.size(), 1u);
+  EXPECT_TRUE(temporaries[0].starts_with(".out.csv.")) << temporaries[0];
+  EXPECT_EQ(temporaries[0].size(), std::string(".out.csv.XXXXXX").size());
+
+  EXPECT_EQ(file.Commit(), 0);
+  EXPECT_EQ(ReadFileBytes("out.csv"), "new rows, all of them\n");
+  EXPECT_EQ(FolderEntries(), std::vector<std::string>{"out.csv"});
+}
+
+TEST_F(WholeFileTest, AbandonAndDestructionLeaveTheOldFileAndNoTemporary) {
+  WriteFileBytes("out.csv", "old\n");
+  {
+    TWholeFile file;
+    ASSERT_EQ(file.Open("out.csv"), 0);
+    ASSERT_EQ(file.Write("half a ro"), 0);
+    file.Abandon();
+    EXPECT_EQ(FolderEntries(), std::vector<std::string>{"out.csv"});
+    ASSERT_EQ(file.Open("new.csv"), 0);
+    ASSERT_EQ(file.Write("half"), 0);
+  } // destroyed without Commit
+  EXPECT_EQ(FolderEntries(), std::vector<std::string>{"out.csv"});
+  EXPECT_EQ(ReadFileBytes("out.csv"), "old\n");
+}
+
+// The replacement keeps the old file's mode; a new name gets 0666 less the umask.
+TEST_F(WholeFileTest, ModeOfTheOldFileOrTheUmask) {
+  WriteFileBytes("kept.csv", "old\n");
+  ASSERT_EQ(::chmod("kept.csv", 0604), 0);
+  const mode_t oldMask = ::umask(027);
+  for (const char *name : {"kept.csv", "new.csv"}) {
+    TWholeFile file;
+    ASSERT_EQ(file.Open(name), 0);
+    ASSERT_EQ(file.Write("rows\n"), 0);
+    ASSERT_EQ(file.Commit(), 0);
+  }
+  ::umask(oldMask);
+  EXPECT_EQ(ModeOf("kept.csv"), 0604u);
+  EXPECT_EQ(ModeOf("new.csv"), 0640u);
+}
+
+// A report run holds its report's lock: the rows are refused and the report stays whole.
+TEST_F(WholeFileTest, ReportRunsLockRefusesTheOpen) {
+  WriteFileBytes("report.txt", "a report being written\r\n");
+  const int fd = ::open("report.txt", O_WRONLY | O_APPEND);
+  ASSERT_GE(fd, 0);
+  TReportLock lock;
+  ASSERT_TRUE(lock.Acquire(fd));
+  ::close(fd);
+
+  TWholeFile file;
+  EXPECT_EQ(file.Open("report.txt"), EWOULDBLOCK);
+  EXPECT_EQ(file.Descriptor(), -1);
+  EXPECT_EQ(ReadFileBytes("report.txt"), "a report being written\r\n");
+  EXPECT_EQ(FolderEntries(), std::vector<std::string>{"report.txt"});
+}
+
+// A report run that creates the name while the rows are being written keeps it.
+TEST_F(WholeFileTest, ReportRunThatTookTheNameMeanwhileKeepsIt) {
+  TWholeFile file;
+  ASSERT_EQ(file.Open("report.txt"), 0);
+  ASSERT_EQ(file.Write("rows\n"), 0);
+
+  const int fd = ::open("report.txt", O_WRONLY | O_CREAT, 0666);
+  ASSERT_GE(fd, 0);
+  TReportLock lock;
+  ASSERT_TRUE(lock.Acquire(fd));
+  ASSERT_EQ(::write(fd, "section\r\n", 9), 9);
+  ::close(fd);
+
+  EXPECT_EQ(file.Commit(), EWOULDBLOCK);
+  EXPECT_EQ(ReadFileBytes("report.txt"), "section\r\n");
+  EXPECT_EQ(FolderEntries(), std::vector<std::string>{"report.txt"});
+}
+
+// A link is followed: the target gets the new content, the link stays a link, and the
+// temporary file is made beside the target.
+TEST_F(WholeFileTest, LinkIsFollowedAndTheWorkDoneBesideItsTarget) {
+  fs::create_directory("data");
+  WriteFileBytes("data/target.csv", "old\n");
+  fs::create_symlink("data/target.csv", "link.csv");
+  fs::create_symlink("missing.csv", "dangling.csv");
+  for (const char *name : {"link.csv", "dangling.csv"}) {
+    TWholeFile file;
+    ASSERT_EQ(file.Open(name), 0) << name;
+    ASSERT_EQ(file.Write(name), 0);
+    bool besideTarget = false;
+    for (const auto &entry : fs::directory_iterator(fs::path(name) == "link.csv" ? "data" : "."))
+      besideTarget |= entry.path().filename().string().starts_with(
+          fs::path(name) == "link.csv" ? ".target.csv." : ".missing.csv.");
+    EXPECT_TRUE(besideTarget) << name;
+    ASSERT_EQ(file.Commit(), 0);
+  }
+  EXPECT_TRUE(fs::is_symlink("link.csv"));
+  EXPECT_TRUE(fs::is_symlink("dangling.csv"));
+  EXPECT_EQ(ReadFileBytes("data/target.csv"), "link.csv");
+  EXPECT_EQ(ReadFileBytes("missing.csv"), "dangling.csv");
+  EXPECT_EQ(FolderEntries(),
+            (std::vector<std::string>{"dangling.csv", "data", "link.csv", "missing.csv"}));
+  EXPECT_EQ(fs::directory_iterator("data")->path().filename(), "target.csv");
+}
+
+TEST_F(WholeFileTest, RefusedNamesCreateNothing) {
+  fs::create_directory("folder");
+  const std::pair<const char *, int> cases[] = {
+      {"folder", EISDIR}, {"folder/", EISDIR}, {"missing/out.csv", ENOENT}, {"", ENOENT}};
+  for (const auto &[name, error] : cases) {
+    TWholeFile file;
+    EXPECT_EQ(file.Open(name), error) << '"' << name << '"';
+  }
+  EXPECT_EQ(FolderEntries(), std::vector<std::string>{"folder"});
+  EXPECT_TRUE(fs::is_empty("folder"));
+}
+
+// A FIFO is written in place: it stays a FIFO, and its reader gets the bytes.
+TEST_F(WholeFileTest, FifoIsWrittenInPlace) {
+  ASSERT_EQ(::mkfifo("pipe", 0600), 0);
+  std::string received;
+  std::thread reader([&] { received = ReadFileBytes("pipe"); });
+  {
+    TWholeFile file;
+    ASSERT_EQ(file.Open("pipe"), 0);
+    EXPECT_FALSE(file.Replaces());
+    EXPECT_EQ(file.Write("through the pipe\n"), 0);
+    EXPECT_EQ(file.Commit(), 0);
+  }
+  reader.join();
+  EXPECT_EQ(received, "through the pipe\n");
+  EXPECT_TRUE(fs::is_fifo("pipe"));
+  EXPECT_EQ(FolderEntries(), std::vector<std::string>{"pipe"});
+}
+
+TEST_F(WholeFileTest, FullDeviceIsWrittenInPlaceAndItsErrorGiven) {
+  if (!fs::exists("/dev/full"))
+    GTEST_SKIP() << "/dev/full is not available";
+  TWholeFile file;
+  ASSERT_EQ(file.Open("/dev/full"), 0);
+  EXPECT_FALSE(file.Replaces());
+  EXPECT_EQ(file.Write("rows\n"), ENOSPC);
+  EXPECT_EQ(file.Commit(), ENOSPC);
+  EXPECT_TRUE(fs::is_character_file("/dev/full"));
+}
+
+// Under a file-size limit the write fails (SIGXFSZ ignored, as both programs do): the
+// temporary file goes, the old content stays.
+TEST_F(WholeFileTest, FileSizeLimitLeavesTheOldFile) {
+  WriteFileBytes("out.csv", "old\n");
+  const auto previous = std::signal(SIGXFSZ, SIG_IGN);
+  rlimit saved{};
+  ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &saved), 0);
+  const rlimit limited{100, saved.rlim_max};
+  ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &limited), 0);
+  TWholeFile file;
+  int openError = file.Open("out.csv");
+  int writeError = file.Write(std::string(1000, 'r'));
+  int commitError = file.Commit();
+  ::setrlimit(RLIMIT_FSIZE, &saved);
+  std::signal(SIGXFSZ, previous);
+  EXPECT_EQ(openError, 0);
+  EXPECT_EQ(writeError, EFBIG);
+  EXPECT_EQ(commitError, EFBIG);
+  EXPECT_EQ(ReadFileBytes("out.csv"), "old\n");
+  EXPECT_EQ(FolderEntries(), std::vector<std::string>{"out.csv"});
+}
+
+// The temporary name of a long name still fits the folder's 255 bytes.
+TEST_F(WholeFileTest, LongNameGetsAShortenedTemporary) {
+  if (::pathconf(".", _PC_NAME_MAX) < 255)
+    GTEST_SKIP() << "this file system takes shorter names";
+  const std::string name(255, 'n');
+  TWholeFile file;
+  ASSERT_EQ(file.Open(name), 0);
+  ASSERT_EQ(file.Write("long\n"), 0);
+  ASSERT_EQ(file.Commit(), 0);
+  EXPECT_EQ(ReadFileBytes(name), "long\n");
+  EXPECT_EQ(FolderEntries(), std::vector<std::string>{name});
+}
+
+// SIGINT, SIGTERM and SIGHUP while a file is being written: the temporary file is
+// removed and the process ends by the signal, as it would have.
+class WholeFileSignal : public WholeFileTest, public testing::WithParamInterface<int> {};
+
+TEST_P(WholeFileSignal, RemovesTheTemporaryAndEndsByTheSignal) {
+  WriteFileBytes("out.csv", "old\n");
+  const int signal = GetParam();
+  const pid_t pid = ::fork();
+  if (pid == 0) {
+    TWholeFile file;
+    if (file.Open("out.csv") != 0 || file.Write("half a r") != 0)
+      ::_exit(3);
+    ::kill(::getpid(), signal);
+    ::_exit(4); // the signal did not end the process
+  }
+  int status = 0;
+  ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+  ASSERT_TRUE(WIFSIGNALED(status)) << "exit status " << WEXITSTATUS(status);
+  EXPECT_EQ(WTERMSIG(status), signal);
+  EXPECT_EQ(FolderEntries(), std::vector<std::string>{"out.csv"});
+  EXPECT_EQ(ReadFileBytes("out.csv"), "old\n");
+}
+
+INSTANTIATE_TEST_SUITE_P(Signals, WholeFileSignal, testing::Values(SIGINT, SIGTERM, SIGHUP),
+                         [](const auto &test) { return std::string(sigabbrev_np(test.param)); });
+
+// A signal that the user ignores stays ignored: the write goes on and completes.
+TEST_F(WholeFileTest, IgnoredSignalStaysIgnored) {
+  const pid_t pid = ::fork();
+  if (pid == 0) {
+    std::signal(SIGHUP, SIG_IGN);
+    TWholeFile file;
+    if (file.Open("out.csv") != 0 || file.Write("rows\n") != 0)
+      ::_exit(3);
+    ::kill(::getpid(), SIGHUP);
+    ::_exit(file.Commit() == 0 ? 0 : 5);
+  }
+  int status = 0;
+  ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 0);
+  EXPECT_EQ(ReadFileBytes("out.csv"), "rows\n");
+}
+
+TEST_F(WholeFileTest, SameFileByInodeOrByFolderAndName) {
+  fs::create_directory("sub");
+  WriteFileBytes("a.csv", "a\n");
+  WriteFileBytes("b.csv", "b\n");
+  fs::create_hard_link("a.csv", "hard.csv");
+  fs::create_symlink("a.csv", "soft.csv");
+  fs::create_symlink("sub/missing.svg", "to-missing.svg");
+  struct Case {
+    const char *a, *b;
+    bool same;
+  } cases[] = {
+      {"a.csv", "a.csv", true},
+      {"a.csv", "./a.csv", true},
+      {"a.csv", "hard.csv", true},
+      {"a.csv", "soft.csv", true},
+      {"a.csv", "b.csv", false},
+      {"new.svg", "new.svg", true},
+      {"new.svg", "sub/../new.svg", true},
+      {"sub/missing.svg", "to-missing.svg", true},
+      {"new.svg", "sub/new.svg", false},
+      {"new.svg", "other.svg", false},
+      {"a.csv", "new.csv", false},
+  };
+  for (const Case &c : cases) {
+    EXPECT_EQ(NameTheSameFile(c.a, c.b), c.same) << c.a << " " << c.b;
+    EXPECT_EQ(NameTheSameFile(c.b, c.a), c.same) << c.b << " " << c.a;
+  }
+}
+
+} // namespace
