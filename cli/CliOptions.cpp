@@ -202,6 +202,58 @@ TCliOptions ParseCliOptions(const std::vector<std::string_view> &args) {
   return WithOperands(std::move(options), operands);
 }
 
+namespace {
+
+// The table entry of an option that is not one of the nine inputs.
+TCliOptionInfo OtherOptionInfo(std::string_view name) {
+  using enum TCliOptionText;
+  auto choices = [](const auto &names) {
+    return std::vector<std::string_view>(std::begin(names), std::end(names));
+  };
+  if (name == "help")
+    return {name, "show the help and exit", otNone, {}};
+  if (name == "version")
+    return {name, "show the version and exit", otNone, {}};
+  if (name == "locale-numbers")
+    return {name, "numbers with the locale's decimal symbol", otNone, {}};
+  if (name == "sweep")
+    return {name, "evaluate evenly spaced values of an input", otInputName, {}};
+  if (name == "format")
+    return {name, "output format", otChoice, choices(FormatNames)};
+  if (name == "units")
+    return {name, "pressure unit", otChoice, choices(PressureUnitNames)};
+  if (name == "flow-units")
+    return {name, "drag flow unit", otChoice, choices(FlowUnitNames)};
+  if (name == "melt-density")
+    return {name, "melt density in g/cm3", otAny, {}};
+  if (name == "plot")
+    return {name, "also write the chart as SVG", otFile, {}};
+  if (name == "plot-range")
+    return {name, "depth range of the chart in cm", otAny, {}};
+  if (name == "die-pressure")
+    return {name, "head pressure the die needs, in the pressure unit", otAny, {}};
+  if (name == "measured-output")
+    return {name, "output measured on the line, in the flow unit", otAny, {}};
+  if (name == "shard")
+    return {name, "only the K-th of N slices of the cases (K/N)", otAny, {}};
+  return {name, "", otAny, {}};
+}
+
+} // namespace
+
+std::vector<TCliOptionInfo> CliOptionTable() {
+  std::vector<TCliOptionInfo> table;
+  for (std::size_t option = 0; option < Options.size(); ++option) {
+    if (option < InputFields.size()) {
+      const TInputField &field = InputFields[option];
+      table.push_back({field.Option, field.Caption, TCliOptionText::otAny, {}});
+    } else {
+      table.push_back(OtherOptionInfo(Options[option].Name));
+    }
+  }
+  return table;
+}
+
 std::string CliUsageLine() { return "Usage: " + std::string(ProgramName) + " [OPTION]... FILE"; }
 
 std::string CliHelpText() {

@@ -38,6 +38,18 @@ struct TCliOptions {
 // "--" ends the options. The first --help or --version wins over later arguments.
 TCliOptions ParseCliOptions(const std::vector<std::string_view> &args);
 
+// What a shell needs to complete one option: its name without the dashes, a few words on
+// it, and what its text is (none, any text, one of Choices, a file, an input NAME=).
+enum class TCliOptionText { otNone, otAny, otChoice, otFile, otInputName };
+struct TCliOptionInfo {
+  std::string_view Name;
+  std::string_view Summary;
+  TCliOptionText Text = TCliOptionText::otNone;
+  std::vector<std::string_view> Choices;
+};
+// Every long option that ParseCliOptions takes, in its order.
+std::vector<TCliOptionInfo> CliOptionTable();
+
 // "Usage: quorvel-report [OPTION]... FILE"
 std::string CliUsageLine();
 // The --help text: usage, options with their default texts, exit statuses.

@@ -22,7 +22,7 @@ std::string StudyHelpText() {
          "                              value; given twice, a grid whose first input varies\n"
          "                              slowest (at most 2^53 cases); rows in csv unless\n"
          "                              --format json\n"
-         "  --format report|csv|json|summary\n"
+         "  --format report|csv|json|summary  what to write\n"
          "                              report: the 31-line report (default without --sweep);\n"
          "                              csv: a header and one line per case; json: one\n"
          "                              object per line; summary: one case as a page for\n"
@@ -49,8 +49,8 @@ std::string StudyHelpText() {
          "  newtonian-peak-pressure, dimensionless-pressure (-), optimum-pump-depth (cm),\n"
          "  peak-max-pressure, opt-dimensionless-pressure (-); with --die-pressure then\n"
          "  die-pressure, fill-fraction, vent-margin, vent-floods (true/false),\n"
-         "  min-pump-depth, max-pump-depth (cm), flights-needed, pump-ratio; with\n"
-         "  --measured-output last output-efficiency. A pressure or flow column in another\n"
+         "  min-pump-depth, max-pump-depth (cm), flights-needed, pump-ratio; last, with\n"
+         "  a measured output, output-efficiency. A pressure or flow column in another\n"
          "  unit than the default carries it in its name (max-pressure-mpa, -bar, -psi;\n"
          "  drag-flow-l-h, -kg-h). Numbers are the model's doubles in shortest round-trip\n"
          "  form; in a unit other than the default they are the stored values converted\n"
@@ -205,8 +205,7 @@ TStudyParse ParseStudy(const TStudyTexts &texts, char separator) {
 
   study.Format = study.Axes.empty() ? TOutputFormat::ofReport : TOutputFormat::ofCsv;
   if (texts.Format) {
-    constexpr std::string_view Names[] = {"report", "csv", "json", "summary"};
-    if (!FindName(*texts.Format, Names, study.Format))
+    if (!FindName(*texts.Format, FormatNames, study.Format))
       return fail("--format: unknown format " + Quoted(*texts.Format) +
                   " (report, csv, json or summary)");
     if (study.Format == TOutputFormat::ofReport && !study.Axes.empty())

@@ -5,10 +5,26 @@
 
 #include "study/Study.h"
 
+#include <array>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
+
+// The names that --format, --units and --flow-units take, in the order of their enums.
+inline constexpr std::string_view FormatNames[] = {"report", "csv", "json", "summary"};
+inline constexpr auto PressureUnitNames = [] {
+  std::array<std::string_view, PressureUnits.size()> names{};
+  for (std::size_t i = 0; i < names.size(); ++i)
+    names[i] = PressureUnits[i].Option;
+  return names;
+}();
+inline constexpr auto FlowUnitNames = [] {
+  std::array<std::string_view, FlowUnits.size()> names{};
+  for (std::size_t i = 0; i < names.size(); ++i)
+    names[i] = FlowUnits[i].Option;
+  return names;
+}();
 
 // The option texts of a study as the command line gave them.
 struct TStudyTexts {

@@ -2,9 +2,10 @@
 # What building and running the two programs needs:
 QUORVEL_RUN_PACKAGES=(cmake g++ make qt6-base-dev libgl-dev fonts-ipafont-gothic)
 # What the tests, benchmarks and checks need on top (offscreen and Xvfb windows, the
-# format check, the validators of the desktop entry and the AppStream metainfo):
-QUORVEL_TEST_PACKAGES=(libgtest-dev libgmock-dev libbenchmark-dev xvfb xauth clang-format
-                       desktop-file-utils appstream locales)
+# window's class and startup messages read with xprop and xev, the format check, the
+# validators of the desktop entry and the AppStream metainfo, groff for the manual pages):
+QUORVEL_TEST_PACKAGES=(libgtest-dev libgmock-dev libbenchmark-dev xvfb xauth x11-utils
+                       clang-format desktop-file-utils appstream groff-base locales)
 
 # quorvel_ensure_packages PACKAGE...: installs those of the named packages that are missing.
 quorvel_ensure_packages() {

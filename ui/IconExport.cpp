@@ -1,43 +1,80 @@
 #include "ui/IconExport.h"
 
-#include "ui/Artwork.h"
+#include "ui/LauncherIcon.h"
 
-#include <map>
+#include <QColor>
+#include <QPainter>
+#include <QPainterPathStroker>
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+QString SvgHead(int pixels) {
+  return QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+                        "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"%1\" height=\"%1\" "
+                        "viewBox=\"0 0 %2 %2\">\n")
+      .arg(pixels)
+      .arg(LauncherIconUnits);
+}
+
+QString SvgPaint(QRgb colour) {
+  return qAlpha(colour) == 0 ? QStringLiteral("none") : QColor(colour).name();
+}
+
+} // namespace
 
 QImage IconImageAt(int size) {
-  const QImage &icon = IconImage();
-  const Qt::TransformationMode mode =
-      size % IconSize == 0 ? Qt::FastTransformation : Qt::SmoothTransformation;
-  return icon.scaled(size, size, Qt::IgnoreAspectRatio, mode)
-      .convertToFormat(QImage::Format_ARGB32);
+  QImage image(size, size, QImage::Format_ARGB32);
+  image.fill(Qt::transparent);
+  QPainter p(&image);
+  p.setRenderHint(QPainter::Antialiasing);
+  const qreal scale = qreal(size) / LauncherIconUnits;
+  p.scale(scale, scale);
+  for (const TIconShape &shape : LauncherIconShapes()) {
+    if (size < shape.MinSize)
+      continue;
+    const QPainterPath path = IconPath(shape.Path);
+    if (qAlpha(shape.Fill))
+      p.fillPath(path, QColor(shape.Fill));
+    if (qAlpha(shape.Stroke)) {
+      // A border of whole pixels inside the edge, so edges on the grid stay sharp.
+      const qreal pixels = std::max<qreal>(1, std::round(shape.StrokeWidth * scale));
+      QPainterPathStroker stroker;
+      stroker.setWidth(2 * pixels / scale);
+      stroker.setJoinStyle(Qt::MiterJoin);
+      p.fillPath(stroker.createStroke(path).intersected(path), QColor(shape.Stroke));
+    }
+  }
+  p.end();
+  return image;
 }
 
 QString IconSvg() {
-  const QImage &icon = IconImage();
-  // Runs of one colour along each row, gathered per colour so the file stays small.
-  std::map<QRgb, QString> paths;
-  for (int y = 0; y < icon.height(); ++y)
-    for (int x = 0; x < icon.width();) {
-      const QRgb pixel = icon.pixel(x, y);
-      int end = x + 1;
-      while (end < icon.width() && icon.pixel(end, y) == pixel)
-        ++end;
-      if (qAlpha(pixel) != 0)
-        paths[pixel] += QStringLiteral("M%1 %2h%3v1h-%3z").arg(x).arg(y).arg(end - x);
-      x = end;
+  QString svg = SvgHead(LauncherIconUnits);
+  int clips = 0;
+  for (const TIconShape &shape : LauncherIconShapes()) {
+    const QString data = QString::fromLatin1(shape.Path.data(), qsizetype(shape.Path.size()));
+    if (!qAlpha(shape.Stroke)) {
+      svg += QStringLiteral("<path d=\"%1\" fill=\"%2\"/>\n").arg(data, SvgPaint(shape.Fill));
+      continue;
     }
-  QString svg = QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
-                               "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"%1\" "
-                               "height=\"%2\" viewBox=\"0 0 %1 %2\" "
-                               "shape-rendering=\"crispEdges\">\n")
-                    .arg(icon.width())
-                    .arg(icon.height());
-  for (const auto &[pixel, path] : paths) {
-    svg += QStringLiteral("<path fill=\"%1\"").arg(QColor(pixel).name());
-    if (qAlpha(pixel) != 255)
-      svg += QStringLiteral(" fill-opacity=\"%1\"").arg(qAlpha(pixel) / 255.0, 0, 'f', 3);
-    svg += QStringLiteral(" d=\"%1\"/>\n").arg(path);
+    // The border inside the edge: a stroke of twice its width, clipped to the shape.
+    const QString clip = QStringLiteral("inside%1").arg(++clips);
+    svg += QStringLiteral("<clipPath id=\"%1\"><path d=\"%2\"/></clipPath>\n"
+                          "<path d=\"%2\" fill=\"%3\" stroke=\"%4\" stroke-width=\"%5\" "
+                          "clip-path=\"url(#%1)\"/>\n")
+               .arg(clip, data, SvgPaint(shape.Fill), SvgPaint(shape.Stroke))
+               .arg(2 * shape.StrokeWidth);
   }
-  svg += QStringLiteral("</svg>\n");
-  return svg;
+  return svg + QStringLiteral("</svg>\n");
+}
+
+QString IconSymbolicSvg() {
+  QString svg = SvgHead(16);
+  for (const std::string_view path : LauncherSymbolicPaths())
+    svg += QStringLiteral("<path d=\"%1\" fill=\"#2e3436\" fill-rule=\"evenodd\"/>\n")
+               .arg(QString::fromLatin1(path.data(), qsizetype(path.size())));
+  return svg + QStringLiteral("</svg>\n");
 }

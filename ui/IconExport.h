@@ -1,14 +1,16 @@
-// The application icon for the desktop's icon theme, made from the same drawing as the
-// window's icon: PNGs at the theme's sizes and an SVG.
+// The launcher's icon for the desktop's icon theme, rendered from its one vector drawing
+// (ui/LauncherIcon.h): PNGs at the theme's sizes, the scalable SVG and the symbolic SVG.
 #pragma once
 
 #include <QImage>
 #include <QString>
 
-// The icon at `size` x `size` pixels. Whole multiples of the drawn size repeat each pixel, so
-// the 16-colour drawing stays crisp; other sizes are averaged.
+// The icon at `size` x `size` pixels, antialiased, transparent around the drawing. Outlines
+// are at least one pixel wide; detail finer than the size allows is left out.
 QImage IconImageAt(int size);
 
-// The drawn icon as SVG: one path of pixel-sized squares per colour, so any scale shows
-// exactly the pixels of the drawing.
+// The whole drawing as SVG paths on its own grid of units.
 QString IconSvg();
+
+// The symbolic icon: the drawing's silhouette in one colour, for 16 px and panels.
+QString IconSymbolicSvg();

@@ -1,7 +1,8 @@
-// quorvel-icons: writes the application icon into a hicolor theme tree at build time, from
-// the program's own drawing, so the installed icons and the window's icon never differ.
-//   quorvel-icons OUTDIR NAME SIZE...   ->  OUTDIR/hicolor/<S>x<S>/apps/NAME.png and
-//                                           OUTDIR/hicolor/scalable/apps/NAME.svg
+// quorvel-icons: writes the launcher's icon into a hicolor theme tree at build time, every
+// file rendered from the icon's one vector drawing.
+//   quorvel-icons OUTDIR NAME SIZE...   ->  OUTDIR/hicolor/<S>x<S>/apps/NAME.png,
+//                                           OUTDIR/hicolor/scalable/apps/NAME.svg and
+//                                           OUTDIR/hicolor/symbolic/apps/NAME-symbolic.svg
 #include "ui/IconExport.h"
 
 #include <QDir>
@@ -10,6 +11,19 @@
 
 #include <cstdio>
 #include <cstdlib>
+
+namespace {
+
+bool WriteText(const QString &path, const QString &text) {
+  QFile file(path);
+  if (file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(text.toUtf8()) >= 0 &&
+      file.flush())
+    return true;
+  std::fprintf(stderr, "quorvel-icons: cannot write %s\n", qPrintable(path));
+  return false;
+}
+
+} // namespace
 
 int main(int argc, char *argv[]) {
   QGuiApplication application(argc, argv);
@@ -37,11 +51,9 @@ int main(int argc, char *argv[]) {
       return 1;
     }
   }
-  QFile svg(folder(QStringLiteral("scalable/apps")) + name + ".svg");
-  if (!svg.open(QIODevice::WriteOnly | QIODevice::Truncate) || svg.write(IconSvg().toUtf8()) < 0 ||
-      !svg.flush()) {
-    std::fprintf(stderr, "quorvel-icons: cannot write %s\n", qPrintable(svg.fileName()));
-    return 1;
-  }
-  return 0;
+  const bool written =
+      WriteText(folder(QStringLiteral("scalable/apps")) + name + ".svg", IconSvg()) &&
+      WriteText(folder(QStringLiteral("symbolic/apps")) + name + "-symbolic.svg",
+                IconSymbolicSvg());
+  return written ? 0 : 1;
 }

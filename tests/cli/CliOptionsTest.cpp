@@ -1,5 +1,6 @@
 #include "cli/CliOptions.h"
 #include "cli/CliMessages.h"
+#include "cli/Study.h"
 
 #include <gtest/gtest.h>
 
@@ -165,7 +166,7 @@ TEST(CliRunMessage, LostReportSaysWhetherItWasDeleted) {
 }
 
 TEST(CliTexts, VersionAndHelp) {
-  EXPECT_EQ(CliVersionText(), "quorvel-report 1.0.0\n"
+  EXPECT_EQ(CliVersionText(), "quorvel-report 1.1.0\n"
                               "Copyright (C) 2026 the Quorvel authors\n"
                               "License: MIT <https://opensource.org/licenses/MIT>\n"
                               "This is free software: you are free to change and redistribute it.\n"
@@ -197,6 +198,37 @@ TEST(CliTexts, VersionAndHelp) {
   EXPECT_NE(help.find("  5  the report file could not be opened again for a later section;\n"
                       "     deleted if it was still this run's file\n"),
             std::string::npos);
+}
+
+} // namespace
+
+namespace {
+
+// The table the shell completions are written from: each entry is an option the parser
+// takes with the kind of text it declares, and each choice it offers is accepted by the run.
+TEST(CliOptionTable, EveryEntryParsesAsItsKindSays) {
+  const std::vector<TCliOptionInfo> table = CliOptionTable();
+  ASSERT_FALSE(table.empty());
+  for (const TCliOptionInfo &option : table) {
+    const std::string name = "--" + std::string(option.Name);
+    SCOPED_TRACE(name);
+    EXPECT_FALSE(option.Summary.empty());
+    if (option.Text == TCliOptionText::otNone) {
+      // Without a text it parses alone; with "=x" it is refused for taking none.
+      EXPECT_NE(ParseCliOptions({name, "out.txt"}).Action, TCliAction::caUsageError);
+      EXPECT_NE(ParseCliOptions({name + "=x", "out.txt"}).Error.find("doesn't allow"),
+                std::string::npos);
+      continue;
+    }
+    // A text-taking option swallows the next argument and then wants FILE.
+    EXPECT_NE(ParseCliOptions({name}).Error.find("requires an argument"), std::string::npos);
+    for (const std::string_view choice : option.Choices) {
+      const TCliOptions parsed =
+          ParseCliOptions({name, choice, "--melt-density", "0.9", "out.txt"});
+      ASSERT_EQ(parsed.Action, TCliAction::caRun) << choice;
+      EXPECT_TRUE(ParseStudy(parsed.Study, '.').Study.has_value()) << choice;
+    }
+  }
 }
 
 } // namespace

@@ -2,7 +2,9 @@
 # check-install.sh BUILD_DIR EXPECTED_LIST DEFAULT_REPORT: installs the build into a scratch
 # prefix and checks that it holds exactly the files of EXPECTED_LIST (with APP_ID for the
 # application id), that the installed batch command writes the default report byte for byte,
-# and that both installed programs give the same version text.
+# that both installed programs give the same version text, that the README's links lead to
+# installed files, and that the "report" component (the quorvel-report package) holds the
+# batch command's files alone, without the Qt libraries.
 set -euo pipefail
 build=$1 expected=$2 report=$3
 scratch=$(mktemp -d)
@@ -24,6 +26,21 @@ report_version=$("$scratch/prefix/bin/quorvel-report" --version)
 window_version=$("$scratch/prefix/bin/quorvel" --version)
 if [ "$window_version" != "quorvel ${report_version#quorvel-report }" ]; then
   printf 'version texts differ:\n%s\n--\n%s\n' "$report_version" "$window_version" >&2
+  exit 1
+fi
+doc="$scratch/prefix/share/doc/quorvel"
+for link in $(grep -oE '\]\([^)#:]+\)' "$doc/README.md" | sed -E 's/^\]\((.*)\)$/\1/'); do
+  [ -f "$doc/$link" ] || { echo "README link $link leads nowhere in $doc" >&2; exit 1; }
+done
+
+listed() { (cd "$1" && find . \( -type f -o -type l \) | sed 's|^\./||' | LC_ALL=C sort); }
+cmake --install "$build" --component report --prefix "$scratch/report" >/dev/null
+if ! diff -u <(grep quorvel-report "$scratch/expected") <(listed "$scratch/report"); then
+  echo "the report component differs from the quorvel-report lines (- expected, + installed)" >&2
+  exit 1
+fi
+if readelf -d "$scratch/report/bin/quorvel-report" | grep -i 'NEEDED.*qt'; then
+  echo "quorvel-report needs a Qt library" >&2
   exit 1
 fi
 echo "install: $(wc -l <"$scratch/installed") files as expected; default report identical"

@@ -1,0 +1,27 @@
+#!/usr/bin/env bash
+# check-metainfo.sh METAINFO VERSION CHANGELOG: the AppStream validator, pedantic and without
+# the network, passes with no error, warning or info (its one pedantic hint, the upper case
+# in the reverse-DNS id, is the id the project chose); the newest release is VERSION, as in
+# the Debian changelog, and every release has notes; no screenshot points to a place that
+# cannot load.
+set -euo pipefail
+metainfo=$1 version=$2 changelog=$3
+status=0
+output=$(appstreamcli validate --pedantic --no-net "$metainfo" 2>&1) || status=$?
+printf '%s\n' "$output"
+if [ $status -ne 0 ] || grep -E '^[EWI]: ' <<<"$output" ||
+   grep -E '^P: ' <<<"$output" | grep -v 'cid-contains-uppercase-letter'; then
+  echo "$metainfo: not clean under appstreamcli validate --pedantic" >&2
+  exit 1
+fi
+newest=$(grep -oE '<release version="[^"]*"' "$metainfo" | head -1 | cut -d'"' -f2)
+[ "$newest" = "$version" ] || { echo "newest release $newest, project $version" >&2; exit 1; }
+head -1 "$changelog" | grep -qF "($version)" || { echo "$changelog does not start at $version" >&2; exit 1; }
+releases=$(grep -c '<release ' "$metainfo")
+notes=$(awk '/<release /,/<\/release>/' "$metainfo" | grep -c '<description>')
+[ "$releases" -ge 2 ] && [ "$notes" -eq "$releases" ] ||
+  { echo "$releases releases, $notes with notes" >&2; exit 1; }
+if grep -q '<screenshot' "$metainfo"; then
+  echo "$metainfo: screenshots with no public home to load them from" >&2
+  exit 1
+fi
