@@ -1,5 +1,7 @@
 #include "cli/Study.h"
 
+#include "report/WholeFile.h"
+
 #include <algorithm>
 #include <array>
 #include <cerrno>
@@ -240,18 +242,6 @@ TStudyParse ParseStudy(const TStudyTexts &texts, char separator) {
 }
 
 namespace {
-
-int WriteAll(int fd, std::string_view bytes) {
-  while (!bytes.empty()) {
-    const ssize_t n = ::write(fd, bytes.data(), bytes.size());
-    if (n < 0 && errno == EINTR)
-      continue;
-    if (n <= 0)
-      return n < 0 ? errno : EIO;
-    bytes.remove_prefix(static_cast<std::size_t>(n));
-  }
-  return 0;
-}
 
 // While a bar is on the terminal, Ctrl-C, a hang-up or a termination first clears it, then
 // the signal goes on to what was there before (the default, or a handler that removes a
