@@ -160,84 +160,99 @@ bool ParseNumberPair(std::string_view text, char separator, double &from, double
   return true;
 }
 
-TStudyParse ParseStudy(const TStudyTexts &texts, char separator) {
-  TStudyParse parse;
-  auto fail = [&](std::string error) {
-    parse.Study.reset();
-    parse.Error = std::move(error);
-    return parse;
-  };
-  TStudy study;
+namespace {
 
-  if (texts.Sweeps.size() > 2)
-    return fail("--sweep: at most two inputs can be swept");
-  for (const std::string &sweep : texts.Sweeps) {
-    const std::string_view text = sweep;
-    const std::size_t equals = text.find('=');
-    if (equals == std::string_view::npos)
-      return fail("--sweep: " + Quoted(text) + " is not NAME=FROM:TO:COUNT");
-    const std::string_view name = text.substr(0, equals);
-    const auto field = std::find_if(InputFields.begin(), InputFields.end(),
-                                    [&](const TInputField &f) { return f.Option == name; });
-    if (field == InputFields.end())
-      return fail("--sweep: unknown input " + Quoted(name));
-    TSweepAxis axis;
-    axis.Field = static_cast<int>(field - InputFields.begin());
-    for (const TSweepAxis &other : study.Axes)
-      if (other.Field == axis.Field)
-        return fail("--sweep: input " + Quoted(name) + " is swept twice");
-    const std::string_view range = text.substr(equals + 1);
-    const std::size_t lastColon = range.rfind(':');
-    if (lastColon == std::string_view::npos ||
-        !ParseNumberPair(range.substr(0, lastColon), separator, axis.From, axis.To))
-      return fail("--sweep: " + Quoted(text) + " is not NAME=FROM:TO:COUNT with two numbers");
-    const std::string_view pair = range.substr(0, lastColon);
-    axis.ExactFrom = ExactDecimal(pair.substr(0, pair.find(':')), separator);
-    axis.ExactTo = ExactDecimal(pair.substr(pair.find(':') + 1), separator);
-    const std::string_view count = range.substr(lastColon + 1);
-    if (!ParseCount(count, axis.Count) || axis.Count < 2)
-      return fail("--sweep: the count " + Quoted(count) + " is not a whole number of at least 2");
-    if (axis.Count > MaxCases)
-      return fail("--sweep: too many cases");
-    axis.Tabulate();
-    study.Axes.push_back(axis);
-  }
-  if (study.Axes.size() == 2 && study.Axes[0].Count > MaxCases / study.Axes[1].Count)
-    return fail("--sweep: too many cases");
+// One --sweep text as an axis of the study; the error, or "".
+std::string ParseSweep(std::string_view text, char separator, TStudy &study) {
+  const std::size_t equals = text.find('=');
+  if (equals == std::string_view::npos)
+    return "--sweep: " + Quoted(text) + " is not NAME=FROM:TO:COUNT";
+  const std::string_view name = text.substr(0, equals);
+  const auto field = std::find_if(InputFields.begin(), InputFields.end(),
+                                  [&](const TInputField &f) { return f.Option == name; });
+  if (field == InputFields.end())
+    return "--sweep: unknown input " + Quoted(name);
+  TSweepAxis axis;
+  axis.Field = static_cast<int>(field - InputFields.begin());
+  for (const TSweepAxis &other : study.Axes)
+    if (other.Field == axis.Field)
+      return "--sweep: input " + Quoted(name) + " is swept twice";
+  const std::string_view range = text.substr(equals + 1);
+  const std::size_t lastColon = range.rfind(':');
+  if (lastColon == std::string_view::npos ||
+      !ParseNumberPair(range.substr(0, lastColon), separator, axis.From, axis.To))
+    return "--sweep: " + Quoted(text) + " is not NAME=FROM:TO:COUNT with two numbers";
+  const std::string_view pair = range.substr(0, lastColon);
+  axis.ExactFrom = ExactDecimal(pair.substr(0, pair.find(':')), separator);
+  axis.ExactTo = ExactDecimal(pair.substr(pair.find(':') + 1), separator);
+  const std::string_view count = range.substr(lastColon + 1);
+  if (!ParseCount(count, axis.Count) || axis.Count < 2)
+    return "--sweep: the count " + Quoted(count) + " is not a whole number of at least 2";
+  if (axis.Count > MaxCases)
+    return "--sweep: too many cases";
+  axis.Tabulate();
+  study.Axes.push_back(axis);
+  return {};
+}
 
+// --format and --shard, once the sweeps are known.
+std::string ParseOutput(const TStudyTexts &texts, TStudy &study) {
   study.Format = study.Axes.empty() ? TOutputFormat::ofReport : TOutputFormat::ofCsv;
   if (texts.Format) {
     if (!FindName(*texts.Format, FormatNames, study.Format))
-      return fail("--format: unknown format " + Quoted(*texts.Format) +
-                  " (report, csv, json or summary)");
+      return "--format: unknown format " + Quoted(*texts.Format) +
+             " (report, csv, json or summary)";
     if (study.Format == TOutputFormat::ofReport && !study.Axes.empty())
-      return fail("--format: a sweep is written as csv or json, not as a report");
+      return "--format: a sweep is written as csv or json, not as a report";
     if (study.Format == TOutputFormat::ofSummary && !study.Axes.empty())
-      return fail("--format: a summary is of one case, not of a sweep");
+      return "--format: a summary is of one case, not of a sweep";
   }
   if (texts.Shard && !ParseShard(*texts.Shard, study.Shard))
-    return fail("--shard: " + Quoted(*texts.Shard) + " is not K/N with 1 <= K <= N");
-  if (texts.Units) {
-    if (!FindUnit(*texts.Units, PressureUnits, study.Units.Pressure))
-      return fail("--units: unknown unit " + Quoted(*texts.Units) + " (" +
-                  UnitChoices(PressureUnits) + ")");
-  }
-  if (texts.FlowUnits) {
-    if (!FindUnit(*texts.FlowUnits, FlowUnits, study.Units.Flow))
-      return fail("--flow-units: unknown unit " + Quoted(*texts.FlowUnits) + " (" +
-                  UnitChoices(FlowUnits) + ")");
-  }
+    return "--shard: " + Quoted(*texts.Shard) + " is not K/N with 1 <= K <= N";
+  return {};
+}
+
+// --units, --flow-units and --melt-density.
+std::string ParseUnits(const TStudyTexts &texts, char separator, TUnits &units) {
+  if (texts.Units && !FindUnit(*texts.Units, PressureUnits, units.Pressure))
+    return "--units: unknown unit " + Quoted(*texts.Units) + " (" + UnitChoices(PressureUnits) +
+           ")";
+  if (texts.FlowUnits && !FindUnit(*texts.FlowUnits, FlowUnits, units.Flow))
+    return "--flow-units: unknown unit " + Quoted(*texts.FlowUnits) + " (" +
+           UnitChoices(FlowUnits) + ")";
   if (texts.MeltDensity) {
     const auto density = TextToNumber(*texts.MeltDensity, separator);
     if (!density || !(*density > 0))
-      return fail("--melt-density: " + Quoted(*texts.MeltDensity) + " is not a positive number");
-    study.Units.MeltDensity = *density;
+      return "--melt-density: " + Quoted(*texts.MeltDensity) + " is not a positive number";
+    units.MeltDensity = *density;
   }
-  if (study.Units.Flow == TFlowUnit::fuKgH && !texts.MeltDensity)
-    return fail("--flow-units: kg-h needs --melt-density G_PER_CM3");
-  if (std::string error = ParseQuestion(texts, separator, study); !error.empty())
-    return fail(std::move(error));
-  parse.Study = std::move(study);
+  if (units.Flow == TFlowUnit::fuKgH && !texts.MeltDensity)
+    return "--flow-units: kg-h needs --melt-density G_PER_CM3";
+  return {};
+}
+
+} // namespace
+
+TStudyParse ParseStudy(const TStudyTexts &texts, char separator) {
+  TStudyParse parse;
+  TStudy study;
+  std::string error;
+  if (texts.Sweeps.size() > 2)
+    error = "--sweep: at most two inputs can be swept";
+  for (std::size_t i = 0; i < texts.Sweeps.size() && error.empty(); ++i)
+    error = ParseSweep(texts.Sweeps[i], separator, study);
+  if (error.empty() && study.Axes.size() == 2 &&
+      study.Axes[0].Count > MaxCases / study.Axes[1].Count)
+    error = "--sweep: too many cases";
+  if (error.empty())
+    error = ParseOutput(texts, study);
+  if (error.empty())
+    error = ParseUnits(texts, separator, study.Units);
+  if (error.empty())
+    error = ParseQuestion(texts, separator, study);
+  if (error.empty())
+    parse.Study = std::move(study);
+  parse.Error = std::move(error);
   return parse;
 }
 

@@ -222,6 +222,67 @@ std::string PlotRangeProblem(const std::string &text, double from, double to) {
   return "";
 }
 
+// Whatever of the study and chart options cannot go together, checked before anything is
+// written; the usage error's text, or "".
+std::string UsageProblem(const TCliOptions &options, const TStudyParse &study, char separator,
+                         double &plotFrom, double &plotTo) {
+  if (!study.Error.empty())
+    return study.Error;
+  if (options.PlotRange) {
+    if (!options.Plot)
+      return "--plot-range: goes with --plot FILE.svg";
+    if (!ParseNumberPair(*options.PlotRange, separator, plotFrom, plotTo))
+      return "--plot-range: '" + *options.PlotRange + "' is not FROM:TO with two numbers";
+    if (std::string problem = PlotRangeProblem(*options.PlotRange, plotFrom, plotTo);
+        !problem.empty())
+      return problem;
+  }
+  if (study.Study->Format == TOutputFormat::ofReport && !options.FileGiven && !options.Plot)
+    return "missing FILE";
+  return PlotClash(options, *study.Study);
+}
+
+// The 31-line report to FILE or standard output, and the line that says what went wrong.
+int WriteReport(const TCliOptions &options, const TInputTexts &texts, char separator) {
+  NoMessages messages;
+  TRunResult result;
+  if (options.FileName == "-") {
+    result = RunCalculationToDescriptor(texts, STDOUT_FILENO, separator, messages);
+    result.SaveFileName = options.FileName; // what the message calls it
+  } else {
+    result = RunCalculation(texts, options.FileName, separator, messages);
+  }
+  if (result.Outcome != roFinished)
+    Say(CliRunMessage(result, texts));
+  return CliExitStatus(result.Outcome);
+}
+
+// The outputs the options ask for: rows, a summary or the report, then the chart.
+int WriteOutputs(const TCliOptions &options, const TStudy &study, char separator, double plotFrom,
+                 double plotTo) {
+  // An input left out stands at its default, written in the separator in force.
+  TInputTexts texts = options.Texts;
+  const TInputTexts defaults = DefaultInputTexts(separator);
+  for (std::size_t i = 0; i < texts.size(); ++i)
+    if (!options.Given[i])
+      texts[i] = defaults[i];
+
+  int status = 0;
+  if (study.Format == TOutputFormat::ofSummary)
+    status = WriteSummary(study, options, texts, separator);
+  else if (study.Format != TOutputFormat::ofReport)
+    status = RunStudyCommand(study, options, texts, separator);
+  else if (options.FileGiven)
+    status = WriteReport(options, texts, separator);
+  if (options.Plot) {
+    const int plotStatus = WritePlot(*options.Plot, texts, separator, options.PlotRange.has_value(),
+                                     plotFrom, plotTo, study);
+    if (status == 0)
+      status = plotStatus;
+  }
+  return status;
+}
+
 } // namespace
 
 int main(int argc, char **argv) {
@@ -246,64 +307,17 @@ int main(int argc, char **argv) {
     }
 
     const char separator = options.LocaleNumbers ? UserDecimalSeparator() : '.';
-    // Study and chart options are checked before anything is written.
     const TStudyParse study = ParseStudy(options.Study, separator);
-    std::string error = study.Error;
     double plotFrom = 0, plotTo = 0;
-    if (error.empty() && options.PlotRange) {
-      if (!options.Plot)
-        error = "--plot-range: goes with --plot FILE.svg";
-      else if (!ParseNumberPair(*options.PlotRange, separator, plotFrom, plotTo))
-        error = "--plot-range: '" + *options.PlotRange + "' is not FROM:TO with two numbers";
-      else
-        error = PlotRangeProblem(*options.PlotRange, plotFrom, plotTo);
-    }
-    if (error.empty() && study.Study->Format == TOutputFormat::ofReport && !options.FileGiven &&
-        !options.Plot)
-      error = "missing FILE";
-    if (error.empty())
-      error = PlotClash(options, *study.Study);
-    if (!error.empty()) {
+    if (const std::string error = UsageProblem(options, study, separator, plotFrom, plotTo);
+        !error.empty()) {
       std::fprintf(stderr,
                    "quorvel-report: %s\nTry 'quorvel-report --help' for more information.\n",
                    TerminalText(error).c_str());
       return CliUsageErrorStatus;
     }
     WarnUnusedOptions(options, *study.Study);
-
-    NoMessages messages;
-    // An input left out stands at its default, written in the separator in force.
-    TInputTexts texts = options.Texts;
-    const TInputTexts defaults = DefaultInputTexts(separator);
-    for (std::size_t i = 0; i < texts.size(); ++i)
-      if (!options.Given[i])
-        texts[i] = defaults[i];
-
-    int status = 0;
-    if (study.Study->Format == TOutputFormat::ofSummary) {
-      status = WriteSummary(*study.Study, options, texts, separator);
-    } else if (study.Study->Format != TOutputFormat::ofReport) {
-      status = RunStudyCommand(*study.Study, options, texts, separator);
-    } else if (options.FileGiven) {
-      TRunResult result;
-      if (options.FileName == "-") {
-        result = RunCalculationToDescriptor(texts, STDOUT_FILENO, separator, messages);
-        result.SaveFileName = options.FileName; // what the message calls it
-      } else {
-        result = RunCalculation(texts, options.FileName, separator, messages);
-      }
-      if (result.Outcome != roFinished)
-        Say(CliRunMessage(result, texts));
-      status = CliExitStatus(result.Outcome);
-    }
-    if (options.Plot) {
-      const int plotStatus =
-          WritePlot(*options.Plot, texts, separator, options.PlotRange.has_value(), plotFrom,
-                    plotTo, *study.Study);
-      if (status == 0)
-        status = plotStatus;
-    }
-    return status;
+    return WriteOutputs(options, *study.Study, separator, plotFrom, plotTo);
   } catch (const std::exception &error) {
     Say(GeneralErrorText(error.what()));
     return 1;
