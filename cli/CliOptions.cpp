@@ -279,32 +279,28 @@ std::string CliHelpText() {
   text += OptionNamed("version").Help;
   text += "  --                          end of options (FILE may then start with \"-\")\n"
           "\n"
-          "Exit status:\n"
-          "  0  the report was written\n"
-          "  1  a fault stopped the run (arithmetic fault of the model, or a file error while\n"
-          "     writing); the file keeps what reached it\n"
-          "  2  usage error\n"
-          "  3  an input text is not a proper number; no file is made or changed\n"
-          "  4  the report file could not be created; no file is made or changed\n"
-          "  5  the report file could not be opened again for a later section;\n"
-          "     deleted if it was still this run's file\n";
+          "Exit status:\n";
+  for (const TCliStatusInfo &status : CliStatuses)
+    text +=
+        "  " + std::to_string(StatusCode(status.Status)) + "  " + std::string(status.Help) + "\n";
   return text;
 }
 
 std::string CliVersionText() { return VersionText(ProgramName); }
 
 int CliExitStatus(TRunOutcome outcome) {
+  using enum TCliStatus;
   switch (outcome) {
   case roFinished:
-    return 0;
+    return StatusCode(csDone);
   case roFault:
-    return 1;
+    return StatusCode(csFault);
   case roInputRejected:
-    return 3;
+    return StatusCode(csInputRejected);
   case roReportNotCreated:
-    return 4;
+    return StatusCode(csNotCreated);
   case roReportLost:
-    return 5;
+    return StatusCode(csLost);
   }
-  return 1;
+  return StatusCode(csFault);
 }

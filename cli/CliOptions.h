@@ -57,7 +57,34 @@ std::string CliHelpText();
 // "quorvel-report <version>" and the copyright and licence lines, newline-terminated.
 std::string CliVersionText();
 
-// The exit status of a run's outcome: 0 finished, 1 fault, 3 input rejected,
-// 4 report not created, 5 report lost (2 is the usage error).
+// The command's exit statuses, each written once with what it means; --help lists them
+// from this table, and every path of the command ends with one of them.
+enum class TCliStatus {
+  csDone = 0,          // the report, rows, summary or chart were written
+  csFault = 1,         // a model fault or a file error stopped the output
+  csUsage = 2,         // the command line cannot be run; nothing was written
+  csInputRejected = 3, // an input text is not a number
+  csNotCreated = 4,    // the output could not be created (or another run holds it)
+  csLost = 5           // the report could not be opened again for a later section
+};
+struct TCliStatusInfo {
+  TCliStatus Status;
+  std::string_view Help; // its lines in --help, continuation lines indented by five
+};
+inline constexpr std::array<TCliStatusInfo, 6> CliStatuses{{
+    {TCliStatus::csDone, "the report was written"},
+    {TCliStatus::csFault, "a fault stopped the run (arithmetic fault of the model, or a file "
+                          "error while\n     writing); the file keeps what reached it"},
+    {TCliStatus::csUsage, "usage error"},
+    {TCliStatus::csInputRejected, "an input text is not a proper number; no file is made or "
+                                  "changed"},
+    {TCliStatus::csNotCreated, "the report file could not be created; no file is made or "
+                               "changed"},
+    {TCliStatus::csLost, "the report file could not be opened again for a later section;\n"
+                         "     deleted if it was still this run's file"},
+}};
+constexpr int StatusCode(TCliStatus status) { return static_cast<int>(status); }
+
+// The exit status of a run's outcome.
 int CliExitStatus(TRunOutcome outcome);
-inline constexpr int CliUsageErrorStatus = 2;
+inline constexpr int CliUsageErrorStatus = StatusCode(TCliStatus::csUsage);

@@ -1,5 +1,7 @@
 #include "cli/OutputFile.h"
 
+#include "cli/CliOptions.h"
+
 #include "report/WholeFile.h"
 
 #include <cerrno>
@@ -13,11 +15,12 @@ std::string Quoted(const std::string &text) { return "'" + text + "'"; }
 TOutputStatus NotCreated(const std::string &name, int error) {
   const std::string reason =
       error == EWOULDBLOCK ? "another run is writing that report" : std::strerror(error);
-  return {4, "cannot create " + Quoted(name) + ": " + reason};
+  return {StatusCode(TCliStatus::csNotCreated), "cannot create " + Quoted(name) + ": " + reason};
 }
 
 TOutputStatus NotWritten(const std::string &name, int error) {
-  return {1, "cannot write " + Quoted(name) + ": " + std::strerror(error)};
+  return {StatusCode(TCliStatus::csFault),
+          "cannot write " + Quoted(name) + ": " + std::strerror(error)};
 }
 
 } // namespace
@@ -25,7 +28,8 @@ TOutputStatus NotWritten(const std::string &name, int error) {
 TOutputStatus WriteOutputFile(const std::string &name, const std::function<int(int fd)> &write) {
   if (name == "-") {
     if (const int error = write(STDOUT_FILENO))
-      return {1, "cannot write to standard output: " + std::string(std::strerror(error))};
+      return {StatusCode(TCliStatus::csFault),
+              "cannot write to standard output: " + std::string(std::strerror(error))};
     return {};
   }
   TWholeFile file;

@@ -129,7 +129,7 @@ int WriteSummary(const TStudy &study, const TCliOptions &options, const TInputTe
   }
   if (run.Fault)
     Say(c.FaultText);
-  return run.Fault ? CliExitStatus(roFault) : 0;
+  return run.Fault ? CliExitStatus(roFault) : StatusCode(TCliStatus::csDone);
 }
 
 // The die pressure's line and the depths that hold it, when the model runs to the end.
