@@ -121,6 +121,12 @@ TDepthWindow DepthWindow(const TInputData &in, const TCalcResults &res, double p
 
 TDesignAnswers AnswerDesign(const TInputData &in, const TCalcResults &res, bool finished,
                             const TDesignQuestion &question) {
+  TDepthWindowMemo memo;
+  return AnswerDesign(in, res, finished, question, memo);
+}
+
+TDesignAnswers AnswerDesign(const TInputData &in, const TCalcResults &res, bool finished,
+                            const TDesignQuestion &question, TDepthWindowMemo &memo) {
   TDesignAnswers a;
   if (!finished) {
     const TAnswer none = Empty(TAnswerGap::agModelFault);
@@ -149,7 +155,11 @@ TDesignAnswers AnswerDesign(const TInputData &in, const TCalcResults &res, bool 
     a.VentMargin = Value(1 - fill);
     a.VentFloods = pd > pmax;
   }
-  const TDepthWindow window = DepthWindow(in, res, pd);
+  if (!(memo.MeterDepth == in.MeterDepth && memo.PowerLawIndex == in.PowerLawIndex &&
+        memo.Peak == res.PeakMaxPressure && memo.Pressure == pd)) {
+    memo = {in.MeterDepth, in.PowerLawIndex, res.PeakMaxPressure, pd, DepthWindow(in, res, pd)};
+  }
+  const TDepthWindow &window = memo.Window;
   a.MinPumpDepth = window.Min;
   a.MaxPumpDepth = window.Max;
   return a;

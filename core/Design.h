@@ -69,6 +69,18 @@ struct TDepthWindow {
 };
 TDepthWindow DepthWindow(const TInputData &in, const TCalcResults &res, double pressure);
 
+// The last depth window worked out and what it was worked out from. The window depends only
+// on H, n, Ppeak and Pd, which many rows of a study share (a sweep of the pump depth changes
+// none of them), so a caller answering row after row keeps one of these and the window is
+// solved again only when they change. The answers are the same with it or without it.
+struct TDepthWindowMemo {
+  double MeterDepth = std::numeric_limits<double>::quiet_NaN();
+  double PowerLawIndex = 0, Peak = 0, Pressure = 0;
+  TDepthWindow Window;
+};
+TDesignAnswers AnswerDesign(const TInputData &in, const TCalcResults &res, bool finished,
+                            const TDesignQuestion &question, TDepthWindowMemo &memo);
+
 // d ln y / d ln x of a result y for each of the nine inputs x, from the closed forms.
 using TElasticities = std::array<TAnswer, InputCount>; // in the order of InputFields
 struct TSensitivities {

@@ -218,7 +218,8 @@ double ModelValue(const TColumn &column, const TInputData &in, const TCaseResult
   return TCalcResults::Unset;
 }
 
-TRowCase RowCase(const TRowFormat &format, const TInputData &in, const TCaseResult &res) {
+TRowCase RowCase(const TRowFormat &format, const TInputData &in, const TCaseResult &res,
+                 TDepthWindowMemo &window) {
   TRowCase row{res.Outcome, {}};
   if (row.Outcome == TCaseOutcome::coFinished)
     for (const TColumn &column : ModelColumns)
@@ -227,7 +228,7 @@ TRowCase RowCase(const TRowFormat &format, const TInputData &in, const TCaseResu
         row.Outcome = TCaseOutcome::coOverflow;
   if (format.Design)
     row.Answers =
-        AnswerDesign(in, res.Res, row.Outcome == TCaseOutcome::coFinished, format.Question);
+        AnswerDesign(in, res.Res, row.Outcome == TCaseOutcome::coFinished, format.Question, window);
   return row;
 }
 
@@ -266,6 +267,7 @@ struct TColumnText {
 };
 struct TRowTexts {
   TColumnText Columns[MaxColumnCount];
+  TDepthWindowMemo Window; // the row before's depth window
 };
 
 // A row is put together in a fixed buffer and appended at once: appending piece by piece
@@ -329,7 +331,7 @@ void PutCell(TRowBuffer &row, const TColumn &column, const TInputData &in, const
 template <bool Json>
 void AppendRow(std::string &out, const TInputData &in, const TCaseResult &res,
                const TRowFormat &format, unsigned knownInputs, TRowTexts &last) {
-  const TRowCase rowCase = RowCase(format, in, res);
+  const TRowCase rowCase = RowCase(format, in, res, last.Window);
   TRowBuffer row;
   if (Json)
     row.Put('{');

@@ -85,6 +85,19 @@ int main() {
     return 1;
   }
 
+  // The same grid with the pump depth varying fastest, as a study of the pump depth runs:
+  // the depth window does not depend on it, so each row reuses the row before's.
+  const std::string byDepth = std::string(QUORVEL_REPORT_EXE) + " --sweep " + RpmSweep +
+                              " --sweep " + PumpDepthSweep + " /dev/null";
+  double cpuBefore = ChildrenCpuSeconds();
+  if (std::system(byDepth.c_str()) != 0)
+    return 1;
+  const double depthPlainCpu = ChildrenCpuSeconds() - cpuBefore;
+  cpuBefore = ChildrenCpuSeconds();
+  if (std::system((byDepth + " --die-pressure 6").c_str()) != 0)
+    return 1;
+  const double depthDesignCpu = ChildrenCpuSeconds() - cpuBefore;
+
   std::printf("cases                         %llu (checksum %.6g, %llu faults)\n",
               static_cast<unsigned long long>(study.CaseCount()), sum,
               static_cast<unsigned long long>(faults));
@@ -96,5 +109,8 @@ int main() {
               designCpu);
   std::printf("ratio design / plain sweep    %.3f wall, %.3f CPU (target 1.5 or less)\n",
               design / sweep, designCpu / sweepCpu);
+  std::printf("depth varying fastest         CPU %.3f s plain, %.3f s with --die-pressure: "
+              "ratio %.3f\n",
+              depthPlainCpu, depthDesignCpu, depthDesignCpu / depthPlainCpu);
   return 0;
 }

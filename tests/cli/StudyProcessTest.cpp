@@ -782,3 +782,23 @@ TEST_F(StudyProcess, ChartShowsTheDiePressureAndTheDepthsThatHoldIt) {
 }
 
 } // namespace
+
+namespace {
+
+// The depth window is kept from row to row while H, n, Ppeak and Pd stay; on a grid whose
+// screw speed changes every row it must be worked out again for each.
+TEST_F(StudyProcess, DepthWindowFollowsEveryRowOfAGrid) {
+  const TProcessResult r = RunReport(
+      {"--sweep", "pump-depth=0.35:0.6:3", "--sweep", "rpm=30:120:4", "--die-pressure", "5"});
+  ASSERT_EQ(r.status, 0) << r.err;
+  const std::vector<TRow> rows = ParseCsv(r.out);
+  ASSERT_EQ(rows.size(), 12u);
+  for (const TRow &row : rows) {
+    const TSingleRun run = SingleRun(row);
+    for (const char *end : {"min-pump-depth", "max-pump-depth"})
+      EXPECT_NEAR(PressureAt(run.In, Number(row.at(end))) / 5, 1, 1e-12)
+          << end << " at " << row.at("rpm") << " rpm, " << row.at("pump-depth") << " cm";
+  }
+}
+
+} // namespace
