@@ -45,10 +45,10 @@ inputs=$(sed -nE 's/^  --([a-z-]+) TEXT .*/\1=/p' <<<"$help" | LC_ALL=C sort)
 diff -u <(echo "$inputs") <(offered --sweep "") || fail "words after --sweep differ"
 [ -z "$(offered --rpm "")" ] || fail "something offered as the text of --rpm"
 
-# zsh: every option has its spec in the file, and zsh reads it when installed.
+# zsh: every option has its entry in the _arguments list, and zsh reads it when installed.
 for option in $expected; do
   [ "$option" = -- ] && continue
-  grep -qE "'(\\*|\\(- \\*\\))?$option\\[" "$zsh_file" || fail "$zsh_file: no spec for $option"
+  grep -qE "'(\\*|\\(- \\*\\))?$option\\[" "$zsh_file" || fail "$zsh_file: no entry for $option"
 done
 head -1 "$zsh_file" | grep -qx '#compdef quorvel-report' || fail "$zsh_file: no #compdef line"
 if command -v zsh >/dev/null; then
