@@ -5,6 +5,7 @@
 #include <array>
 #include <cstring>
 #include <optional>
+#include <span>
 #include <utility>
 
 namespace {
@@ -16,14 +17,18 @@ using TOptionSetter = void (*)(TCliOptions &, std::string_view);
 
 enum class TOptionAction { oaSet, oaHelp, oaVersion };
 
-// One long option: its name, whether it takes an argument, what it sets, and its line in
-// --help (empty where the input table or the study help gives it).
+// One long option: its name, whether it takes an argument, what it sets, its line in
+// --help (empty where the input table or the study help gives it), and what a shell needs
+// to complete it (a few words on it, what its text is, the words it takes).
 struct TCliOption {
   std::string_view Name;
   bool TakesArgument;
   TOptionAction Action;
   TOptionSetter Set;
   std::string_view Help;
+  std::string_view Summary;
+  TCliOptionText Text = TCliOptionText::otAny;
+  std::span<const std::string_view> Choices = {};
 };
 
 template <std::size_t I> void SetInput(TCliOptions &options, std::string_view text) {
@@ -48,34 +53,99 @@ void SetSweep(TCliOptions &options, std::string_view text) {
 void SetLocaleNumbers(TCliOptions &options, std::string_view) { options.LocaleNumbers = true; }
 
 template <std::size_t... I> constexpr auto InputOptions(std::index_sequence<I...>) {
-  return std::array<TCliOption, sizeof...(I)>{
-      {{InputFields[I].Option, true, TOptionAction::oaSet, &SetInput<I>, {}}...}};
+  return std::array<TCliOption, sizeof...(I)>{{{InputFields[I].Option,
+                                                true,
+                                                TOptionAction::oaSet,
+                                                &SetInput<I>,
+                                                {},
+                                                InputFields[I].Caption}...}};
 }
 
 // The long options: the nine inputs from the input table, then the others. A repeated
 // option takes its last argument, but --sweep, which adds an axis each time.
-constexpr std::array<TCliOption, 13> OtherOptions{{
-    {"help", false, TOptionAction::oaHelp, nullptr,
-     "  --help                      show this help and exit\n"},
-    {"version", false, TOptionAction::oaVersion, nullptr,
-     "  --version                   show the version and exit\n"},
-    {"locale-numbers", false, TOptionAction::oaSet, &SetLocaleNumbers,
-     "  --locale-numbers            read and write numbers with the locale's decimal symbol\n"},
-    {"sweep", true, TOptionAction::oaSet, &SetSweep, {}},
-    {"format", true, TOptionAction::oaSet, &SetStudyText<&TStudyTexts::Format>, {}},
-    {"units", true, TOptionAction::oaSet, &SetStudyText<&TStudyTexts::Units>, {}},
-    {"flow-units", true, TOptionAction::oaSet, &SetStudyText<&TStudyTexts::FlowUnits>, {}},
-    {"melt-density", true, TOptionAction::oaSet, &SetStudyText<&TStudyTexts::MeltDensity>, {}},
-    {"plot", true, TOptionAction::oaSet, &SetText<&TCliOptions::Plot>, {}},
-    {"plot-range", true, TOptionAction::oaSet, &SetText<&TCliOptions::PlotRange>, {}},
-    {"die-pressure", true, TOptionAction::oaSet, &SetStudyText<&TStudyTexts::DiePressure>, {}},
-    {"measured-output",
-     true,
-     TOptionAction::oaSet,
-     &SetStudyText<&TStudyTexts::MeasuredOutput>,
-     {}},
-    {"shard", true, TOptionAction::oaSet, &SetStudyText<&TStudyTexts::Shard>, {}},
-}};
+constexpr std::array<TCliOption, 13> OtherOptions = [] {
+  using enum TOptionAction;
+  using enum TCliOptionText;
+  return std::array<TCliOption, 13>{{
+      {"help", false, oaHelp, nullptr, "  --help                      show this help and exit\n",
+       "show the help and exit", otNone},
+      {"version", false, oaVersion, nullptr,
+       "  --version                   show the version and exit\n", "show the version and exit",
+       otNone},
+      {"locale-numbers", false, oaSet, &SetLocaleNumbers,
+       "  --locale-numbers            read and write numbers with the locale's decimal "
+       "symbol\n",
+       "numbers with the locale's decimal symbol", otNone},
+      {"sweep",
+       true,
+       oaSet,
+       &SetSweep,
+       {},
+       "evaluate evenly spaced values of an input",
+       otInputName},
+      {"format",
+       true,
+       oaSet,
+       &SetStudyText<&TStudyTexts::Format>,
+       {},
+       "output format",
+       otChoice,
+       FormatNames},
+      {"units",
+       true,
+       oaSet,
+       &SetStudyText<&TStudyTexts::Units>,
+       {},
+       "pressure unit",
+       otChoice,
+       PressureUnitNames},
+      {"flow-units",
+       true,
+       oaSet,
+       &SetStudyText<&TStudyTexts::FlowUnits>,
+       {},
+       "drag flow unit",
+       otChoice,
+       FlowUnitNames},
+      {"melt-density",
+       true,
+       oaSet,
+       &SetStudyText<&TStudyTexts::MeltDensity>,
+       {},
+       "melt density in g/cm3"},
+      {"plot",
+       true,
+       oaSet,
+       &SetText<&TCliOptions::Plot>,
+       {},
+       "also write the chart as SVG",
+       otFile},
+      {"plot-range",
+       true,
+       oaSet,
+       &SetText<&TCliOptions::PlotRange>,
+       {},
+       "depth range of the chart in cm"},
+      {"die-pressure",
+       true,
+       oaSet,
+       &SetStudyText<&TStudyTexts::DiePressure>,
+       {},
+       "head pressure the die needs, in the pressure unit"},
+      {"measured-output",
+       true,
+       oaSet,
+       &SetStudyText<&TStudyTexts::MeasuredOutput>,
+       {},
+       "output measured on the line, in the flow unit"},
+      {"shard",
+       true,
+       oaSet,
+       &SetStudyText<&TStudyTexts::Shard>,
+       {},
+       "only the K-th of N slices of the cases (K/N)"},
+  }};
+}();
 
 constexpr auto Options = [] {
   constexpr auto inputs = InputOptions(std::make_index_sequence<InputCount>());
@@ -202,55 +272,11 @@ TCliOptions ParseCliOptions(const std::vector<std::string_view> &args) {
   return WithOperands(std::move(options), operands);
 }
 
-namespace {
-
-// The table entry of an option that is not one of the nine inputs.
-TCliOptionInfo OtherOptionInfo(std::string_view name) {
-  using enum TCliOptionText;
-  auto choices = [](const auto &names) {
-    return std::vector<std::string_view>(std::begin(names), std::end(names));
-  };
-  if (name == "help")
-    return {name, "show the help and exit", otNone, {}};
-  if (name == "version")
-    return {name, "show the version and exit", otNone, {}};
-  if (name == "locale-numbers")
-    return {name, "numbers with the locale's decimal symbol", otNone, {}};
-  if (name == "sweep")
-    return {name, "evaluate evenly spaced values of an input", otInputName, {}};
-  if (name == "format")
-    return {name, "output format", otChoice, choices(FormatNames)};
-  if (name == "units")
-    return {name, "pressure unit", otChoice, choices(PressureUnitNames)};
-  if (name == "flow-units")
-    return {name, "drag flow unit", otChoice, choices(FlowUnitNames)};
-  if (name == "melt-density")
-    return {name, "melt density in g/cm3", otAny, {}};
-  if (name == "plot")
-    return {name, "also write the chart as SVG", otFile, {}};
-  if (name == "plot-range")
-    return {name, "depth range of the chart in cm", otAny, {}};
-  if (name == "die-pressure")
-    return {name, "head pressure the die needs, in the pressure unit", otAny, {}};
-  if (name == "measured-output")
-    return {name, "output measured on the line, in the flow unit", otAny, {}};
-  if (name == "shard")
-    return {name, "only the K-th of N slices of the cases (K/N)", otAny, {}};
-  return {name, "", otAny, {}};
-}
-
-} // namespace
-
 std::vector<TCliOptionInfo> CliOptionTable() {
   std::vector<TCliOptionInfo> table;
-  for (std::size_t option = 0; option < Options.size(); ++option) {
-    if (option < InputFields.size()) {
-      const TInputField &field = InputFields[option];
-      table.push_back({field.Option, field.Caption, TCliOptionText::otAny, {}});
-    } else {
-      table.push_back(OtherOptionInfo(Options[option].Name));
-    }
-  }
+  for (const TCliOption &option : Options)
+    table.push_back({option.Name, option.Summary, option.Text,
+                     std::vector<std::string_view>(option.Choices.begin(), option.Choices.end())});
   return table;
 }
 
