@@ -62,7 +62,7 @@ std::string ResultsPart(const TCalcResults &res, const TUnits &units, char separ
 
 std::string Verdict(const TInputData &in, const TCalcResults &res, const TDesignAnswers &a,
                     const TUnits &units, double pd, char separator) {
-  const std::string p = units.PressureName().data();
+  const std::string p(units.PressureName());
   if (!a.FillFraction.HasValue())
     return "  Floods: the pump zone builds no pressure at a channel depth of " +
            Num(in.PumpDepth, separator) + " cm, not deeper than the metering zone's " +

@@ -115,9 +115,9 @@ int WriteSummary(const TStudy &study, const TCliOptions &options, const TInputTe
     SayRejected("", read.RejectedField, texts);
     return CliExitStatus(roInputRejected);
   }
-  c.Result = EvaluateCase(c.In);
-  c.Question = study.Question;
   const TModelRun run = RunModel(c.In, {});
+  c.Result = CaseResultOf(run);
+  c.Question = study.Question;
   if (run.Fault)
     c.FaultText = CliFaultMessage(*run.Fault, texts, ModelSteps);
   const std::string page = SummaryText(c, study.Units, separator);

@@ -79,8 +79,9 @@ std::string_view CaseOutcomeName(TCaseOutcome outcome) {
   return {};
 }
 
-TCaseResult EvaluateCase(const TInputData &in) {
-  const TModelRun run = RunModel(in, {});
+TCaseResult EvaluateCase(const TInputData &in) { return CaseResultOf(RunModel(in, {})); }
+
+TCaseResult CaseResultOf(const TModelRun &run) {
   TCaseResult r;
   r.Res = ShownResults(run);
   if (run.Fault) {

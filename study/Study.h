@@ -82,6 +82,8 @@ struct TCaseResult {
   TCalcResults Res;
 };
 TCaseResult EvaluateCase(const TInputData &in);
+// The same from a model run already made.
+TCaseResult CaseResultOf(const TModelRun &run);
 
 // The fixed part of a study's cases: the inputs read from their texts. When a text was
 // rejected, every case is input-rejected, and the inputs from the rejected one on (other

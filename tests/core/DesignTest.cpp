@@ -16,16 +16,11 @@ using LD = long double;
 
 TInputData Defaults() { return DefaultInputData(); }
 
+// The model's results; false when it faulted.
 bool RunAll(const TInputData &in, TCalcResults &res) {
-  try {
-    CalcGeometry(in, res);
-    CalcDragFlow(in, res);
-    CalcPumpZone(in, res);
-    CalcOptimumPumpZone(in, res);
-    return true;
-  } catch (const EArithmeticFault &) {
-    return false;
-  }
+  const TModelRun run = RunModel(in, {});
+  res = run.Res;
+  return !run.Fault;
 }
 
 TCalcResults Results(const TInputData &in) {
