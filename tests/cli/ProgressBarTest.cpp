@@ -57,14 +57,19 @@ struct Terminal {
   }
 };
 
-TEST(ProgressBar, FitsANarrowTerminalAndNeverJoinsTheRows) {
-  Terminal tty(30);
-  ScopedTempCwd folder;
-  const pid_t pid = StartReport(LongStudy, [&] {
+// The long study with its rows thrown away and its stderr on `tty`.
+pid_t StartWithBarOn(const Terminal &tty) {
+  return StartReport(LongStudy, [&] {
     const int out = ::open("/dev/null", O_WRONLY);
     ::dup2(out, 1);
     ::dup2(tty.Slave, 2);
   });
+}
+
+TEST(ProgressBar, FitsANarrowTerminalAndNeverJoinsTheRows) {
+  Terminal tty(30);
+  ScopedTempCwd folder;
+  const pid_t pid = StartWithBarOn(tty);
   const std::string shown = tty.Read(std::chrono::seconds(60), [](const std::string &t) {
     return t.find("] ") != std::string::npos && t.rfind('\r') > t.find("] ");
   });
@@ -96,11 +101,7 @@ TEST(ProgressBar, FitsANarrowTerminalAndNeverJoinsTheRows) {
 TEST(ProgressBar, CtrlCClearsTheLineAndEndsAsTheSignalWould) {
   Terminal tty(80);
   ScopedTempCwd folder;
-  const pid_t pid = StartReport(LongStudy, [&] {
-    const int out = ::open("/dev/null", O_WRONLY);
-    ::dup2(out, 1);
-    ::dup2(tty.Slave, 2);
-  });
+  const pid_t pid = StartWithBarOn(tty);
   const std::string before = tty.Read(std::chrono::seconds(60), [](const std::string &t) {
     return t.find("] ") != std::string::npos;
   });
