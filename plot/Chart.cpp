@@ -7,19 +7,14 @@
 
 namespace {
 
-// The model up to the pump zone, or nothing where it faults.
+// The model up to the pump zone (and the optimum when asked), or nothing where it faults.
 std::optional<TCalcResults> PumpZone(const TInputData &in, bool optimum) {
-  TCalcResults res;
-  try {
-    CalcGeometry(in, res);
-    CalcDragFlow(in, res);
-    CalcPumpZone(in, res);
-    if (optimum)
-      CalcOptimumPumpZone(in, res);
-  } catch (const EArithmeticFault &) {
+  const TModelRun run = RunModel(in, [optimum](TModelStage stage, const TCalcResults &) {
+    return optimum || stage != TModelStage::msPumpZone;
+  });
+  if (run.Fault)
     return std::nullopt;
-  }
-  return res;
+  return run.Res;
 }
 
 // The optimum does not depend on the given depth, only the stage before it does: a given

@@ -53,11 +53,7 @@ BENCHMARK(BM_FourStages);
 // stages above: the answers should cost at most 1.5 times the stages.
 void BM_DesignAnswers(benchmark::State &state) {
   const TInputData in = Defaults();
-  TCalcResults r;
-  CalcGeometry(in, r);
-  CalcDragFlow(in, r);
-  CalcPumpZone(in, r);
-  CalcOptimumPumpZone(in, r);
+  const TCalcResults r = RunModel(in, {}).Res;
   TDesignQuestion q{static_cast<double>(state.range(0)) / 100.0, 25.0};
   for (auto _ : state) {
     benchmark::DoNotOptimize(q);
