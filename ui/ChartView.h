@@ -1,0 +1,59 @@
+// The chart of the pump zone's maximum pressure against its channel depth, drawn with
+// QPainter from the shared chart layout (the same content as the batch command's SVG).
+// The pointer shows the depth and pressure under it; a what-if depth can be dragged along
+// the curve. The view never touches the input fields: it only reports the depth.
+#pragma once
+
+#include "plot/ChartLayout.h"
+
+#include <QImage>
+#include <QString>
+#include <QWidget>
+
+#include <optional>
+#include <string>
+
+class TChartView : public QWidget {
+  Q_OBJECT
+public:
+  explicit TChartView(QWidget *parent = nullptr);
+  ~TChartView() override;
+
+  // Computes and lays out the chart for the request over its default depth range and
+  // repaints. A what-if depth inside the new range stays where it was.
+  void SetRequest(const TChartRequest &request);
+  // Greys the chart drawn last (the fields no longer give a case); the what-if mark and
+  // hover read-out stop until the next request.
+  void SetStale(bool stale);
+  bool IsStale() const;
+
+  // The what-if depth, cm; none until the user drags or sets one.
+  std::optional<double> WhatIfDepth() const;
+  void SetWhatIfDepth(std::optional<double> depth);
+
+  // The key values in words, for screen readers (also the view's accessible description).
+  QString Description() const;
+  // Why the chart cannot be drawn for the last request ("" when it can).
+  QString Problem() const;
+
+  // The chart as the batch command writes it (its bytes), "" when it cannot be drawn.
+  std::string SvgText() const;
+  // The chart drawn at `scale` device pixels per layout pixel, white background.
+  QImage Rendered(double scale) const;
+
+signals:
+  // The user moved the what-if depth (cm).
+  void WhatIfDepthChanged(double depth);
+
+protected:
+  void paintEvent(QPaintEvent *event) override;
+  void mousePressEvent(QMouseEvent *event) override;
+  void mouseMoveEvent(QMouseEvent *event) override;
+  void mouseReleaseEvent(QMouseEvent *event) override;
+  void leaveEvent(QEvent *event) override;
+  void resizeEvent(QResizeEvent *event) override;
+
+private:
+  struct TState;
+  TState *State; // owned
+};
