@@ -7,8 +7,12 @@
 #include "plot/ChartLayout.h"
 
 #include <QImage>
+#include <QPointF>
+#include <QRectF>
 #include <QString>
 #include <QWidget>
+
+class QPainter;
 
 #include <optional>
 #include <string>
@@ -35,6 +39,12 @@ public:
   QString Description() const;
   // Why the chart cannot be drawn for the last request ("" when it can).
   QString Problem() const;
+  // The depth and the model's pressure under the pointer ("" when it is not over the plot),
+  // as the view shows it and as its tooltip.
+  QString HoverText() const;
+  // The decimal symbol of the numbers that the view writes in words (the read-out and the
+  // description); the chart itself, like the batch command's, always uses ".".
+  void SetDecimalSeparator(char separator);
 
   // The chart as the batch command writes it (its bytes), "" when it cannot be drawn.
   std::string SvgText() const;
@@ -52,8 +62,15 @@ protected:
   void mouseReleaseEvent(QMouseEvent *event) override;
   void leaveEvent(QEvent *event) override;
   void resizeEvent(QResizeEvent *event) override;
+  void keyPressEvent(QKeyEvent *event) override;
+  void focusInEvent(QFocusEvent *event) override;
+  void focusOutEvent(QFocusEvent *event) override;
 
 private:
   struct TState;
+  void Draw(QPainter &painter, const QRectF &area, bool withHover) const;
+  void Hover(QPointF pos);
+  void MoveWhatIf(double depth);
+  void Described();
   TState *State; // owned
 };

@@ -1,0 +1,240 @@
+// The chart as the view paints it, checked pixel by pixel against the layout it draws: every
+// text, the curve, the marks, legend samples, shades and lines where the layout puts them,
+// greyed when stale, and crisp axis lines at device pixel ratios 1, 1.5 and 2.
+#include "tests/ui/ChartTestSupport.h"
+#include "ui/ChartView.h"
+
+#include <QPainter>
+
+#include <algorithm>
+#include <vector>
+
+namespace {
+
+class ChartPicture : public ::testing::Test {
+protected:
+  void SetUp() override {
+    const TInputData in = DefaultInputs();
+    const TModelRun run = RunModel(in, {});
+    ASSERT_FALSE(run.Fault);
+    // A die pressure below the peak: a line, and a window of depths that hold it.
+    Request = MakeRequest(in, TPressureUnit::puKgfCm2, 0.6 * run.Res.PeakMaxPressure);
+    ASSERT_TRUE(Request.DieWindow);
+    View.SetRequest(Request);
+    ASSERT_EQ(View.Problem(), "");
+    Layout = LayoutFor(Request);
+  }
+
+  // Where the segments of the curve have their middles, in layout pixels.
+  std::vector<TPointF> CurveMiddles() const {
+    std::vector<TPointF> middles;
+    for (const auto &run : Layout.Curve)
+      for (std::size_t i = 1; i < run.size(); ++i)
+        middles.push_back({(run[i - 1].X + run[i].X) / 2, (run[i - 1].Y + run[i].Y) / 2});
+    return middles;
+  }
+
+  TChartRequest Request;
+  TChartLayout Layout;
+  TChartView View;
+};
+
+constexpr double Scale = 2;
+
+QColor At(const QImage &image, TPointF p) {
+  return image.pixelColor(static_cast<int>(p.X * Scale), static_cast<int>(p.Y * Scale));
+}
+
+TEST_F(ChartPicture, EveryTextOfTheLayoutIsDrawnInItsColour) {
+  const QImage image = View.Rendered(Scale);
+  ASSERT_FALSE(Layout.Texts.empty());
+  for (const TChartText &t : Layout.Texts) {
+    SCOPED_TRACE(t.Text);
+    EXPECT_TRUE(Inked(image, t.Box, Scale, Hex(t.Color)));
+  }
+}
+
+TEST_F(ChartPicture, ImageIsTheLayoutsSizeTimesTheScaleOnWhitePaper) {
+  for (const double scale : {1.0, 1.5, 2.0}) {
+    const QImage image = View.Rendered(scale);
+    EXPECT_EQ(image.size(), QSize(static_cast<int>(Layout.Width * scale),
+                                  static_cast<int>(Layout.Height * scale)));
+    EXPECT_EQ(image.pixelColor(2, 2), QColor(Qt::white));
+    EXPECT_EQ(image.pixelColor(image.width() - 3, image.height() - 3), QColor(Qt::white));
+  }
+}
+
+TEST_F(ChartPicture, CurveRunsAlongTheLayoutsPoints) {
+  const QImage image = View.Rendered(Scale);
+  const std::vector<TPointF> middles = CurveMiddles();
+  ASSERT_GT(middles.size(), 100u);
+  const auto onCurve = std::count_if(middles.begin(), middles.end(), [&](TPointF p) {
+    return ColourDistance(At(image, p), Hex(Layout.CurveColor)) < 60;
+  });
+  // A mark or a label may cover a few segments, no more.
+  EXPECT_GE(static_cast<double>(onCurve), 0.95 * static_cast<double>(middles.size()));
+  // The last segment of every run too (a run drawn one point short would miss it).
+  for (const auto &run : Layout.Curve) {
+    const TPointF a = run[run.size() - 2], b = run.back();
+    EXPECT_LT(ColourDistance(At(image, {(a.X + b.X) / 2, (a.Y + b.Y) / 2}), Hex(Layout.CurveColor)),
+              60);
+  }
+}
+
+// A dot's centre, a triangle's centroid, a cross's crossing: all in the mark's colour.
+TEST_F(ChartPicture, MarksInTheirColoursAtTheirPlaces) {
+  const QImage image = View.Rendered(Scale);
+  ASSERT_GE(Layout.Marks.size(), 2u);
+  for (const TChartMark &m : Layout.Marks) {
+    SCOPED_TRACE(m.Id);
+    TPointF centre = m.At;
+    if (m.Shape == TMarkShape::msLeft)
+      centre.X -= 1.0 / 3;
+    else if (m.Shape == TMarkShape::msRight)
+      centre.X += 1.0 / 3;
+    else if (m.Shape == TMarkShape::msUp)
+      centre.Y -= 1.0 / 3;
+    else if (m.Shape == TMarkShape::msDown)
+      centre.Y += 1.0 / 3;
+    EXPECT_LT(ColourDistance(At(image, centre), Hex(m.Color)), 40);
+  }
+}
+
+TEST_F(ChartPicture, LegendSamplesShadesAndLines) {
+  const QImage image = View.Rendered(Scale);
+  ASSERT_FALSE(Layout.Legend.empty());
+  for (const TLegendEntry &e : Layout.Legend)
+    EXPECT_TRUE(Inked(image, e.SampleBox, Scale, Hex(e.Color)));
+  ASSERT_FALSE(Layout.Shades.empty());
+  for (const TChartShade &s : Layout.Shades) {
+    SCOPED_TRACE(s.Id);
+    // White paper under 12 % of the shade's colour, over most of the box.
+    const QColor c = Hex(s.Color);
+    const QColor tint(static_cast<int>(255 * 0.88 + c.red() * 0.12),
+                      static_cast<int>(255 * 0.88 + c.green() * 0.12),
+                      static_cast<int>(255 * 0.88 + c.blue() * 0.12));
+    int tinted = 0, all = 0;
+    for (double y = s.Box.Top + 2; y < s.Box.Bottom - 2; y += 7)
+      for (double x = s.Box.Left + 2; x < s.Box.Right - 2; x += 3, ++all)
+        tinted += ColourDistance(At(image, {x, y}), tint) < 6 ? 1 : 0;
+    EXPECT_GT(tinted, all / 2);
+  }
+  ASSERT_FALSE(Layout.Lines.empty());
+  for (const TChartLine &line : Layout.Lines) {
+    SCOPED_TRACE(line.Id);
+    int inked = 0;
+    constexpr int Samples = 50;
+    for (int i = 0; i < Samples; ++i) {
+      const double f = (i + 0.5) / Samples;
+      const TPointF p{line.A.X + f * (line.B.X - line.A.X), line.A.Y + f * (line.B.Y - line.A.Y)};
+      inked += ColourDistance(At(image, p), Hex(line.Color)) < 80 ? 1 : 0;
+    }
+    // Dashed: 8 of every 13 pixels drawn.
+    EXPECT_GT(inked, line.Dashed ? Samples / 3 : Samples * 9 / 10);
+  }
+}
+
+bool Grey(QColor c) {
+  return std::abs(c.red() - c.green()) < 6 && std::abs(c.green() - c.blue()) < 6;
+}
+
+TEST_F(ChartPicture, StaleChartIsGreyedAndComesBackWithTheNextRequest) {
+  const std::vector<TPointF> middles = CurveMiddles();
+  View.SetStale(true);
+  ASSERT_TRUE(View.IsStale());
+  QImage image = View.Rendered(Scale);
+  int greyInk = 0;
+  for (const TPointF p : middles) {
+    const QColor c = At(image, p);
+    EXPECT_TRUE(Grey(c)) << c.name().toStdString();
+    greyInk += c.lightness() < 230 ? 1 : 0;
+  }
+  // Still the same chart, only greyed.
+  EXPECT_GT(greyInk, static_cast<int>(middles.size()) * 9 / 10);
+  for (const TChartMark &m : Layout.Marks)
+    EXPECT_TRUE(Grey(At(image, m.At)));
+
+  View.SetRequest(Request);
+  EXPECT_FALSE(View.IsStale());
+  image = View.Rendered(Scale);
+  const auto blue = std::count_if(middles.begin(), middles.end(), [&](TPointF p) {
+    return ColourDistance(At(image, p), Hex(Layout.CurveColor)) < 60;
+  });
+  EXPECT_GE(static_cast<double>(blue), 0.95 * static_cast<double>(middles.size()));
+}
+
+// ---- Device pixel ratios ----
+
+class ChartAtRatio : public ChartPicture, public ::testing::WithParamInterface<double> {
+protected:
+  static constexpr int W = 700, H = 500; // logical pixels: the layout is scaled to fit
+
+  // Grey levels across an axis line, `reach` device pixels either side of where it should be.
+  static std::vector<int> Across(const QImage &image, int fixed, double expected, bool rows,
+                                 int reach) {
+    std::vector<int> levels;
+    const int centre = static_cast<int>(expected);
+    for (int i = centre - reach; i <= centre + reach; ++i)
+      levels.push_back(rows ? qGray(image.pixel(fixed, i)) : qGray(image.pixel(i, fixed)));
+    return levels;
+  }
+
+  // Crisp: every pixel across the line is paper or full black, and some are black.
+  static void ExpectCrisp(const std::vector<int> &levels) {
+    int black = 0;
+    for (const int level : levels) {
+      EXPECT_TRUE(level <= 10 || level >= 245) << "grey level " << level;
+      black += level <= 10 ? 1 : 0;
+    }
+    EXPECT_GE(black, 1);
+  }
+
+  void CheckFrameAndText(const QImage &image, double ratio) const {
+    const TChartPlacement placement = FitChart(Layout, QRectF(0, 0, W, H));
+    auto device = [&](TPointF p) { return placement.ToWidget(p) * ratio; };
+    // The bottom edge of the plot, in a column between two ticks.
+    const double xBetween = (Layout.X.Ticks[0].Pos + Layout.X.Ticks[1].Pos) / 2;
+    const QPointF bottom = device({xBetween, Layout.Plot.Bottom});
+    ExpectCrisp(Across(image, static_cast<int>(bottom.x()), bottom.y(), true, 4));
+    // The left edge, in a row between two ticks.
+    const double yBetween = (Layout.Y.Ticks[0].Pos + Layout.Y.Ticks[1].Pos) / 2;
+    const QPointF left = device({Layout.Plot.Left, yBetween});
+    ExpectCrisp(Across(image, static_cast<int>(left.y()), left.x(), false, 4));
+    // Every text still there.
+    for (const TChartText &t : Layout.Texts) {
+      const QPointF a = device({t.Box.Left, t.Box.Top}), b = device({t.Box.Right, t.Box.Bottom});
+      EXPECT_TRUE(Inked(image, {a.x(), a.y(), b.x(), b.y()}, 1, Hex(t.Color))) << t.Text;
+    }
+  }
+};
+
+QImage Canvas(int w, int h, double ratio) {
+  QImage image(QSize(static_cast<int>(w * ratio), static_cast<int>(h * ratio)),
+               QImage::Format_RGB32);
+  image.setDevicePixelRatio(ratio);
+  image.fill(Qt::white);
+  return image;
+}
+
+TEST_P(ChartAtRatio, AxisLinesOnWholeDevicePixelsAndTextPresent) {
+  const double ratio = GetParam();
+  QImage image = Canvas(W, H, ratio);
+  {
+    QPainter painter(&image);
+    PaintChart(painter, Layout, FitChart(Layout, QRectF(0, 0, W, H)));
+  }
+  CheckFrameAndText(image, ratio);
+}
+
+// The widget's own painting, rendered at the ratio.
+TEST_P(ChartAtRatio, ViewPaintsSharpAtTheRatio) {
+  const double ratio = GetParam();
+  View.resize(W, H);
+  QImage image = Canvas(W, H, ratio);
+  View.render(&image);
+  CheckFrameAndText(image, ratio);
+}
+
+INSTANTIATE_TEST_SUITE_P(Ratios, ChartAtRatio, ::testing::Values(1.0, 1.5, 2.0));
+
+} // namespace

@@ -1,0 +1,359 @@
+// The chart view's behaviour: the read-out under the pointer from the model, the what-if depth
+// by drag and by keys, the key values in words, and the batch command's SVG bytes.
+#include "ui/ChartView.h"
+#include "tests/ui/ChartTestSupport.h"
+
+#include <QApplication>
+#include <QFile>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+
+#include <vector>
+
+namespace {
+
+// The numbers of a text, in order: those standing alone between spaces (so not the "2" of
+// "cm2"), read with `separator`.
+std::vector<double> Numbers(const QString &text, char separator = '.') {
+  static const QRegularExpression number(QStringLiteral(R"((?<=\s)-?\d+(?:[.,]\d+)?(?=\s))"));
+  std::vector<double> values;
+  for (const auto &match : number.globalMatch(text)) {
+    QString digits = match.captured(0);
+    if (separator != '.') {
+      EXPECT_FALSE(digits.contains('.')) << digits.toStdString();
+      digits.replace(QChar(separator), '.');
+    }
+    values.push_back(digits.toDouble());
+  }
+  return values;
+}
+
+// Four significant digits, as the view writes its numbers.
+void ExpectNumbers(const QString &text, const std::vector<double> &expected, char separator = '.') {
+  SCOPED_TRACE(text.toStdString());
+  const std::vector<double> got = Numbers(text, separator);
+  ASSERT_EQ(got.size(), expected.size());
+  for (std::size_t i = 0; i < got.size(); ++i)
+    EXPECT_NEAR(got[i], expected[i], 6e-4 * std::abs(expected[i])) << "number " << i;
+}
+
+class ChartViewing : public ::testing::Test {
+protected:
+  // The view is wider than the layout: the layout is scaled to the view's height and
+  // centred across it.
+  static constexpr double ViewWidth = 1000, ViewHeight = 580;
+
+  void SetUp() override {
+    In = DefaultInputs();
+    Use(MakeRequest(In));
+    View.resize(static_cast<int>(ViewWidth), static_cast<int>(ViewHeight));
+  }
+  void Use(const TChartRequest &request) {
+    Request = request;
+    View.SetRequest(request);
+    Layout = LayoutFor(request);
+    ASSERT_LT(Layout.Width / Layout.Height, ViewWidth / ViewHeight);
+    Scale = ViewHeight / Layout.Height;
+    Left = (ViewWidth - Scale * Layout.Width) / 2;
+  }
+
+  double PlotWidth() const { return Layout.Plot.Right - Layout.Plot.Left; }
+  // A layout point in the widget.
+  QPointF Widget(double x, double y) const { return {Left + Scale * x, Scale * y}; }
+  // The widget point at a fraction of the plot's width, a third of the way down it.
+  QPointF PointAt(double fraction) const {
+    return Widget(Layout.Plot.Left + fraction * PlotWidth(),
+                  Layout.Plot.Top + (Layout.Plot.Bottom - Layout.Plot.Top) / 3);
+  }
+  double DepthAt(double fraction) const {
+    return Layout.X.From + fraction * (Layout.X.To - Layout.X.From);
+  }
+
+  void Mouse(QEvent::Type type, QPointF at, Qt::MouseButton button, Qt::MouseButtons held) {
+    QMouseEvent event(type, at, View.mapToGlobal(at), button, held, Qt::NoModifier);
+    QApplication::sendEvent(&View, &event);
+  }
+  void MoveTo(QPointF at, Qt::MouseButtons held = Qt::NoButton) {
+    Mouse(QEvent::MouseMove, at, Qt::NoButton, held);
+  }
+  void Key(int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
+    QKeyEvent event(QEvent::KeyPress, key, modifiers);
+    QApplication::sendEvent(&View, &event);
+  }
+
+  TInputData In;
+  TChartRequest Request;
+  TChartLayout Layout;
+  double Scale = 1, Left = 0; // the layout's place in the view
+  TChartView View;
+};
+
+// ---- The read-out under the pointer ----
+
+struct THoverCase {
+  double Fraction;
+  TPressureUnit Unit;
+  char Separator;
+};
+
+class HoverReadOut : public ChartViewing, public ::testing::WithParamInterface<THoverCase> {};
+
+TEST_P(HoverReadOut, DepthFromTheAxisAndPressureFromTheModel) {
+  const THoverCase c = GetParam();
+  Use(MakeRequest(In, c.Unit));
+  View.SetDecimalSeparator(c.Separator);
+  MoveTo(PointAt(c.Fraction));
+  const double depth = DepthAt(c.Fraction);
+  const auto pressure = FullModelPressure(In, depth);
+  ASSERT_TRUE(pressure);
+  ExpectNumbers(View.HoverText(), {depth, *pressure * InfoOf(c.Unit).Factor}, c.Separator);
+  EXPECT_TRUE(View.HoverText().contains(QString::fromStdString(Request.Unit.Name)));
+  EXPECT_EQ(View.toolTip(), View.HoverText());
+}
+
+INSTANTIATE_TEST_SUITE_P(Points, HoverReadOut,
+                         ::testing::Values(THoverCase{0.02, TPressureUnit::puKgfCm2, '.'},
+                                           THoverCase{0.31, TPressureUnit::puKgfCm2, '.'},
+                                           THoverCase{0.5, TPressureUnit::puPsi, ','},
+                                           THoverCase{0.77, TPressureUnit::puMPa, '.'},
+                                           THoverCase{1.0, TPressureUnit::puBar, ','}));
+
+TEST_F(ChartViewing, NoReadOutOutsideThePlotNorWhenStale) {
+  const double middleY = (Layout.Plot.Top + Layout.Plot.Bottom) / 2;
+  const double middleX = (Layout.Plot.Left + Layout.Plot.Right) / 2;
+  const std::vector<QPointF> outside = {
+      Widget(Layout.Plot.Left - 2, middleY), Widget(Layout.Plot.Right + 2, middleY),
+      Widget(middleX, Layout.Plot.Top - 2),  Widget(middleX, Layout.Plot.Bottom + 2),
+      {Left / 2, Scale * middleY}, // beside the paper
+  };
+  for (const QPointF &at : outside) {
+    MoveTo(PointAt(0.5));
+    ASSERT_NE(View.HoverText(), "");
+    MoveTo(at);
+    EXPECT_EQ(View.HoverText(), "") << at.x() << ", " << at.y();
+    EXPECT_EQ(View.toolTip(), "");
+  }
+  MoveTo(PointAt(0.5));
+  QEvent leave(QEvent::Leave);
+  QApplication::sendEvent(&View, &leave);
+  EXPECT_EQ(View.HoverText(), "");
+  View.SetStale(true);
+  MoveTo(PointAt(0.5));
+  EXPECT_EQ(View.HoverText(), "");
+}
+
+// ---- The what-if depth ----
+
+TEST_F(ChartViewing, DragMovesTheWhatIfDepthAndSaysSo) {
+  QSignalSpy moved(&View, &TChartView::WhatIfDepthChanged);
+  Mouse(QEvent::MouseButtonPress, PointAt(0.25), Qt::LeftButton, Qt::LeftButton);
+  ASSERT_EQ(moved.count(), 1);
+  EXPECT_NEAR(moved[0][0].toDouble(), DepthAt(0.25), 1e-12);
+  MoveTo(PointAt(0.6), Qt::LeftButton);
+  ASSERT_EQ(moved.count(), 2);
+  EXPECT_NEAR(moved[1][0].toDouble(), DepthAt(0.6), 1e-12);
+  // Dragged past the plot's end: held at the range's end.
+  MoveTo(PointAt(1.3), Qt::LeftButton);
+  ASSERT_EQ(moved.count(), 3);
+  EXPECT_DOUBLE_EQ(moved[2][0].toDouble(), Layout.X.To);
+  Mouse(QEvent::MouseButtonRelease, PointAt(1.3), Qt::LeftButton, Qt::NoButton);
+  MoveTo(PointAt(0.8));
+  EXPECT_EQ(moved.count(), 3);
+  EXPECT_EQ(View.WhatIfDepth(), Layout.X.To);
+  // A press outside the plot starts nothing.
+  Mouse(QEvent::MouseButtonPress, {Left / 2, 100}, Qt::LeftButton, Qt::LeftButton);
+  MoveTo(PointAt(0.4), Qt::LeftButton);
+  EXPECT_EQ(moved.count(), 3);
+}
+
+TEST_F(ChartViewing, StaleViewTakesNoDragNorKeys) {
+  View.SetWhatIfDepth(DepthAt(0.5));
+  View.SetStale(true);
+  QSignalSpy moved(&View, &TChartView::WhatIfDepthChanged);
+  Mouse(QEvent::MouseButtonPress, PointAt(0.25), Qt::LeftButton, Qt::LeftButton);
+  Key(Qt::Key_Right);
+  EXPECT_EQ(moved.count(), 0);
+  EXPECT_EQ(View.WhatIfDepth(), DepthAt(0.5));
+}
+
+struct TKeyCase {
+  int Key;
+  Qt::KeyboardModifiers Modifiers;
+  int Steps;
+};
+
+class WhatIfKeys : public ChartViewing, public ::testing::WithParamInterface<TKeyCase> {};
+
+// One step is the depth of one pixel of the plot as shown.
+TEST_P(WhatIfKeys, MoveByPixelSteps) {
+  const TKeyCase c = GetParam();
+  const double step = (Layout.X.To - Layout.X.From) / (Scale * PlotWidth());
+  QSignalSpy moved(&View, &TChartView::WhatIfDepthChanged);
+  View.SetWhatIfDepth(DepthAt(0.5));
+  EXPECT_EQ(moved.count(), 0);
+  Key(c.Key, c.Modifiers);
+  const double expected = DepthAt(0.5) + c.Steps * step;
+  ASSERT_TRUE(View.WhatIfDepth());
+  EXPECT_NEAR(*View.WhatIfDepth(), expected, 1e-12);
+  ASSERT_EQ(moved.count(), 1);
+  EXPECT_NEAR(moved[0][0].toDouble(), expected, 1e-12);
+}
+
+INSTANTIATE_TEST_SUITE_P(Keys, WhatIfKeys,
+                         ::testing::Values(TKeyCase{Qt::Key_Right, Qt::NoModifier, 1},
+                                           TKeyCase{Qt::Key_Left, Qt::NoModifier, -1},
+                                           TKeyCase{Qt::Key_Right, Qt::ShiftModifier, 10},
+                                           TKeyCase{Qt::Key_Left, Qt::ShiftModifier, -10}));
+
+TEST_F(ChartViewing, FirstKeyStartsAtTheGivenDepthAndTheEndsHold) {
+  const double step = (Layout.X.To - Layout.X.From) / (Scale * PlotWidth());
+  QSignalSpy moved(&View, &TChartView::WhatIfDepthChanged);
+  Key(Qt::Key_Left);
+  ASSERT_TRUE(View.WhatIfDepth());
+  EXPECT_NEAR(*View.WhatIfDepth(), In.PumpDepth - step, 1e-12);
+  View.SetWhatIfDepth(Layout.X.To);
+  moved.clear();
+  Key(Qt::Key_Right);
+  EXPECT_EQ(View.WhatIfDepth(), Layout.X.To);
+  EXPECT_EQ(moved.count(), 0);
+  EXPECT_TRUE(View.focusPolicy() & Qt::TabFocus);
+}
+
+TEST_F(ChartViewing, WhatIfMarkOnTheCurveAtTheModelsPressure) {
+  for (const double fraction : {0.2, 0.45, 0.9}) {
+    const double depth = DepthAt(fraction);
+    View.SetWhatIfDepth(depth);
+    const auto p = FullModelPressure(In, depth);
+    ASSERT_TRUE(p);
+    const double x = Layout.Plot.Left + fraction * PlotWidth();
+    const double y = Layout.Plot.Bottom - (*p - Layout.Y.From) / (Layout.Y.To - Layout.Y.From) *
+                                              (Layout.Plot.Bottom - Layout.Plot.Top);
+    const QImage image = View.Rendered(2);
+    EXPECT_LT(ColourDistance(image.pixelColor(static_cast<int>(2 * x), static_cast<int>(2 * y)),
+                             Hex(WhatIfColor)),
+              40)
+        << fraction;
+  }
+  for (const TChartMark &m : Layout.Marks)
+    EXPECT_GT(ColourDistance(Hex(m.Color), Hex(WhatIfColor)), 80) << m.Id;
+  EXPECT_GT(ColourDistance(Hex(Layout.CurveColor), Hex(WhatIfColor)), 80);
+}
+
+TEST_F(ChartViewing, NewRequestKeepsAWhatIfDepthInsideItsRangeOnly) {
+  View.SetWhatIfDepth(0.32);
+  TInputData faster = In;
+  faster.Rpm = 90; // the range runs from the metering depth: the same
+  Use(MakeRequest(faster));
+  ASSERT_LE(Layout.X.From, 0.32);
+  EXPECT_EQ(View.WhatIfDepth(), 0.32);
+  TInputData deeper = In;
+  deeper.MeterDepth = 0.35; // below the given 0.39: the range starts at 0.35
+  Use(MakeRequest(deeper));
+  EXPECT_EQ(View.WhatIfDepth(), std::nullopt);
+}
+
+// ---- In words ----
+
+struct TWordsCase {
+  TPressureUnit Unit;
+  char Separator;
+  double DieFraction; // of the peak pressure; 0: none
+  double WhatIf;      // cm; 0: none
+};
+
+class Words : public ChartViewing, public ::testing::WithParamInterface<TWordsCase> {};
+
+TEST_P(Words, KeyValuesInOrder) {
+  const TWordsCase c = GetParam();
+  const TCalcResults res = RunModel(In, {}).Res;
+  const double f = InfoOf(c.Unit).Factor;
+  const double pd = c.DieFraction * res.PeakMaxPressure;
+  Use(MakeRequest(In, c.Unit, c.DieFraction > 0 ? std::optional(pd) : std::nullopt));
+  View.SetDecimalSeparator(c.Separator);
+  if (c.WhatIf > 0)
+    View.SetWhatIfDepth(c.WhatIf);
+  // The default range: metering depth to twice the optimum, taking in the given depth.
+  const double from = std::min(In.MeterDepth, In.PumpDepth);
+  const double to = std::max(2 * res.OptimumPumpDepth, 1.1 * In.PumpDepth);
+  std::vector<double> expected = {from,
+                                  to,
+                                  In.PumpDepth,
+                                  *FullModelPressure(In, In.PumpDepth) * f,
+                                  res.PeakMaxPressure * f,
+                                  res.OptimumPumpDepth};
+  if (c.DieFraction > 0) {
+    ASSERT_TRUE(Request.DieWindow);
+    expected.insert(expected.end(), {pd * f, Request.DieWindow->first, Request.DieWindow->second});
+  }
+  if (c.WhatIf > 0)
+    expected.insert(expected.end(), {c.WhatIf, *FullModelPressure(In, c.WhatIf) * f});
+  const QString text = View.Description();
+  ExpectNumbers(text, expected, c.Separator);
+  EXPECT_TRUE(text.contains(QString::fromStdString(Request.Unit.Name)));
+  EXPECT_EQ(View.accessibleDescription(), text);
+  EXPECT_FALSE(View.accessibleName().isEmpty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, Words,
+                         ::testing::Values(TWordsCase{TPressureUnit::puKgfCm2, '.', 0, 0},
+                                           TWordsCase{TPressureUnit::puPsi, ',', 0.6, 0},
+                                           TWordsCase{TPressureUnit::puMPa, '.', 0.8, 0.5},
+                                           TWordsCase{TPressureUnit::puBar, ',', 0, 0.35}));
+
+TEST_F(ChartViewing, DescriptionFollowsWhatIfAndStaleness) {
+  const QString plain = View.Description();
+  View.SetWhatIfDepth(0.5);
+  EXPECT_NE(View.accessibleDescription(), plain);
+  View.SetWhatIfDepth(std::nullopt);
+  EXPECT_EQ(View.accessibleDescription(), plain);
+  View.SetStale(true);
+  EXPECT_NE(View.accessibleDescription(), plain);
+}
+
+// ---- The batch command's chart ----
+
+struct TCommandCase {
+  QStringList Options;
+  TPressureUnit Unit;
+  std::optional<double> DiePressure; // in the unit, as the option gives it
+};
+
+class CommandSvg : public ChartViewing, public ::testing::WithParamInterface<TCommandCase> {};
+
+TEST_P(CommandSvg, SameBytesAsTheCommand) {
+  const TCommandCase c = GetParam();
+  QTemporaryDir folder;
+  ASSERT_TRUE(folder.isValid());
+  QProcess command;
+  command.setWorkingDirectory(folder.path());
+  command.start(QStringLiteral(QUORVEL_REPORT_EXE),
+                QStringList{"--plot", "c.svg"} + c.Options + QStringList{"out.txt"});
+  ASSERT_TRUE(command.waitForFinished(60000));
+  ASSERT_EQ(command.exitCode(), 0) << command.readAllStandardError().toStdString();
+  QFile file(folder.filePath("c.svg"));
+  ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+  const QByteArray svg = file.readAll();
+
+  TUnits units;
+  units.Pressure = c.Unit;
+  Use(MakeRequest(In, c.Unit,
+                  c.DiePressure ? std::optional(units.FromPressure(*c.DiePressure))
+                                : std::nullopt));
+  const std::string mine = View.SvgText();
+  ASSERT_FALSE(mine.empty());
+  EXPECT_EQ(mine, svg.toStdString());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Requests, CommandSvg,
+    ::testing::Values(TCommandCase{{}, TPressureUnit::puKgfCm2, std::nullopt},
+                      TCommandCase{{"--units", "psi"}, TPressureUnit::puPsi, std::nullopt},
+                      TCommandCase{
+                          {"--units", "bar", "--die-pressure", "150"}, TPressureUnit::puBar, 150.0},
+                      TCommandCase{{"--die-pressure", "80"}, TPressureUnit::puKgfCm2, 80.0}));
+
+} // namespace
