@@ -67,7 +67,7 @@ void PaintGreyed(QPainter &painter, const TChartLayout &layout, const TChartPlac
 }
 
 // Where the pointer is: a dotted line down the plot, a ring on the curve at the model's
-// pressure, and the values in a box at the plot's top left.
+// pressure, and the values in a box beside the line.
 void PaintHover(QPainter &painter, const TChartLayout &l, const TChartPlacement &placement,
                 double depth, std::optional<double> pressure, const QString &text) {
   painter.save();
@@ -80,9 +80,13 @@ void PaintHover(QPainter &painter, const TChartLayout &l, const TChartPlacement 
     painter.setBrush(Qt::white);
     painter.drawEllipse(placement.ToWidget({x, YOf(l, *pressure)}), 4, 4);
   }
+  // Beside the line at the plot's top, on the side with room for it.
   const QFontMetricsF metrics(painter.font());
-  const QPointF corner = placement.ToWidget({l.Plot.Left, l.Plot.Top}) + QPointF(6, 6);
-  const QRectF box(corner, metrics.size(0, text) + QSizeF(12, 8));
+  const QSizeF size = metrics.size(0, text) + QSizeF(12, 8);
+  const QPointF top = placement.ToWidget({x, l.Plot.Top}) + QPointF(6, 6);
+  const double right = placement.ToWidget({l.Plot.Right, l.Plot.Top}).x();
+  const QRectF box(top.x() + size.width() > right ? top - QPointF(size.width() + 12, 0) : top,
+                   size);
   painter.setPen(QColor(0x80, 0x80, 0x80));
   painter.setBrush(QColor(0xff, 0xff, 0xf0));
   painter.drawRect(box);
@@ -343,11 +347,9 @@ void TChartView::leaveEvent(QEvent *event) {
   QWidget::leaveEvent(event);
 }
 
-void TChartView::resizeEvent(QResizeEvent *event) {
-  State->HoverDepth.reset();
-  setToolTip({});
-  QWidget::resizeEvent(event);
-}
+// The pointer's depth stays until the pointer moves again (the depth under a still pointer
+// changes with the view's size, but the read-out says what was last pointed at).
+void TChartView::resizeEvent(QResizeEvent *event) { QWidget::resizeEvent(event); }
 
 // Left and Right move the what-if depth by the depth of one pixel of the plot as shown,
 // ten with Shift; the first press starts from the given depth.

@@ -103,8 +103,19 @@ TEST_F(ChartPicture, MarksInTheirColoursAtTheirPlaces) {
 TEST_F(ChartPicture, LegendSamplesShadesAndLines) {
   const QImage image = View.Rendered(Scale);
   ASSERT_FALSE(Layout.Legend.empty());
-  for (const TLegendEntry &e : Layout.Legend)
-    EXPECT_TRUE(Inked(image, e.SampleBox, Scale, Hex(e.Color)));
+  for (const TLegendEntry &e : Layout.Legend) {
+    const TRectF &b = e.SampleBox;
+    if (e.Sample != TLegendSample::lsShade) {
+      EXPECT_TRUE(Inked(image, b, Scale, Hex(e.Color))) << e.Color;
+      continue;
+    }
+    // A shade's sample: white paper under a quarter of its colour.
+    const QColor c = Hex(e.Color);
+    const QColor tint(static_cast<int>(255 * 0.75 + c.red() * 0.25),
+                      static_cast<int>(255 * 0.75 + c.green() * 0.25),
+                      static_cast<int>(255 * 0.75 + c.blue() * 0.25));
+    EXPECT_LT(ColourDistance(At(image, {(b.Left + b.Right) / 2, (b.Top + b.Bottom) / 2}), tint), 6);
+  }
   ASSERT_FALSE(Layout.Shades.empty());
   for (const TChartShade &s : Layout.Shades) {
     SCOPED_TRACE(s.Id);
@@ -179,27 +190,36 @@ protected:
     return levels;
   }
 
-  // Crisp: every pixel across the line is paper or full black, and some are black.
+  // Crisp: every pixel across the line is full black or the paper on one side of it (white,
+  // or white under a shade), and some are black.
   static void ExpectCrisp(const std::vector<int> &levels) {
     int black = 0;
     for (const int level : levels) {
-      EXPECT_TRUE(level <= 10 || level >= 245) << "grey level " << level;
+      EXPECT_TRUE(level <= 10 || std::abs(level - levels.front()) <= 2 ||
+                  std::abs(level - levels.back()) <= 2)
+          << "grey level " << level << " between " << levels.front() << " and " << levels.back();
       black += level <= 10 ? 1 : 0;
     }
     EXPECT_GE(black, 1);
+    EXPECT_GT(levels.front(), 200);
+    EXPECT_GT(levels.back(), 200);
   }
 
   void CheckFrameAndText(const QImage &image, double ratio) const {
     const TChartPlacement placement = FitChart(Layout, QRectF(0, 0, W, H));
     auto device = [&](TPointF p) { return placement.ToWidget(p) * ratio; };
-    // The bottom edge of the plot, in a column between two ticks.
-    const double xBetween = (Layout.X.Ticks[0].Pos + Layout.X.Ticks[1].Pos) / 2;
+    // The bottom edge of the plot, in a column between the last ticks but one (clear of
+    // the curve and the labels in this case).
+    const std::size_t xn = Layout.X.Ticks.size(), yn = Layout.Y.Ticks.size();
+    ASSERT_GE(xn, 3u);
+    ASSERT_GE(yn, 3u);
+    const double xBetween = (Layout.X.Ticks[xn - 3].Pos + Layout.X.Ticks[xn - 2].Pos) / 2;
     const QPointF bottom = device({xBetween, Layout.Plot.Bottom});
     ExpectCrisp(Across(image, static_cast<int>(bottom.x()), bottom.y(), true, 4));
-    // The left edge, in a row between two ticks.
-    const double yBetween = (Layout.Y.Ticks[0].Pos + Layout.Y.Ticks[1].Pos) / 2;
-    const QPointF left = device({Layout.Plot.Left, yBetween});
-    ExpectCrisp(Across(image, static_cast<int>(left.y()), left.x(), false, 4));
+    // The right edge, in a row between the top two ticks.
+    const double yBetween = (Layout.Y.Ticks[yn - 2].Pos + Layout.Y.Ticks[yn - 1].Pos) / 2;
+    const QPointF right = device({Layout.Plot.Right, yBetween});
+    ExpectCrisp(Across(image, static_cast<int>(right.y()), right.x(), false, 4));
     // Every text still there.
     for (const TChartText &t : Layout.Texts) {
       const QPointF a = device({t.Box.Left, t.Box.Top}), b = device({t.Box.Right, t.Box.Bottom});

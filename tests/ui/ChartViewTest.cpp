@@ -122,6 +122,25 @@ INSTANTIATE_TEST_SUITE_P(Points, HoverReadOut,
                                            THoverCase{0.77, TPressureUnit::puMPa, '.'},
                                            THoverCase{1.0, TPressureUnit::puBar, ','}));
 
+// The read-out is drawn in the view too, beside the pointer's depth: pixels change there.
+TEST_F(ChartViewing, ReadOutDrawnInTheView) {
+  const QImage plain = View.grab().toImage();
+  MoveTo(PointAt(0.4));
+  ASSERT_NE(View.HoverText(), "");
+  const QImage shown = View.grab().toImage();
+  ASSERT_EQ(plain.size(), shown.size());
+  const QPointF at = PointAt(0.4);
+  int changed = 0, changedFarAway = 0;
+  for (int y = 0; y < plain.height(); ++y)
+    for (int x = 0; x < plain.width(); ++x)
+      if (plain.pixel(x, y) != shown.pixel(x, y)) {
+        ++changed;
+        changedFarAway += std::abs(x - at.x()) > 0.5 * ViewWidth ? 1 : 0;
+      }
+  EXPECT_GT(changed, 500); // a box of text, not just a line
+  EXPECT_EQ(changedFarAway, 0);
+}
+
 TEST_F(ChartViewing, NoReadOutOutsideThePlotNorWhenStale) {
   const double middleY = (Layout.Plot.Top + Layout.Plot.Bottom) / 2;
   const double middleX = (Layout.Plot.Left + Layout.Plot.Right) / 2;
