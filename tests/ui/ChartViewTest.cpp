@@ -375,4 +375,54 @@ INSTANTIATE_TEST_SUITE_P(
                           {"--units", "bar", "--die-pressure", "150"}, TPressureUnit::puBar, 150.0},
                       TCommandCase{{"--die-pressure", "80"}, TPressureUnit::puKgfCm2, 80.0}));
 
+// Depths where the layout gives up: the view says why, in the command's words, and draws
+// nothing; the next good case draws again.
+struct TProblemCase {
+  const char *PumpDepth, *MeterDepth;
+};
+
+class ChartProblem : public ChartViewing, public ::testing::WithParamInterface<TProblemCase> {};
+
+TEST_P(ChartProblem, SaysWhyAsTheCommandDoesAndDrawsNothing) {
+  const TProblemCase c = GetParam();
+  QTemporaryDir folder;
+  ASSERT_TRUE(folder.isValid());
+  QProcess command;
+  command.setWorkingDirectory(folder.path());
+  command.start(QStringLiteral(QUORVEL_REPORT_EXE), {"--pump-depth", c.PumpDepth, "--meter-depth",
+                                                     c.MeterDepth, "--plot", "c.svg", "out.txt"});
+  ASSERT_TRUE(command.waitForFinished(60000));
+  EXPECT_NE(command.exitCode(), 0);
+  const QString said = QString::fromUtf8(command.readAllStandardError());
+  const QString lead = QStringLiteral("cannot draw the chart: ");
+  ASSERT_TRUE(said.contains(lead)) << said.toStdString();
+  const QString why = said.mid(said.indexOf(lead) + lead.size()).trimmed();
+
+  TInputData in = In;
+  in.PumpDepth = TextToNumber(c.PumpDepth, '.').value();
+  in.MeterDepth = TextToNumber(c.MeterDepth, '.').value();
+  View.SetWhatIfDepth(0.5);
+  View.SetRequest(MakeRequest(in));
+  EXPECT_EQ(View.Problem(), why);
+  EXPECT_EQ(View.SvgText(), "");
+  EXPECT_TRUE(View.Description().contains(why));
+  const QImage image = View.Rendered(1);
+  QImage white(image.size(), image.format());
+  white.fill(Qt::white);
+  EXPECT_EQ(image, white);
+  QSignalSpy moved(&View, &TChartView::WhatIfDepthChanged);
+  MoveTo(PointAt(0.5));
+  Key(Qt::Key_Right);
+  EXPECT_EQ(View.HoverText(), "");
+  EXPECT_EQ(moved.count(), 0);
+
+  Use(MakeRequest(In));
+  EXPECT_EQ(View.Problem(), "");
+  EXPECT_NE(View.SvgText(), "");
+}
+
+INSTANTIATE_TEST_SUITE_P(Depths, ChartProblem,
+                         ::testing::Values(TProblemCase{"1e-310", "1e-300"},
+                                           TProblemCase{"1e308", "1e-300"}));
+
 } // namespace
