@@ -165,6 +165,22 @@ TEST_F(ChartViewing, NoReadOutOutsideThePlotNorWhenStale) {
   EXPECT_EQ(View.HoverText(), "");
 }
 
+// The chart's colours are chosen for white paper: it stays white in a dark palette, and
+// only the view's surroundings follow the palette.
+TEST_F(ChartViewing, WhitePaperInADarkPalette) {
+  for (const QColor window : {QColor(0x20, 0x20, 0x24), QColor(0xef, 0xef, 0xef)}) {
+    QPalette palette = View.palette();
+    palette.setColor(QPalette::Window, window);
+    View.setPalette(palette);
+    const QImage image = View.grab().toImage();
+    EXPECT_EQ(image.pixelColor(static_cast<int>(Left / 2), 300), window);
+    const QPointF corner = Widget(3, 3);
+    EXPECT_EQ(image.pixelColor(corner.toPoint()), QColor(Qt::white));
+    const QPointF plot = Widget(Layout.Plot.Right - 3, Layout.Plot.Top + 3);
+    EXPECT_EQ(image.pixelColor(plot.toPoint()), QColor(Qt::white));
+  }
+}
+
 // ---- The what-if depth ----
 
 TEST_F(ChartViewing, DragMovesTheWhatIfDepthAndSaysSo) {
