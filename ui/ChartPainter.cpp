@@ -32,13 +32,14 @@ TChartFont ChartFont(double size, bool bold) {
   return {font, size / pixels};
 }
 
-// The layout measures every label several times over; the metrics are kept per font.
+// The layout measures every label several times over; the metrics are kept per font. Never
+// freed: font metrics must not outlive the application's font database at exit.
 const QFontMetricsF &Metrics(const QFont &font) {
-  static std::map<std::pair<int, bool>, QFontMetricsF> cache;
+  static auto *const cache = new std::map<std::pair<int, bool>, QFontMetricsF>;
   const std::pair<int, bool> key{font.pixelSize(), font.bold()};
-  auto found = cache.find(key);
-  if (found == cache.end())
-    found = cache.emplace(key, QFontMetricsF(font)).first;
+  auto found = cache->find(key);
+  if (found == cache->end())
+    found = cache->emplace(key, QFontMetricsF(font)).first;
   return found->second;
 }
 

@@ -1,7 +1,8 @@
 // The chart of the pump zone's maximum pressure against its channel depth, drawn with
 // QPainter from the shared chart layout (the same content as the batch command's SVG).
 // The pointer shows the depth and pressure under it; a what-if depth can be dragged along
-// the curve. The view never touches the input fields: it only reports the depth.
+// the curve, or moved with Left and Right (Shift for ten steps) when the view has the focus.
+// The view never touches the input fields: it only reports the depth.
 #pragma once
 
 #include "plot/ChartLayout.h"
@@ -48,7 +49,9 @@ public:
 
   // The chart as the batch command writes it (its bytes), "" when it cannot be drawn.
   std::string SvgText() const;
-  // The chart drawn at `scale` device pixels per layout pixel, white background.
+  // The chart drawn at `scale` device pixels per layout pixel, white background, by the
+  // same code as the view: with the what-if mark, greyed when stale, without the pointer's
+  // read-out. A white image of the default size when the chart cannot be drawn.
   QImage Rendered(double scale) const;
 
 signals:
