@@ -2,6 +2,7 @@
 // by drag and by keys, the key values in words, and the batch command's SVG bytes.
 #include "ui/ChartView.h"
 #include "tests/ui/ChartTestSupport.h"
+#include "ui/ChartRequest.h"
 
 #include <QApplication>
 #include <QFile>
@@ -355,6 +356,7 @@ struct TCommandCase {
   QStringList Options;
   TPressureUnit Unit;
   std::optional<double> DiePressure; // in the unit, as the option gives it
+  bool HoldingDepths = false;        // the model finds depths that hold it
 };
 
 class CommandSvg : public ChartViewing, public ::testing::WithParamInterface<TCommandCase> {};
@@ -375,9 +377,10 @@ TEST_P(CommandSvg, SameBytesAsTheCommand) {
 
   TUnits units;
   units.Pressure = c.Unit;
-  Use(MakeRequest(In, c.Unit,
-                  c.DiePressure ? std::optional(units.FromPressure(*c.DiePressure))
-                                : std::nullopt));
+  const TChartRequest request = ChartRequestFor(
+      In, units, c.DiePressure ? std::optional(units.FromPressure(*c.DiePressure)) : std::nullopt);
+  EXPECT_EQ(request.DieWindow.has_value(), c.HoldingDepths);
+  Use(request);
   const std::string mine = View.SvgText();
   ASSERT_FALSE(mine.empty());
   EXPECT_EQ(mine, svg.toStdString());
@@ -385,11 +388,13 @@ TEST_P(CommandSvg, SameBytesAsTheCommand) {
 
 INSTANTIATE_TEST_SUITE_P(
     Requests, CommandSvg,
-    ::testing::Values(TCommandCase{{}, TPressureUnit::puKgfCm2, std::nullopt},
-                      TCommandCase{{"--units", "psi"}, TPressureUnit::puPsi, std::nullopt},
-                      TCommandCase{
-                          {"--units", "bar", "--die-pressure", "150"}, TPressureUnit::puBar, 150.0},
-                      TCommandCase{{"--die-pressure", "80"}, TPressureUnit::puKgfCm2, 80.0}));
+    ::testing::Values(
+        TCommandCase{{}, TPressureUnit::puKgfCm2, std::nullopt},
+        TCommandCase{{"--units", "psi"}, TPressureUnit::puPsi, std::nullopt},
+        // 6 bar (6.12 kgf/cm2) is below the peak of 10.21 kgf/cm2: a window of depths.
+        TCommandCase{{"--units", "bar", "--die-pressure", "6"}, TPressureUnit::puBar, 6.0, true},
+        // 80 kgf/cm2 is far above the peak: a line off the scale, no window.
+        TCommandCase{{"--die-pressure", "80"}, TPressureUnit::puKgfCm2, 80.0}));
 
 // Depths where the layout gives up: the view says why, in the command's words, and draws
 // nothing; the next good case draws again.

@@ -1,0 +1,15 @@
+// The chart request of a case as the batch command makes it for its chart: the pressure
+// unit's factor and name, and with a die pressure its line and the depths that hold it.
+// A view given this request writes the command's SVG bytes for the same inputs.
+#pragma once
+
+#include "core/InputData.h"
+#include "core/Units.h"
+#include "plot/ChartLayout.h"
+
+#include <optional>
+
+// `diePressure` in kgf/cm2; none, zero or less draws no die pressure. The depths that hold
+// it are given only when the model runs to its end for these inputs and finds both.
+TChartRequest ChartRequestFor(const TInputData &in, const TUnits &units,
+                              std::optional<double> diePressure);
