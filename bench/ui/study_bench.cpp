@@ -54,7 +54,9 @@ int main(int argc, char *argv[]) {
   CreateForms();
   Form1->ShowCentred();
   TStudyWindow *study = Form1->OpenStudyWindow(false);
-  if (!QTest::qWaitForWindowExposed(study) || !QTest::qWaitForWindowActive(Form1)) {
+  const bool exposed = QTest::qWaitForWindowExposed(study);
+  Form1->activateWindow(); // the keys go to the main window
+  if (!exposed || !QTest::qWaitForWindowActive(Form1)) {
     std::fputs("the windows did not come up\n", stderr);
     return 1;
   }
