@@ -10,6 +10,13 @@
 #include <QLineEdit>
 #include <QTableWidget>
 
+#include <ostream>
+
+// Failures show texts as texts.
+inline void PrintTo(const QString &text, std::ostream *out) {
+  *out << '"' << text.toStdString() << '"';
+}
+
 class TStudyTest : public TWindowTest {
 protected:
   void SetUp() override {
