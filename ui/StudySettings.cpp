@@ -3,7 +3,6 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QSettings>
-#include <QStandardPaths>
 
 #include <cmath>
 
@@ -34,9 +33,12 @@ QString OptionName(std::string_view option) {
 } // namespace
 
 QString StudySettingsPath() {
-  // GenericConfigLocation is $XDG_CONFIG_HOME, or ~/.config when that is unset or relative.
-  return QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) +
-         QLatin1String("/quorvel/quorvel.conf");
+  // As XDG says: $XDG_CONFIG_HOME when it is an absolute path, else ~/.config. Read from the
+  // environment directly: the start-up asks this of every start, and it is all it needs.
+  QString home = QString::fromLocal8Bit(qgetenv("XDG_CONFIG_HOME"));
+  if (!home.startsWith(QLatin1Char('/')))
+    home = QString::fromLocal8Bit(qgetenv("HOME")) + QLatin1String("/.config");
+  return home + QLatin1String("/quorvel/quorvel.conf");
 }
 
 TStudySettings LoadStudySettings() {
