@@ -2,7 +2,8 @@
 // event loop: the key goes to Edit9 as the user types it, and the clock stops when the
 // study window's chart and results table have both painted. Prints the median and the 90th
 // percentile over many keystrokes (a digit typed, then taken back, at the defaults).
-// Usage: quorvel_bench_study_window [keystrokes]   (offscreen unless QT_QPA_PLATFORM says otherwise)
+// Usage: quorvel_bench_study_window [keystrokes]   (offscreen unless QT_QPA_PLATFORM says
+// otherwise)
 #include "ui/Platform.h"
 #include "ui/QuorvelMain.h"
 #include "ui/StudyWindow.h"
