@@ -1,5 +1,7 @@
 #include "cli/CliMessages.h"
 
+#include "core/FaultMessage.h"
+
 #include <cerrno>
 #include <cstring>
 #include <string_view>
@@ -9,18 +11,6 @@ namespace {
 std::string Quoted(std::string_view text) { return "'" + std::string(text) + "'"; }
 
 std::string SystemReason(int error) { return error == 0 ? "no file name" : std::strerror(error); }
-
-// "--pump-depth is 0" for each input behind the fault's step, by the texts the user gave.
-std::string InputsBehind(const EArithmeticFault &fault, const TInputTexts &texts,
-                         const std::array<TModelStepInfo, ModelStepCount> &steps) {
-  std::string text;
-  for (double TInputData::*member : FaultInputs(steps, fault.Step, fault.Kind))
-    for (std::size_t i = 0; member != nullptr && i < InputFields.size(); ++i)
-      if (InputFields[i].Member == member)
-        text += (text.empty() ? "" : ", ") + ("--" + std::string(InputFields[i].Option)) + " is " +
-                texts[i];
-  return text;
-}
 
 // The writing stages by the section each writes.
 std::string_view SectionText(int stage) {
@@ -40,13 +30,9 @@ std::string_view SectionText(int stage) {
 
 std::string CliFaultMessage(const EArithmeticFault &fault, const TInputTexts &texts,
                             const std::array<TModelStepInfo, ModelStepCount> &steps) {
-  const TModelStepInfo &step = steps[static_cast<std::size_t>(fault.Step)];
-  std::string text = std::string(NamesOf(fault.Kind).Phrase) + " in " +
-                     std::string(InfoOf(step.Stage).Phrase) + ", step " +
-                     std::to_string(step.Number);
-  if (const std::string inputs = InputsBehind(fault, texts, steps); !inputs.empty())
-    text += " (" + inputs + ")";
-  return text;
+  return FaultMessage(fault, texts, steps, [](std::size_t field) {
+    return "--" + std::string(InputFields[field].Option);
+  });
 }
 
 std::string CliRunMessage(const TRunResult &result, const TInputTexts &texts) {

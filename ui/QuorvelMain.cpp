@@ -6,7 +6,9 @@
 #include "ui/Browser.h"
 #include "ui/CalcFinished.h"
 #include "ui/Layout.h"
+#include "ui/StudyWindow.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
 #include <QFile>
@@ -68,6 +70,17 @@ TForm1::TForm1(QWidget *parent) : QWidget(parent), Messages(this) {
   connect(DriveComboBox1, &TDriveComboBox::FaultRaised, this, report);
   connect(DirectoryListBox1, &TDirectoryListBox::FaultRaised, this, report);
 
+  // The study window's way in: an action of the whole window, so F2 works wherever the focus
+  // is, and the picture's context menu.
+  StudyAction = new QAction(QStringLiteral("Study window"), this);
+  StudyAction->setObjectName(QStringLiteral("StudyAction"));
+  StudyAction->setShortcut(QKeySequence(Qt::Key_F2));
+  StudyAction->setShortcutContext(Qt::WindowShortcut);
+  addAction(StudyAction);
+  Image1->setContextMenuPolicy(Qt::ActionsContextMenu);
+  Image1->addAction(StudyAction);
+  connect(StudyAction, &QAction::triggered, this, [this] { OpenStudyWindow(true); });
+
   connect(BitBtn1, &QPushButton::clicked, this, &TForm1::BitBtn1Click);
   connect(BitBtn2, &QPushButton::clicked, this, &TForm1::BitBtn2Click);
   qApp->installEventFilter(this);
@@ -81,11 +94,16 @@ TForm1::TForm1(QWidget *parent) : QWidget(parent), Messages(this) {
 TForm1::~TForm1() {
   // The focus moves while the controls go, when this is no longer a TForm1.
   disconnect(FocusWatch);
+  delete Study.data();
   if (Form1 == this)
     Form1 = nullptr;
 }
 
 void TForm1::FormClose(QCloseEvent *event) {
+  // The study window closes with the program, to open again at the next start.
+  if (Study && Study->isVisible())
+    Study->SaveSettings(true);
+  delete Study.data();
   setAttribute(Qt::WA_DeleteOnClose);
   event->accept();
 }
@@ -126,6 +144,32 @@ void TForm1::BitBtn1Click() {
     ShowGeneralError(error.what(), this);
   }
 }
+
+TStudyWindow *TForm1::OpenStudyWindow(bool activate) {
+  if (!Study) {
+    TFollowedFields fields;
+    const auto edits = InputEdits();
+    QLabel *const labels[] = {Label1, Label2, Label3, Label4, Label5,
+                              Label6, Label7, Label8, Label9};
+    for (std::size_t i = 0; i < fields.size(); ++i)
+      fields[i] = {edits[i], labels[i]->text()};
+    Study = new TStudyWindow(fields);
+  }
+  const QPointer<QWidget> active = QApplication::activeWindow();
+  Study->setAttribute(Qt::WA_ShowWithoutActivating, !activate);
+  Study->show();
+  // Not every platform honours showing without activating (the offscreen one does not):
+  // hand the activation back to the window that had it.
+  if (!activate && active && active != Study)
+    active->activateWindow();
+  if (activate) {
+    Study->raise();
+    Study->activateWindow();
+  }
+  return Study;
+}
+
+TStudyWindow *TForm1::StudyWindow() const { return Study; }
 
 void TForm1::ShowCentred() {
   // Centred by the window's outer size as designed; the real frame is only known once the

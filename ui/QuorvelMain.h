@@ -11,6 +11,7 @@
 
 #include <array>
 
+class QAction;
 class QCloseEvent;
 class QGroupBox;
 class QLabel;
@@ -21,6 +22,7 @@ class TDriveComboBox;
 class TFileListBox;
 class TImage;
 class TPanel;
+class TStudyWindow;
 
 class TForm1 : public QWidget {
   Q_OBJECT
@@ -48,6 +50,15 @@ public:
 
   // Shows the window centred on the screen with the focus in Edit1, its text selected.
   void ShowCentred();
+
+  // "Study window" (F2 anywhere in the window, and the picture's context menu): shows the
+  // study window, built on first use, and brings it to the front.
+  QAction *StudyAction;
+  // Shows the study window, building it on first use; `activate` false leaves the focus
+  // where it is (a window opened at start-up).
+  TStudyWindow *OpenStudyWindow(bool activate);
+  // The study window once it has been built, else null.
+  TStudyWindow *StudyWindow() const;
 
   // Test seam, handed to RunCalculation.
   TAfterWritingStage AfterWritingStage;
@@ -80,6 +91,7 @@ private:
   QList<QWidget *> TabOrder;
   QPointer<QLineEdit> LastInput;      // the input field that last had the focus
   QMetaObject::Connection FocusWatch; // keeps LastInput
+  QPointer<TStudyWindow> Study;       // top-level of its own; goes with this window
 };
 
 extern TForm1 *Form1;

@@ -4,6 +4,7 @@
 #include "ui/DisplayCheck.h"
 #include "ui/Platform.h"
 #include "ui/QuorvelMain.h"
+#include "ui/StudySettings.h"
 
 #include <QApplication>
 
@@ -19,10 +20,15 @@ constexpr const char *HelpText =
     "extruder and writes the report to the folder picked in the window.\n"
     "quorvel-report does the same from a script.\n"
     "\n"
+    "  --study    open the study window beside the main window: live results, design\n"
+    "             answers and the chart as the fields change (F2 in the window)\n"
     "  --help     show this help and exit\n"
     "  --version  show the version and exit\n"
     "\n"
-    "Qt's own options, such as -platform and -style, are taken as well.\n";
+    "Qt's own options, such as -platform and -style, are taken as well.\n"
+    "\n"
+    "The study window keeps its units, design values, place and whether it was open in\n"
+    "$XDG_CONFIG_HOME/quorvel/quorvel.conf (~/.config/quorvel/quorvel.conf by default).\n";
 
 int Print(const char *text) {
   std::fputs(text, stdout);
@@ -34,7 +40,10 @@ int Print(const char *text) {
 int main(int argc, char *argv[]) {
   IgnoreWriteSignals();
   // Answered before the application object exists, so they need no display.
+  bool study = false;
   for (int i = 1; i < argc; ++i) {
+    if (std::strcmp(argv[i], "--study") == 0)
+      study = true;
     if (std::strcmp(argv[i], "--help") == 0)
       return Print(HelpText);
     if (std::strcmp(argv[i], "--version") == 0)
@@ -49,10 +58,13 @@ int main(int argc, char *argv[]) {
   // WM_CLASS stay those of InitApplication.
   QGuiApplication::setDesktopFileName(QString::fromLatin1(QuorvelAppId));
 
-  // Qt takes its own options (-style, -platform, ...); the program itself reads nothing more.
+  // Qt takes its own options (-style, -platform, ...); the program itself reads only --study.
   QApplication application(argc, argv);
   InitApplication();
   CreateForms();
   Form1->ShowCentred();
+  // Opened beside the main window, which keeps the focus in its first field.
+  if (study || LoadStudySettings().Open)
+    Form1->OpenStudyWindow(false);
   return QApplication::exec();
 }

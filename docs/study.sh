@@ -1,0 +1,78 @@
+#!/usr/bin/env bash
+# Takes docs/study.png: the main window and the study window of build/quorvel side by side,
+# framed by a window manager on a virtual X display, with a die pressure in the study
+# window's settings so that the design answers show.
+# Usage: docs/study.sh [build-dir]   (default: build)
+set -euo pipefail
+cd "$(dirname "$0")/.."
+build=${1:-build}
+out=docs/study.png
+
+missing=()
+command -v Xvfb >/dev/null || missing+=(xvfb)
+command -v xwininfo >/dev/null || missing+=(x11-utils)
+command -v xdotool >/dev/null || missing+=(xdotool)
+[ -x /usr/bin/import ] || missing+=(imagemagick) # /usr/bin: another "import" may come first
+command -v openbox >/dev/null || missing+=(openbox)
+if [ ${#missing[@]} -gt 0 ]; then
+  if [ "$(id -u)" -ne 0 ]; then
+    echo "Missing packages: ${missing[*]} (sudo apt-get install ${missing[*]})" >&2
+    exit 1
+  fi
+  DEBIAN_FRONTEND=noninteractive apt-get update -qq
+  DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends "${missing[@]}"
+fi
+program=$(realpath "$build/quorvel")
+[ -x "$program" ] || { echo "No $program: build first (cmake --build --preset dev)" >&2; exit 1; }
+
+scratch=${TMPDIR:-/tmp}/quorvel-study-shot
+rm -rf "$scratch"
+mkdir -p "$scratch/work" "$scratch/config/quorvel"
+xvfb_pid= wm_pid= app_pid=
+cleanup() {
+  [ -n "$app_pid" ] && kill "$app_pid" 2>/dev/null || true
+  [ -n "$wm_pid" ] && kill "$wm_pid" 2>/dev/null || true
+  [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null || true
+  rm -rf "$scratch"
+}
+trap cleanup EXIT
+
+# The study window's own settings: MPa, and a die that the default screw holds.
+cat >"$scratch/config/quorvel/quorvel.conf" <<'CONF'
+[Units]
+Pressure=mpa
+Flow=l-h
+[Design]
+DiePressure=5
+CONF
+
+source scripts/xvfb.sh
+quorvel_start_xvfb "$scratch" 1720x800x24
+openbox >/dev/null 2>&1 &
+wm_pid=$!
+sleep 0.5
+
+(cd "$scratch/work" && XDG_CONFIG_HOME="$scratch/config" exec "$program" --study) &
+app_pid=$!
+
+# quorvel_window NAME: the id of the viewable top-level window with that exact name.
+quorvel_window() {
+  local info
+  for _ in $(seq 200); do
+    if info=$(xwininfo -name "$1" 2>/dev/null) && grep -q 'IsViewable' <<<"$info"; then
+      awk '/Window id:/ {print $4; exit}' <<<"$info"
+      return 0
+    fi
+    sleep 0.05
+  done
+  echo "The window \"$1\" did not come up" >&2
+  return 1
+}
+main=$(quorvel_window Quorvel)
+study=$(quorvel_window "Quorvel Study")
+xdotool windowmove "$main" 8 30
+xdotool windowmove "$study" 610 30
+sleep 0.8 # let both repaint where they now are
+/usr/bin/import -window root "$scratch/root.png"
+/usr/bin/convert "$scratch/root.png" -trim +repage "$out"
+echo "Wrote $out"

@@ -1,0 +1,276 @@
+// The study window beside the main window: how it is reached (F2 wherever the focus is, the
+// picture's context menu), that it is built only when asked for, that it leaves the main
+// window as it was whatever is done in it, and that it serves every user: names, Tab, and
+// readable text on light and dark palettes.
+#include "tests/ui/StudyTestSupport.h"
+
+#include "ui/ChartView.h"
+#include "ui/Layout.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QComboBox>
+#include <QDir>
+#include <QFile>
+#include <QGroupBox>
+#include <QImage>
+#include <QPushButton>
+#include <QTest>
+
+#include <cmath>
+#include <map>
+#include <set>
+
+namespace {
+
+using StudyReach = TStudyTest;
+
+TEST_F(StudyReach, BuiltOnlyWhenFirstOpened) {
+  EXPECT_EQ(Form1->StudyWindow(), nullptr);
+  for (QWidget *w : QApplication::topLevelWidgets())
+    EXPECT_EQ(qobject_cast<TStudyWindow *>(w), nullptr);
+}
+
+// F2 opens it from every control of the main window that can hold the focus.
+TEST_F(StudyReach, F2WhereverTheFocusIs) {
+  for (const char *name :
+       {"Edit1", "Edit5", "Edit9", "Edit10", "BitBtn1", "FileListBox1", "DriveComboBox1"}) {
+    SCOPED_TRACE(name);
+    QWidget *control = Control(name);
+    control->setFocus(Qt::MouseFocusReason);
+    Press(Qt::Key_F2);
+    ASSERT_NE(Form1->StudyWindow(), nullptr);
+    EXPECT_TRUE(Form1->StudyWindow()->isVisible());
+    EXPECT_EQ(Form1->StudyWindow()->windowTitle(), QStringLiteral("Quorvel Study"));
+    Form1->StudyWindow()->close();
+    Form1->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(Form1));
+  }
+}
+
+TEST_F(StudyReach, ContextMenuOfThePicture) {
+  QWidget *picture = Control("Image1");
+  EXPECT_EQ(picture->contextMenuPolicy(), Qt::ActionsContextMenu);
+  ASSERT_EQ(picture->actions().size(), 1);
+  QAction *action = picture->actions().front();
+  EXPECT_EQ(action->text(), QStringLiteral("Study window"));
+  action->trigger();
+  ASSERT_NE(Form1->StudyWindow(), nullptr);
+  EXPECT_TRUE(Form1->StudyWindow()->isVisible());
+}
+
+// Opened at start-up: shown, and the main window keeps the focus in Edit1.
+TEST_F(StudyReach, OpenedAtStartWithoutTakingTheFocus) {
+  TStudyWindow *study = Form1->OpenStudyWindow(false);
+  QTest::qWait(20);
+  EXPECT_TRUE(study->isVisible());
+  EXPECT_TRUE(study->testAttribute(Qt::WA_ShowWithoutActivating));
+  EXPECT_EQ(QApplication::focusWidget(), Form1->Edit1);
+  EXPECT_EQ(QApplication::activeWindow(), Form1);
+}
+
+TEST_F(StudyReach, ClosingTheMainWindowClosesBoth) {
+  QPointer<TStudyWindow> study = OpenStudy();
+  Form1->close();
+  QApplication::processEvents();
+  EXPECT_TRUE(study.isNull());
+}
+
+// Everything the main window is made of that the study window could disturb.
+struct TMainSnapshot {
+  QStringList Texts;
+  std::map<QString, QRect> Geometry;
+  QRect Frame;
+  QStringList TabRing;
+  bool operator==(const TMainSnapshot &) const = default;
+};
+
+TMainSnapshot Snapshot(TWindowTest &, TForm1 *form, const std::function<void()> &tab) {
+  TMainSnapshot s;
+  for (QLineEdit *edit : form->findChildren<QLineEdit *>())
+    s.Texts << edit->objectName() + QLatin1Char('=') + edit->text();
+  for (QWidget *w : form->findChildren<QWidget *>())
+    if (!w->objectName().isEmpty())
+      s.Geometry[w->objectName()] = w->geometry();
+  s.Frame = form->geometry();
+  form->Edit1->setFocus(Qt::TabFocusReason);
+  for (int i = 0; i < 8; ++i) {
+    s.TabRing << QApplication::focusWidget()->objectName();
+    tab();
+  }
+  return s;
+}
+
+// The main window after everything the study window does: the same texts, places, sizes and
+// Tab ring, and no file in the report's folder.
+TEST_F(StudyReach, MainWindowUntouched) {
+  auto tab = [this] { Press(Qt::Key_Tab); };
+  const TMainSnapshot before = Snapshot(*this, Form1, tab);
+  ASSERT_EQ(before.TabRing.size(), 8);
+
+  Form1->Edit3->setFocus();
+  Press(Qt::Key_F2);
+  TStudyWindow *study = Form1->StudyWindow();
+  ASSERT_NE(study, nullptr);
+  QTemporaryDir exports;
+  study->AskFileName = [&exports](const QString &, const QString &filter) {
+    return exports.path() + (filter.contains(QLatin1String("png")) ? QStringLiteral("/c.png")
+                                                                   : QStringLiteral("/c.svg"));
+  };
+  StudyEdit(study, "DiePressureEdit")->setText(QStringLiteral("50"));
+  StudyEdit(study, "MeasuredOutputEdit")->setText(QStringLiteral("20"));
+  StudyEdit(study, "MeltDensityEdit")->setText(QStringLiteral("0.8"));
+  for (int i = 0; i < 4; ++i)
+    study->findChild<QComboBox *>(QStringLiteral("PressureUnitBox"))->setCurrentIndex(i);
+  study->findChild<QComboBox *>(QStringLiteral("FlowUnitBox"))->setCurrentIndex(2);
+  auto *chart = study->findChild<TChartView *>(QStringLiteral("Chart"));
+  chart->SetWhatIfDepth(0.6);
+  emit chart->WhatIfDepthChanged(0.6);
+  for (const char *button : {"CopyButton", "ExportSvgButton", "ExportPngButton"})
+    study->findChild<QPushButton *>(QString::fromLatin1(button))->click();
+  study->findChild<QWidget *>(QStringLiteral("ResultsTable"))->setFocus();
+  QTest::keyClick(study->focusWidget(), Qt::Key_C, Qt::ControlModifier);
+  study->close();
+  Form1->activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(Form1));
+
+  EXPECT_EQ(Snapshot(*this, Form1, tab), before);
+  EXPECT_TRUE(QDir(Folder()).entryList(QDir::Files | QDir::Hidden).isEmpty());
+}
+
+TEST_F(StudyReach, ExportPngAtTwiceTheSize) {
+  TStudyWindow *study = OpenStudy();
+  QTemporaryDir exports;
+  const QString name = exports.path() + QStringLiteral("/chart.png");
+  study->AskFileName = [&name](const QString &, const QString &) { return name; };
+  study->ExportPng();
+  QFile file(name);
+  ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+  EXPECT_TRUE(file.peek(8).startsWith("\x89PNG\r\n\x1a\n"));
+  QImage image;
+  ASSERT_TRUE(image.load(name));
+  auto *chart = study->findChild<TChartView *>(QStringLiteral("Chart"));
+  EXPECT_EQ(image.size(), chart->Rendered(2.0).size());
+  EXPECT_EQ(StatusText(study), QStringLiteral("Wrote %1.").arg(name));
+}
+
+TEST_F(StudyReach, ExportSvgBytesOrWhyNot) {
+  TStudyWindow *study = OpenStudy();
+  QTemporaryDir exports;
+  const QString name = exports.path() + QStringLiteral("/chart.svg");
+  study->AskFileName = [&name](const QString &, const QString &) { return name; };
+  study->ExportSvg();
+  auto *chart = study->findChild<TChartView *>(QStringLiteral("Chart"));
+  const std::string svg = chart->SvgText();
+  QFile file(name);
+  if (svg.empty()) {
+    EXPECT_FALSE(file.exists());
+    EXPECT_TRUE(StatusText(study).startsWith(QStringLiteral("The chart cannot be drawn")));
+  } else {
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(file.readAll().toStdString(), svg);
+  }
+}
+
+// A name the system refuses: the reason in the study window, no box, the old file intact.
+TEST_F(StudyReach, ExportErrorsInTheWindow) {
+  TStudyWindow *study = OpenStudy();
+  QTemporaryDir exports;
+  const QString missing = exports.path() + QStringLiteral("/no/such/folder/chart.png");
+  study->AskFileName = [&missing](const QString &, const QString &) { return missing; };
+  study->ExportPng();
+  EXPECT_EQ(StatusText(study),
+            QStringLiteral("Cannot write %1: No such file or directory.").arg(missing));
+  const QString folder = exports.path() + QStringLiteral("/taken.png");
+  ASSERT_TRUE(QDir().mkpath(folder));
+  study->AskFileName = [&folder](const QString &, const QString &) { return folder; };
+  study->ExportPng();
+  EXPECT_TRUE(StatusText(study).startsWith(QStringLiteral("Cannot write %1: ").arg(folder)));
+  EXPECT_TRUE(QFileInfo(folder).isDir());
+  study->AskFileName = [](const QString &, const QString &) { return QString(); };
+  study->ExportPng(); // cancelled: nothing said, nothing written
+  EXPECT_TRUE(StatusText(study).startsWith(QStringLiteral("Cannot write %1: ").arg(folder)));
+}
+
+std::vector<QWidget *> Focusable(QWidget *window) {
+  std::vector<QWidget *> controls;
+  for (QWidget *w : window->findChildren<QWidget *>())
+    if ((w->focusPolicy() & Qt::TabFocus) && w->isVisibleTo(window) && w->isEnabled() &&
+        !w->focusProxy())
+      controls.push_back(w);
+  return controls;
+}
+
+TEST_F(StudyReach, EveryControlNamedAndOnTheTabRing) {
+  TStudyWindow *study = OpenStudy();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(study));
+  const std::vector<QWidget *> controls = Focusable(study);
+  ASSERT_GE(controls.size(), 12u);
+  for (QWidget *w : controls)
+    EXPECT_FALSE(w->accessibleName().isEmpty()) << w->objectName().toStdString();
+  auto *chart = study->findChild<TChartView *>(QStringLiteral("Chart"));
+  EXPECT_EQ(chart->accessibleDescription(), chart->Description());
+
+  std::set<QWidget *> reached;
+  controls.front()->setFocus(Qt::TabFocusReason);
+  for (std::size_t i = 0; i < 2 * controls.size(); ++i) {
+    reached.insert(QApplication::focusWidget());
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+  }
+  for (QWidget *w : controls)
+    EXPECT_TRUE(reached.count(w)) << w->objectName().toStdString() << " not reached with Tab";
+  EXPECT_EQ(QApplication::focusWidget()->window(), study); // Tab stays inside the window
+}
+
+double Luminance(const QColor &c) {
+  auto linear = [](int v) {
+    const double s = v / 255.0;
+    return s <= 0.04045 ? s / 12.92 : std::pow((s + 0.055) / 1.055, 2.4);
+  };
+  return 0.2126 * linear(c.red()) + 0.7152 * linear(c.green()) + 0.0722 * linear(c.blue());
+}
+
+double Contrast(const QColor &a, const QColor &b) {
+  const double x = Luminance(a), y = Luminance(b);
+  return (std::max(x, y) + 0.05) / (std::min(x, y) + 0.05);
+}
+
+QPalette DarkPalette() {
+  QPalette p(QColor(53, 53, 53));
+  p.setColor(QPalette::Window, QColor(53, 53, 53));
+  p.setColor(QPalette::WindowText, QColor(230, 230, 230));
+  p.setColor(QPalette::Base, QColor(35, 35, 35));
+  p.setColor(QPalette::Text, QColor(230, 230, 230));
+  p.setColor(QPalette::ButtonText, QColor(230, 230, 230));
+  return p;
+}
+
+// Every text of the study window at 4.5:1 or better against what it is drawn on, on the
+// light palette and on a dark one that arrives while the window is open.
+TEST_F(StudyReach, TextsReadableOnLightAndDarkPalettes) {
+  TStudyWindow *study = OpenStudy();
+  StudyEdit(study, "DiePressureEdit")->setText(QStringLiteral("x")); // the status line shows
+  const QPalette light = QApplication::palette();
+  for (const QPalette &palette : {light, DarkPalette()}) {
+    QApplication::setPalette(palette);
+    QApplication::processEvents();
+    for (QLabel *label : study->findChildren<QLabel *>())
+      EXPECT_GE(Contrast(label->palette().color(label->foregroundRole()),
+                         label->parentWidget()->palette().color(QPalette::Window)),
+                4.5)
+          << label->objectName().toStdString() << " " << label->text().toStdString();
+    for (QGroupBox *box : study->findChildren<QGroupBox *>())
+      EXPECT_GE(Contrast(box->palette().color(QPalette::WindowText),
+                         box->palette().color(QPalette::Window)),
+                4.5);
+    for (QWidget *w : study->findChildren<QWidget *>())
+      if (qobject_cast<QLineEdit *>(w) || w->inherits("QTableWidget")) {
+        EXPECT_GE(Contrast(w->palette().color(QPalette::Text), w->palette().color(QPalette::Base)),
+                  4.5)
+            << w->objectName().toStdString();
+      }
+  }
+  QApplication::setPalette(light);
+}
+
+} // namespace

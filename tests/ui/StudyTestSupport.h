@@ -1,0 +1,67 @@
+// What the study window tests share: the main window's fixture with the settings file in a
+// private XDG_CONFIG_HOME, and ways to read the study window's controls.
+#pragma once
+
+#include "tests/ui/UiTestSupport.h"
+#include "ui/StudyWindow.h"
+
+#include <QByteArray>
+#include <QLabel>
+#include <QLineEdit>
+#include <QTableWidget>
+
+#include <ostream>
+
+// Failures show texts as texts.
+inline void PrintTo(const QString &text, std::ostream *out) {
+  *out << '"' << text.toStdString() << '"';
+}
+
+class TStudyTest : public TWindowTest {
+protected:
+  void SetUp() override {
+    ASSERT_TRUE(Config.isValid());
+    SavedConfigHome = qgetenv("XDG_CONFIG_HOME");
+    qputenv("XDG_CONFIG_HOME", Config.path().toLocal8Bit());
+    BeforeSetUp();
+    TWindowTest::SetUp();
+  }
+  void TearDown() override {
+    TWindowTest::TearDown();
+    qputenv("XDG_CONFIG_HOME", SavedConfigHome);
+  }
+  // Runs before the main window is made: a test that prepares the settings file.
+  virtual void BeforeSetUp() {}
+
+  QString SettingsFile() const { return Config.path() + QStringLiteral("/quorvel/quorvel.conf"); }
+
+  TStudyWindow *OpenStudy() {
+    TStudyWindow *study = Form1->OpenStudyWindow(true);
+    EXPECT_TRUE(study && study->isVisible());
+    return study;
+  }
+  QLineEdit *InputEdit(std::size_t field) const {
+    QLineEdit *const edits[] = {Form1->Edit1, Form1->Edit2, Form1->Edit3,
+                                Form1->Edit4, Form1->Edit5, Form1->Edit6,
+                                Form1->Edit7, Form1->Edit8, Form1->Edit9};
+    return edits[field];
+  }
+  static QString Cell(TStudyWindow *study, const char *table, int row, int column) {
+    auto *t = study->findChild<QTableWidget *>(QString::fromLatin1(table));
+    if (!t || !t->item(row, column)) {
+      ADD_FAILURE() << "no cell " << row << ", " << column << " in " << table;
+      return {};
+    }
+    return t->item(row, column)->text();
+  }
+  static QLineEdit *StudyEdit(TStudyWindow *study, const char *name) {
+    return study->findChild<QLineEdit *>(QString::fromLatin1(name));
+  }
+  static QString StudyLabel(TStudyWindow *study, const char *name) {
+    return study->findChild<QLabel *>(QString::fromLatin1(name))->text();
+  }
+  static QString StatusText(TStudyWindow *study) { return StudyLabel(study, "StatusLine"); }
+
+  QTemporaryDir Config;
+  QByteArray SavedConfigHome;
+};

@@ -1,0 +1,292 @@
+// The study window against the model: live values for a table of inputs, the states where
+// the fields give no case or the model stops, unit changes, copy and export, and the main
+// window left exactly as it was. Settings go to a private XDG_CONFIG_HOME per test.
+#include "tests/ui/StudyTestSupport.h"
+
+#include "ui/ChartView.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QClipboard>
+#include <QComboBox>
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTableWidget>
+#include <QTest>
+
+#include <cmath>
+
+namespace {
+
+// A number as the window writes it, formatted here by Qt rather than by the window's code:
+// five significant digits, %g style, "-" for none.
+QString Expected(double value) {
+  return std::isfinite(value) ? QString::number(value, 'g', 5) : QStringLiteral("-");
+}
+
+TCalcResults ModelFor(const TInputTexts &texts) {
+  TInputData in;
+  EXPECT_TRUE(ReadInputs(texts, in, '.').InputOk);
+  const TModelRun run = RunModel(in, {});
+  EXPECT_FALSE(run.Fault.has_value());
+  return run.Res;
+}
+
+struct TLiveCase {
+  std::size_t Field; // index into the nine fields
+  const char *Text;
+};
+
+using StudyLive = TStudyTest;
+
+// Each case typed into its field (key by key, as the user does); the ten results follow.
+TEST_F(StudyLive, ResultsFollowTheFieldsAsTyped) {
+  const TLiveCase cases[] = {{8, "0.5"}, {4, "120"}, {0, "6.5"}, {2, "7"}, {7, "4"}, {1, "0.25"}};
+  TStudyWindow *study = OpenStudy();
+  TInputTexts texts = DefaultInputTexts('.');
+  for (const TLiveCase &c : cases) {
+    SCOPED_TRACE(c.Text);
+    QLineEdit *edit = InputEdit(c.Field);
+    edit->setFocus();
+    edit->selectAll();
+    QTest::keyClicks(edit, QString::fromLatin1(c.Text));
+    texts[c.Field] = c.Text;
+    const TCalcResults res = ModelFor(texts);
+    for (std::size_t i = 0; i < ResultFields.size(); ++i) {
+      SCOPED_TRACE(std::string(ResultFields[i].Caption));
+      EXPECT_EQ(Cell(study, "ResultsTable", int(i), 0), QString::fromUtf8(ResultFields[i].Caption));
+      EXPECT_EQ(Cell(study, "ResultsTable", int(i), 1), Expected(res.*ResultFields[i].Member));
+    }
+    EXPECT_TRUE(StatusText(study).isEmpty());
+    EXPECT_FALSE(study->findChild<TChartView *>(QStringLiteral("Chart"))->IsStale());
+  }
+}
+
+// With a die pressure: the fill is Pd / Pmax, the flights z Pd / Pmax, the ratio hp / H,
+// each worked out here from the model's Pmax; the verdict says whether it holds.
+TEST_F(StudyLive, DesignAnswersForADiePressure) {
+  TStudyWindow *study = OpenStudy();
+  const TCalcResults res = ModelFor(DefaultInputTexts('.'));
+  for (const double pd : {0.25 * res.MaxPressure, 0.8 * res.MaxPressure}) {
+    SCOPED_TRACE(pd);
+    StudyEdit(study, "DiePressureEdit")->setText(QString::number(pd, 'g', 17));
+    EXPECT_EQ(Cell(study, "AnswersTable", 0, 1), Expected(100 * pd / res.MaxPressure));
+    EXPECT_EQ(Cell(study, "AnswersTable", 2, 1), Expected(10.0 * pd / res.MaxPressure));
+    EXPECT_EQ(Cell(study, "AnswersTable", 3, 1), Expected(0.39 / 0.3));
+    EXPECT_TRUE(StudyLabel(study, "VerdictLabel").startsWith(QStringLiteral("Holds:")));
+  }
+  // Beyond the peak: the vent floods, and no depth window, with the reason in words.
+  StudyEdit(study, "DiePressureEdit")->setText(QString::number(2 * res.PeakMaxPressure, 'g', 17));
+  EXPECT_TRUE(StudyLabel(study, "VerdictLabel").startsWith(QStringLiteral("Floods:")));
+  EXPECT_EQ(Cell(study, "AnswersTable", 1, 1),
+            QStringLiteral("none: the die needs more than the peak pressure"));
+  // Without one: the answers that need it say so.
+  StudyEdit(study, "DiePressureEdit")->clear();
+  EXPECT_EQ(Cell(study, "AnswersTable", 0, 1), QStringLiteral("not given"));
+  EXPECT_EQ(Cell(study, "AnswersTable", 3, 1), Expected(0.39 / 0.3));
+}
+
+// A text that is not a number: the field named by its caption in the window, the last chart
+// greyed, no box (the fixture's watch fails the test on any); a number again clears it.
+TEST_F(StudyLive, NotANumberNamesTheFieldByItsCaption) {
+  TStudyWindow *study = OpenStudy();
+  auto *chart = study->findChild<TChartView *>(QStringLiteral("Chart"));
+  const char *const captions[] = {"Barrel Diameter (cm)",
+                                  "Channel Depth of Meter. Zone (cm)",
+                                  "Screw Pitch (cm)",
+                                  "Flight Width para. to Screw Axis (cm)",
+                                  "R.P.M. (rpm)",
+                                  nullptr,
+                                  nullptr,
+                                  "L/D of Pump Zone (-)",
+                                  "Channel Depth of Pump Zone (cm)"};
+  for (std::size_t field = 0; field < 9; ++field) {
+    if (!captions[field])
+      continue; // the two fixed fields cannot be typed into
+    SCOPED_TRACE(captions[field]);
+    QLineEdit *edit = InputEdit(field);
+    const QString before = edit->text();
+    edit->setText(QStringLiteral("1,5x"));
+    EXPECT_EQ(StatusText(study), QStringLiteral("\"%1\" is not a number: \"1,5x\"")
+                                     .arg(QString::fromLatin1(captions[field])));
+    EXPECT_TRUE(chart->IsStale());
+    EXPECT_EQ(Cell(study, "ResultsTable", 4, 1), QStringLiteral("-"));
+    edit->setText(before);
+    EXPECT_TRUE(StatusText(study).isEmpty());
+    EXPECT_FALSE(chart->IsStale());
+  }
+}
+
+struct TFaultCase {
+  std::size_t Field;
+  const char *Text;
+  const char *Words; // the fault, the zone and the inputs behind it
+  int StoredResults; // the first results that the model stored before it stopped
+};
+
+// A fault: in the batch command's words with the captions in place of the options, and the
+// results the model stored before it stopped.
+TEST_F(StudyLive, ModelFaultInTheBatchCommandsWords) {
+  const TFaultCase cases[] = {
+      {8, "0",
+       "division by zero in the pump zone, step 4 (\"Channel Depth of Pump Zone (cm)\" is 0)", 4},
+      {0, "0",
+       "division by zero in the screw geometry, step 2 (\"Barrel Diameter (cm)\" is 0, "
+       "\"Screw Pitch (cm)\" is 9.0)",
+       1},
+  };
+  TStudyWindow *study = OpenStudy();
+  for (const TFaultCase &c : cases) {
+    SCOPED_TRACE(c.Words);
+    InputEdit(c.Field)->setText(QString::fromLatin1(c.Text));
+    EXPECT_EQ(StatusText(study), QStringLiteral("The model stopped: %1. Shown is what it stored.")
+                                     .arg(QString::fromLatin1(c.Words)));
+    TInputTexts texts = DefaultInputTexts('.');
+    texts[c.Field] = c.Text;
+    TInputData in;
+    ReadInputs(texts, in, '.');
+    const TCalcResults stored = RunModel(in, {}).Res;
+    for (int i = 0; i < ResultCount; ++i) {
+      SCOPED_TRACE(i);
+      const QString cell = Cell(study, "ResultsTable", i, 1);
+      if (i < c.StoredResults)
+        EXPECT_EQ(cell, Expected(stored.*ResultFields[std::size_t(i)].Member));
+      else
+        EXPECT_EQ(cell, QStringLiteral("-"));
+    }
+    EXPECT_EQ(Cell(study, "AnswersTable", 3, 1), QStringLiteral("none: the model did not finish"));
+    InputEdit(c.Field)->setText(QString::fromUtf8(InputFields[c.Field].DefaultText));
+  }
+}
+
+struct TUnitCase {
+  int PressureIndex, FlowIndex;
+  const char *Density;
+  double PressureFactor, FlowFactor; // written down here: 1 kgf/cm2 = 0.0980665 MPa ...
+  const char *PressureName, *FlowName;
+};
+
+TEST_F(StudyLive, UnitChangesConvertTheShownValues) {
+  const TUnitCase cases[] = {
+      {1, 1, "", 0.0980665, 3.6, "MPa", "l/h"},
+      {2, 0, "", 0.980665, 1, "bar", "cm3/s"},
+      {3, 2, "0.8", 14.223343307, 3.6 * 0.8, "psi", "kg/h"}, // 1 psi = 0.0703069578 kgf/cm2
+      {0, 0, "", 1, 1, "kgf/cm2", "cm3/s"},
+  };
+  TStudyWindow *study = OpenStudy();
+  const TCalcResults res = ModelFor(DefaultInputTexts('.'));
+  for (const TUnitCase &c : cases) {
+    SCOPED_TRACE(c.PressureName);
+    StudyEdit(study, "MeltDensityEdit")->setText(QString::fromLatin1(c.Density));
+    study->findChild<QComboBox *>(QStringLiteral("PressureUnitBox"))
+        ->setCurrentIndex(c.PressureIndex);
+    study->findChild<QComboBox *>(QStringLiteral("FlowUnitBox"))->setCurrentIndex(c.FlowIndex);
+    EXPECT_EQ(Cell(study, "ResultsTable", 4, 1), Expected(res.MaxPressure * c.PressureFactor));
+    EXPECT_EQ(Cell(study, "ResultsTable", 4, 2), QString::fromLatin1(c.PressureName));
+    EXPECT_EQ(Cell(study, "ResultsTable", 8, 1), Expected(res.PeakMaxPressure * c.PressureFactor));
+    EXPECT_EQ(Cell(study, "ResultsTable", 2, 1), Expected(res.DragFlow * c.FlowFactor));
+    EXPECT_EQ(Cell(study, "ResultsTable", 2, 2), QString::fromLatin1(c.FlowName));
+    // Ratios keep their value in every unit.
+    EXPECT_EQ(Cell(study, "ResultsTable", 6, 1), Expected(res.DimensionlessPressure));
+  }
+  // kg/h without a density: no flow value, and the window says what is missing.
+  StudyEdit(study, "MeltDensityEdit")->clear();
+  study->findChild<QComboBox *>(QStringLiteral("FlowUnitBox"))->setCurrentIndex(2);
+  EXPECT_EQ(Cell(study, "ResultsTable", 2, 1), QStringLiteral("-"));
+  EXPECT_EQ(StatusText(study), QStringLiteral("Give the melt density to show flows in kg/h."));
+}
+
+// The die pressure stays the same pressure when its unit changes: its field is rewritten.
+TEST_F(StudyLive, DiePressureFieldFollowsItsUnit) {
+  TStudyWindow *study = OpenStudy();
+  StudyEdit(study, "DiePressureEdit")->setText(QStringLiteral("100"));
+  const QString fill = Cell(study, "AnswersTable", 0, 1);
+  study->findChild<QComboBox *>(QStringLiteral("PressureUnitBox"))->setCurrentIndex(1); // MPa
+  EXPECT_EQ(StudyEdit(study, "DiePressureEdit")->text(), QStringLiteral("9.80665"));
+  EXPECT_EQ(Cell(study, "AnswersTable", 0, 1), fill);
+  study->findChild<QComboBox *>(QStringLiteral("PressureUnitBox"))->setCurrentIndex(0);
+  EXPECT_EQ(StudyEdit(study, "DiePressureEdit")->text(), QStringLiteral("100"));
+}
+
+// The what-if depth from the chart: its pressure in the study window, the field untouched.
+TEST_F(StudyLive, WhatIfDepthShowsItsPressureOnly) {
+  TStudyWindow *study = OpenStudy();
+  auto *chart = study->findChild<TChartView *>(QStringLiteral("Chart"));
+  chart->SetWhatIfDepth(0.5);
+  emit chart->WhatIfDepthChanged(0.5);
+  TInputTexts texts = DefaultInputTexts('.');
+  texts[8] = "0.5";
+  const QString expected =
+      QStringLiteral("At the what-if depth of 0.5 cm the maximum pressure is %1 kgf/cm2.")
+          .arg(Expected(ModelFor(texts).MaxPressure));
+  EXPECT_EQ(StudyLabel(study, "WhatIfLabel"), expected);
+  EXPECT_EQ(Form1->Edit9->text(), QStringLiteral("0.39"));
+  EXPECT_EQ(Cell(study, "ResultsTable", 4, 1),
+            Expected(ModelFor(DefaultInputTexts('.')).MaxPressure));
+  EXPECT_TRUE(
+      study->CopyText().contains(QStringLiteral("Maximum pressure at the what-if depth\t")));
+}
+
+// Copy: caption TAB value TAB unit per line; Ctrl+C from a table copies it all, but not from
+// a text field with a selection.
+TEST_F(StudyLive, CopyPutsOneLinePerQuantity) {
+  TStudyWindow *study = OpenStudy();
+  const TCalcResults res = ModelFor(DefaultInputTexts('.'));
+  QGuiApplication::clipboard()->setText(QStringLiteral("before"));
+  auto *table = study->findChild<QTableWidget *>(QStringLiteral("ResultsTable"));
+  table->setFocus();
+  QTest::keyClick(table, Qt::Key_C, Qt::ControlModifier);
+  const QStringList lines = QGuiApplication::clipboard()->text().split(QLatin1Char('\n'));
+  ASSERT_GT(lines.size(), ResultCount);
+  for (const QString &line : lines.mid(0, lines.size() - 1))
+    EXPECT_EQ(line.count(QLatin1Char('\t')), 2) << line.toStdString();
+  EXPECT_EQ(lines[4],
+            QStringLiteral("Maximum Pressure\t%1\tkgf/cm2").arg(Expected(res.MaxPressure)));
+  EXPECT_EQ(lines[0], QStringLiteral("Screw Speed (1/s)\t1\t1/s")); // 60 rpm
+  EXPECT_TRUE(lines.last().isEmpty());                              // every line ends in a newline
+
+  QLineEdit *die = StudyEdit(study, "DiePressureEdit");
+  die->setText(QStringLiteral("42"));
+  die->setFocus();
+  die->selectAll();
+  QTest::keyClick(die, Qt::Key_C, Qt::ControlModifier);
+  EXPECT_EQ(QGuiApplication::clipboard()->text(), QStringLiteral("42"));
+}
+
+// The sensitivities of Pmax, largest first, each checked against a central difference of
+// ln Pmax in ln x worked out here; the bar's share is the size against the largest.
+TEST_F(StudyLive, SensitivitiesLargestFirstWithBars) {
+  TStudyWindow *study = OpenStudy();
+  auto *table = study->findChild<QTableWidget *>(QStringLiteral("SensitivityTable"));
+  ASSERT_GT(table->rowCount(), 3);
+  const TInputData base = DefaultInputData();
+  for (int row = 0; row < table->rowCount(); ++row) {
+    const QString caption = table->item(row, 0)->text();
+    SCOPED_TRACE(caption.toStdString());
+    std::size_t field = 0;
+    while (field < InputFields.size() && QString::fromUtf8(InputFields[field].Caption) != caption)
+      ++field;
+    ASSERT_LT(field, InputFields.size());
+    const double shown = table->item(row, 1)->text().toDouble();
+    auto pmaxAt = [&](double factor) {
+      TInputData in = base;
+      in.*InputFields[field].Member *= factor;
+      return RunModel(in, {}).Res.MaxPressure;
+    };
+    const double h = 1e-5;
+    const double slope =
+        (std::log(pmaxAt(1 + h)) - std::log(pmaxAt(1 - h))) / (std::log(1 + h) - std::log(1 - h));
+    EXPECT_NEAR(shown, slope, 1e-4 * std::max(1.0, std::fabs(slope)));
+    EXPECT_NEAR(table->item(row, 2)->data(Qt::UserRole).toDouble(),
+                std::fabs(shown) / std::fabs(table->item(0, 1)->text().toDouble()), 1e-4);
+    EXPECT_FALSE(table->item(row, 2)->data(Qt::AccessibleTextRole).toString().isEmpty());
+    if (row > 0) {
+      EXPECT_LE(std::fabs(shown), std::fabs(table->item(row - 1, 1)->text().toDouble()))
+          << "not sorted by magnitude";
+    }
+  }
+}
+
+} // namespace

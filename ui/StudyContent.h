@@ -1,0 +1,63 @@
+// What the study window shows for one case, worked out without widgets: the ten results in
+// the chosen units, the design answers with their reasons, the verdict on the vent, the
+// sensitivities of the maximum pressure largest first, and the line that says why there is
+// no case. Every number is written with the decimal separator passed in.
+#pragma once
+
+#include "core/Design.h"
+#include "core/Model.h"
+#include "core/Units.h"
+
+#include <array>
+#include <string>
+#include <vector>
+
+// One line of the window's read-out, as it goes to the clipboard: caption, value, unit.
+struct TQuantity {
+  std::string Caption, Value, Unit;
+};
+
+// A number to five significant digits with `separator`; "-" for no value.
+std::string StudyNumber(double value, char separator);
+// Why an answer is empty, in words.
+std::string GapWords(TAnswerGap gap);
+
+struct TStudyCase {
+  TInputTexts Texts; // the nine fields, as typed
+  char Separator = '.';
+  std::array<std::string, InputCount> Captions; // the fields' captions, in the same order
+  TUnits Units;
+  bool HasDensity = false;  // a melt density is given: kg/h can be shown
+  TDesignQuestion Question; // kgf/cm2 and cm3/s; 0 where not given
+};
+
+struct TSensitivityRow {
+  std::size_t Field = 0; // index into InputFields
+  double Value = 0;      // d ln Pmax / d ln x
+  double Share = 0;      // |Value| against the largest, 0 to 1
+};
+
+struct TStudyView {
+  bool HasCase = false; // the nine texts converted
+  int RejectedField = -1;
+  TInputData In;
+  TModelRun Run;
+  bool Finished = false;
+  TDesignAnswers Design;
+  std::string Status; // why there is no case, or where the model stopped; "" when it finished
+  std::vector<TQuantity> Results; // the ten, "-" where the model stored nothing
+  std::string Verdict;
+  std::vector<TQuantity> Answers;
+  std::vector<TSensitivityRow> Sensitivity; // largest magnitude first
+};
+
+TStudyView StudyViewFor(const TStudyCase &c);
+
+// The ten results in `units`; flows "-" in kg/h without a density.
+std::vector<TQuantity> ResultQuantities(const TCalcResults &res, const TUnits &units,
+                                        bool hasDensity, char separator);
+// The unit a result is shown in.
+std::string ResultUnit(const TResultField &field, const TUnits &units);
+
+// One line per quantity: caption TAB value TAB unit, each line ending in "\n".
+std::string CopyText(const std::vector<TQuantity> &quantities);

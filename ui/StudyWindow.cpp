@@ -1,0 +1,508 @@
+#include "ui/StudyWindow.h"
+
+#include "report/WholeFile.h"
+#include "ui/ChartView.h"
+#include "ui/Platform.h"
+
+#include <QApplication>
+#include <QBuffer>
+#include <QClipboard>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QFileDialog>
+#include <QFormLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPainter>
+#include <QPushButton>
+#include <QStyledItemDelegate>
+#include <QTableWidget>
+#include <QVBoxLayout>
+
+#include <algorithm>
+#include <cerrno>
+#include <charconv>
+#include <cmath>
+#include <cstring>
+
+namespace {
+
+QString Q(const std::string &text) { return QString::fromStdString(text); }
+QString Q(std::string_view text) { return QString::fromUtf8(text.data(), qsizetype(text.size())); }
+
+// A design value for its field: enough digits that a change of unit and back keeps it.
+QString FieldNumber(double value, char separator) {
+  char buf[40];
+  const auto end = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::general, 10).ptr;
+  QString text = QString::fromLatin1(buf, end - buf);
+  return text.replace(QLatin1Char('.'), QLatin1Char(separator));
+}
+
+QTableWidget *NewTable(QWidget *parent, const char *name, const QString &accessibleName,
+                       const QStringList &headers) {
+  auto *table = new QTableWidget(0, int(headers.size()), parent);
+  table->setObjectName(QLatin1String(name));
+  table->setAccessibleName(accessibleName);
+  table->setHorizontalHeaderLabels(headers);
+  table->verticalHeader()->hide();
+  table->setEditTriggers(QAbstractItemView::NoEditTriggers);
+  table->setSelectionBehavior(QAbstractItemView::SelectRows);
+  // Tab leaves the table for the next control instead of walking its cells.
+  table->setTabKeyNavigation(false);
+  table->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
+  table->horizontalHeader()->setSectionResizeMode(0, QHeaderView::Stretch);
+  table->verticalHeader()->setDefaultSectionSize(table->fontMetrics().height() + 6);
+  return table;
+}
+
+void FillTable(QTableWidget *table, const std::vector<TQuantity> &lines) {
+  table->setRowCount(int(lines.size()));
+  for (int row = 0; row < int(lines.size()); ++row) {
+    const TQuantity &q = lines[std::size_t(row)];
+    const QString texts[] = {Q(q.Caption), Q(q.Value), Q(q.Unit)};
+    for (int column = 0; column < 3; ++column) {
+      auto *item = new QTableWidgetItem(texts[column]);
+      if (column == 1)
+        item->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
+      table->setItem(row, column, item);
+    }
+  }
+}
+
+// The size of a sensitivity against the largest, as a bar in the highlight colour of the
+// palette; the item's accessible text says the same in words.
+class TBarDelegate : public QStyledItemDelegate {
+public:
+  using QStyledItemDelegate::QStyledItemDelegate;
+  void paint(QPainter *painter, const QStyleOptionViewItem &option,
+             const QModelIndex &index) const override {
+    QStyledItemDelegate::paint(painter, option, index);
+    const double share = index.data(Qt::UserRole).toDouble();
+    QRectF bar = QRectF(option.rect).adjusted(2, 4, -2, -4);
+    bar.setWidth(bar.width() * std::clamp(share, 0.0, 1.0));
+    painter->fillRect(bar, option.palette.color(QPalette::Highlight));
+  }
+};
+
+} // namespace
+
+TStudyWindow::TStudyWindow(const TFollowedFields &fields, QWidget *parent)
+    : QWidget(parent, Qt::Window), Fields(fields) {
+  setObjectName(QStringLiteral("StudyWindow"));
+  setWindowTitle(QStringLiteral("Quorvel Study"));
+  setAccessibleName(windowTitle());
+  AskFileName = [this](const QString &caption, const QString &filter) {
+    return QFileDialog::getSaveFileName(this, caption, QString(), filter);
+  };
+  BuildControls();
+  RestoreSettings(LoadStudySettings());
+  for (const TFollowedField &field : Fields)
+    connect(field.Edit, &QLineEdit::textChanged, this, &TStudyWindow::Refresh);
+  connect(Chart, &TChartView::WhatIfDepthChanged, this, &TStudyWindow::WhatIfChanged);
+  qApp->installEventFilter(this);
+  Refresh();
+}
+
+TStudyWindow::~TStudyWindow() = default;
+
+void TStudyWindow::BuildControls() {
+  auto *columns = new QHBoxLayout(this);
+  auto *left = new QVBoxLayout;
+  auto *right = new QVBoxLayout;
+  columns->addLayout(left, 1);
+  columns->addLayout(right, 1);
+
+  left->addWidget(BuildUnitsBox());
+  left->addWidget(BuildDesignBox());
+  StatusLine = new QLabel(this);
+  StatusLine->setObjectName(QStringLiteral("StatusLine"));
+  StatusLine->setAccessibleName(QStringLiteral("Status"));
+  StatusLine->setWordWrap(true);
+  StatusLine->setTextInteractionFlags(Qt::TextSelectableByMouse);
+  left->addWidget(StatusLine);
+  ResultsTable =
+      NewTable(this, "ResultsTable", QStringLiteral("Results"),
+               {QStringLiteral("Result"), QStringLiteral("Value"), QStringLiteral("Unit")});
+  // All ten results without scrolling.
+  ResultsTable->setMinimumHeight(ResultsTable->horizontalHeader()->sizeHint().height() +
+                                 ResultCount *
+                                     ResultsTable->verticalHeader()->defaultSectionSize() +
+                                 2 * ResultsTable->frameWidth());
+  left->addWidget(ResultsTable, 3);
+  VerdictLabel = new QLabel(this);
+  VerdictLabel->setObjectName(QStringLiteral("VerdictLabel"));
+  VerdictLabel->setAccessibleName(QStringLiteral("Verdict"));
+  VerdictLabel->setWordWrap(true);
+  left->addWidget(VerdictLabel);
+  AnswersTable =
+      NewTable(this, "AnswersTable", QStringLiteral("Design answers"),
+               {QStringLiteral("Answer"), QStringLiteral("Value"), QStringLiteral("Unit")});
+  left->addWidget(AnswersTable, 2);
+  left->addWidget(BuildButtons());
+
+  Chart = new TChartView(this);
+  Chart->setObjectName(QStringLiteral("Chart"));
+  Chart->setAccessibleName(QStringLiteral("Chart of the maximum pressure against the pump depth"));
+  Chart->setFocusPolicy(Qt::StrongFocus); // its description is read when it has the focus
+  right->addWidget(Chart, 3);
+  WhatIfLabel = new QLabel(this);
+  WhatIfLabel->setObjectName(QStringLiteral("WhatIfLabel"));
+  WhatIfLabel->setAccessibleName(QStringLiteral("What-if depth"));
+  WhatIfLabel->setWordWrap(true);
+  right->addWidget(WhatIfLabel);
+  SensitivityTable = NewTable(
+      this, "SensitivityTable", QStringLiteral("Sensitivities of the maximum pressure"),
+      {QStringLiteral("Input"), QStringLiteral("d ln Pmax / d ln x"), QStringLiteral("Size")});
+  SensitivityTable->setItemDelegateForColumn(2, new TBarDelegate(SensitivityTable));
+  SensitivityTable->horizontalHeader()->setSectionResizeMode(2, QHeaderView::Fixed);
+  SensitivityTable->setColumnWidth(2, 120);
+  right->addWidget(SensitivityTable, 2);
+  resize(1040, 720);
+}
+
+QWidget *TStudyWindow::BuildUnitsBox() {
+  auto *box = new QGroupBox(QStringLiteral("Units"), this);
+  auto *form = new QFormLayout(box);
+  PressureUnitBox = new QComboBox(box);
+  PressureUnitBox->setObjectName(QStringLiteral("PressureUnitBox"));
+  for (const TUnitInfo &unit : PressureUnits)
+    PressureUnitBox->addItem(Q(unit.Name));
+  FlowUnitBox = new QComboBox(box);
+  FlowUnitBox->setObjectName(QStringLiteral("FlowUnitBox"));
+  for (const TUnitInfo &unit : FlowUnits)
+    FlowUnitBox->addItem(Q(unit.Name));
+  MeltDensityEdit = new QLineEdit(box);
+  MeltDensityEdit->setObjectName(QStringLiteral("MeltDensityEdit"));
+  const std::pair<QString, QWidget *> rows[] = {
+      {QStringLiteral("Pressure unit"), PressureUnitBox},
+      {QStringLiteral("Flow unit"), FlowUnitBox},
+      {QStringLiteral("Melt density (g/cm3)"), MeltDensityEdit}};
+  for (const auto &[caption, control] : rows) {
+    auto *label = new QLabel(caption, box);
+    label->setBuddy(control);
+    control->setAccessibleName(caption);
+    form->addRow(label, control);
+  }
+  connect(PressureUnitBox, &QComboBox::currentIndexChanged, this, &TStudyWindow::UnitsChanged);
+  connect(FlowUnitBox, &QComboBox::currentIndexChanged, this, &TStudyWindow::UnitsChanged);
+  connect(MeltDensityEdit, &QLineEdit::textChanged, this, &TStudyWindow::Refresh);
+  return box;
+}
+
+QWidget *TStudyWindow::BuildDesignBox() {
+  auto *box = new QGroupBox(QStringLiteral("The die and the line"), this);
+  auto *form = new QFormLayout(box);
+  DiePressureEdit = new QLineEdit(box);
+  DiePressureEdit->setObjectName(QStringLiteral("DiePressureEdit"));
+  DiePressureEdit->setPlaceholderText(QStringLiteral("above the vent's pressure"));
+  MeasuredOutputEdit = new QLineEdit(box);
+  MeasuredOutputEdit->setObjectName(QStringLiteral("MeasuredOutputEdit"));
+  DiePressureLabel = new QLabel(box);
+  DiePressureLabel->setBuddy(DiePressureEdit);
+  MeasuredOutputLabel = new QLabel(box);
+  MeasuredOutputLabel->setBuddy(MeasuredOutputEdit);
+  form->addRow(DiePressureLabel, DiePressureEdit);
+  form->addRow(MeasuredOutputLabel, MeasuredOutputEdit);
+  connect(DiePressureEdit, &QLineEdit::textChanged, this, &TStudyWindow::Refresh);
+  connect(MeasuredOutputEdit, &QLineEdit::textChanged, this, &TStudyWindow::Refresh);
+  return box;
+}
+
+QWidget *TStudyWindow::BuildButtons() {
+  auto *row = new QWidget(this);
+  auto *layout = new QHBoxLayout(row);
+  layout->setContentsMargins(0, 0, 0, 0);
+  CopyButton = new QPushButton(QStringLiteral("&Copy"), row);
+  CopyButton->setObjectName(QStringLiteral("CopyButton"));
+  CopyButton->setAccessibleName(QStringLiteral("Copy every quantity"));
+  ExportSvgButton = new QPushButton(QStringLiteral("Export chart as &SVG..."), row);
+  ExportSvgButton->setObjectName(QStringLiteral("ExportSvgButton"));
+  ExportSvgButton->setAccessibleName(QStringLiteral("Export the chart as SVG"));
+  ExportPngButton = new QPushButton(QStringLiteral("Export chart as &PNG..."), row);
+  ExportPngButton->setObjectName(QStringLiteral("ExportPngButton"));
+  ExportPngButton->setAccessibleName(QStringLiteral("Export the chart as PNG"));
+  for (QPushButton *button : {CopyButton, ExportSvgButton, ExportPngButton}) {
+    button->setAutoDefault(false);
+    layout->addWidget(button);
+  }
+  connect(CopyButton, &QPushButton::clicked, this, &TStudyWindow::CopyToClipboard);
+  connect(ExportSvgButton, &QPushButton::clicked, this, &TStudyWindow::ExportSvg);
+  connect(ExportPngButton, &QPushButton::clicked, this, &TStudyWindow::ExportPng);
+  return row;
+}
+
+namespace {
+
+// A design field's value: empty is "not given" (0); a text that is not a number is named in
+// `problems` and not given either.
+double DesignValue(const QLineEdit *edit, const QString &caption, char separator,
+                   QStringList &problems) {
+  const QString text = edit->text();
+  if (text.isEmpty())
+    return 0;
+  if (const auto value = TextToNumber(text.toUtf8().toStdString(), separator))
+    return *value;
+  problems << QStringLiteral("\"%1\" is not a number: \"%2\"").arg(caption, text);
+  return 0;
+}
+
+} // namespace
+
+TStudyCase TStudyWindow::CaseNow(QStringList &problems) {
+  TStudyCase c;
+  c.Separator = CurrentDecimalSeparator();
+  for (std::size_t i = 0; i < Fields.size(); ++i) {
+    c.Texts[i] = Fields[i].Edit->text().toUtf8().toStdString();
+    c.Captions[i] = Fields[i].Caption.toStdString();
+  }
+  c.Units = Units;
+  const double density =
+      DesignValue(MeltDensityEdit, QStringLiteral("Melt density (g/cm3)"), c.Separator, problems);
+  c.HasDensity = density > 0;
+  c.Units.MeltDensity = c.HasDensity ? density : 0;
+  const double die = DesignValue(DiePressureEdit, DiePressureLabel->text(), c.Separator, problems);
+  c.Question.DiePressure = die > 0 ? c.Units.FromPressure(die) : 0;
+  const double output =
+      DesignValue(MeasuredOutputEdit, MeasuredOutputLabel->text(), c.Separator, problems);
+  const bool flowKnown = c.Units.Flow != TFlowUnit::fuKgH || c.HasDensity;
+  c.Question.MeasuredOutput = output > 0 && flowKnown ? c.Units.FromFlow(output) : 0;
+  return c;
+}
+
+void TStudyWindow::RestoreSettings(const TStudySettings &settings) {
+  const char separator = CurrentDecimalSeparator();
+  Units = settings.Units;
+  const QSignalBlocker blockPressure(PressureUnitBox), blockFlow(FlowUnitBox);
+  PressureUnitBox->setCurrentIndex(int(Units.Pressure));
+  FlowUnitBox->setCurrentIndex(int(Units.Flow));
+  if (Units.MeltDensity > 0)
+    MeltDensityEdit->setText(FieldNumber(Units.MeltDensity, separator));
+  ShowDesignValues(settings.DiePressure, settings.MeasuredOutput);
+  if (!settings.Geometry.isEmpty())
+    restoreGeometry(settings.Geometry);
+}
+
+void TStudyWindow::ShowDesignValues(double diePressure, double measuredOutput) {
+  const char separator = CurrentDecimalSeparator();
+  const QString p = Q(Units.PressureName()), f = Q(Units.FlowName());
+  DiePressureLabel->setText(QStringLiteral("Die pressure (%1)").arg(p));
+  DiePressureEdit->setAccessibleName(DiePressureLabel->text());
+  MeasuredOutputLabel->setText(QStringLiteral("Measured output (%1)").arg(f));
+  MeasuredOutputEdit->setAccessibleName(MeasuredOutputLabel->text());
+  const QSignalBlocker blockDie(DiePressureEdit), blockOutput(MeasuredOutputEdit);
+  DiePressureEdit->setText(diePressure > 0 ? FieldNumber(Units.ToPressure(diePressure), separator)
+                                           : QString());
+  const bool flowKnown = Units.Flow != TFlowUnit::fuKgH || Units.MeltDensity > 0;
+  MeasuredOutputEdit->setText(measuredOutput > 0 && flowKnown
+                                  ? FieldNumber(Units.ToFlow(measuredOutput), separator)
+                                  : QString());
+}
+
+void TStudyWindow::UnitsChanged() {
+  // The design values stay what they are; their fields show them in the new units.
+  QStringList ignored;
+  const TStudyCase before = CaseNow(ignored);
+  Units.Pressure = static_cast<TPressureUnit>(std::max(0, PressureUnitBox->currentIndex()));
+  Units.Flow = static_cast<TFlowUnit>(std::max(0, FlowUnitBox->currentIndex()));
+  Units.MeltDensity = before.Units.MeltDensity;
+  ShowDesignValues(before.Question.DiePressure, before.Question.MeasuredOutput);
+  Refresh();
+}
+
+void TStudyWindow::SaveSettings(bool open) {
+  QStringList ignored;
+  const TStudyCase c = CaseNow(ignored);
+  TStudySettings settings;
+  settings.Units = c.Units;
+  settings.DiePressure = c.Question.DiePressure;
+  settings.MeasuredOutput = c.Question.MeasuredOutput;
+  settings.Geometry = saveGeometry();
+  settings.Open = open;
+  SaveStudySettings(settings);
+}
+
+void TStudyWindow::Refresh() {
+  QStringList problems;
+  const TStudyCase c = CaseNow(problems);
+  Current = StudyViewFor(c);
+  if (!Current.Status.empty())
+    problems.prepend(Q(Current.Status));
+  if (Current.HasCase) {
+    TChartRequest request;
+    request.In = Current.In;
+    request.Unit = {Units.ToPressure(1.0), std::string(Units.PressureName())};
+    if (c.Question.DiePressure > 0)
+      request.DiePressure = c.Question.DiePressure;
+    const TDesignAnswers &a = Current.Design;
+    if (a.MinPumpDepth.HasValue() && a.MaxPumpDepth.HasValue())
+      request.DieWindow = std::pair(a.MinPumpDepth.Value, a.MaxPumpDepth.Value);
+    Chart->SetRequest(request);
+    if (const QString problem = Chart->Problem(); !problem.isEmpty())
+      problems << QStringLiteral("The chart cannot be drawn: %1").arg(problem);
+  } else {
+    Chart->SetStale(true); // the last chart stays, greyed, until the fields give a case
+  }
+  Chart->setAccessibleDescription(Chart->Description());
+  CaseProblems = problems.join(QLatin1Char('\n'));
+  ShowTables();
+  ShowSensitivity();
+  ShowWhatIf();
+  ShowStatus();
+}
+
+void TStudyWindow::ShowStatus() {
+  QStringList lines;
+  if (!CaseProblems.isEmpty())
+    lines << CaseProblems;
+  if (!ExportNote.isEmpty())
+    lines << ExportNote;
+  StatusLine->setText(lines.join(QLatin1Char('\n')));
+  StatusLine->setVisible(!lines.isEmpty());
+}
+
+void TStudyWindow::ShowTables() {
+  FillTable(ResultsTable, Current.Results);
+  VerdictLabel->setText(Q(Current.Verdict));
+  FillTable(AnswersTable, Current.Answers);
+}
+
+void TStudyWindow::ShowSensitivity() {
+  const char separator = CurrentDecimalSeparator();
+  SensitivityTable->setRowCount(int(Current.Sensitivity.size()));
+  for (int row = 0; row < int(Current.Sensitivity.size()); ++row) {
+    const TSensitivityRow &s = Current.Sensitivity[std::size_t(row)];
+    auto *caption = new QTableWidgetItem(Fields[s.Field].Caption);
+    auto *value = new QTableWidgetItem(Q(StudyNumber(s.Value, separator)));
+    value->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    auto *bar = new QTableWidgetItem;
+    bar->setData(Qt::UserRole, s.Share);
+    const QString words = QStringLiteral("%1 % of the largest").arg(std::lround(100 * s.Share));
+    bar->setData(Qt::AccessibleTextRole, words);
+    bar->setToolTip(words);
+    SensitivityTable->setItem(row, 0, caption);
+    SensitivityTable->setItem(row, 1, value);
+    SensitivityTable->setItem(row, 2, bar);
+  }
+}
+
+void TStudyWindow::WhatIfChanged(double) {
+  ShowWhatIf();
+  ShowStatus();
+}
+
+void TStudyWindow::ShowWhatIf() {
+  WhatIfLines.clear();
+  const std::optional<double> depth = Chart->WhatIfDepth();
+  if (!depth || !Current.HasCase) {
+    WhatIfLabel->setText(QStringLiteral("Drag along the chart to try another pump depth."));
+    return;
+  }
+  const char separator = CurrentDecimalSeparator();
+  TInputData in = Current.In;
+  in.PumpDepth = *depth;
+  const TModelRun run = RunModel(in, {});
+  const std::string depthText = StudyNumber(*depth, separator);
+  WhatIfLines.push_back({"What-if channel depth of pump zone", depthText, "cm"});
+  if (run.Fault) {
+    WhatIfLabel->setText(QStringLiteral("At the what-if depth of %1 cm the model stops: %2.")
+                             .arg(Q(depthText), Q(NamesOf(run.Fault->Kind).Phrase)));
+    WhatIfLines.push_back({"Maximum pressure at the what-if depth", "-", ""});
+    return;
+  }
+  const std::string pressure = StudyNumber(Units.ToPressure(run.Res.MaxPressure), separator);
+  const std::string unit(Units.PressureName());
+  WhatIfLabel->setText(
+      QStringLiteral("At the what-if depth of %1 cm the maximum pressure is %2 %3.")
+          .arg(Q(depthText), Q(pressure), Q(unit)));
+  WhatIfLines.push_back({"Maximum pressure at the what-if depth", pressure, unit});
+}
+
+QString TStudyWindow::CopyText() const {
+  std::vector<TQuantity> lines = Current.Results;
+  lines.push_back({"Verdict", Current.Verdict, ""});
+  lines.insert(lines.end(), Current.Answers.begin(), Current.Answers.end());
+  const char separator = CurrentDecimalSeparator();
+  for (const TSensitivityRow &s : Current.Sensitivity)
+    lines.push_back({"d ln Pmax / d ln (" + Fields[s.Field].Caption.toStdString() + ")",
+                     StudyNumber(s.Value, separator), "-"});
+  lines.insert(lines.end(), WhatIfLines.begin(), WhatIfLines.end());
+  return Q(::CopyText(lines));
+}
+
+void TStudyWindow::CopyToClipboard() { QGuiApplication::clipboard()->setText(CopyText()); }
+
+void TStudyWindow::ExportSvg() {
+  const std::string svg = Chart->SvgText();
+  if (svg.empty()) {
+    ExportNote = QStringLiteral("The chart cannot be drawn: %1").arg(Chart->Problem());
+    ShowStatus();
+    return;
+  }
+  WriteChart(QStringLiteral("Export the chart as SVG"), QStringLiteral("SVG images (*.svg)"), svg);
+}
+
+void TStudyWindow::ExportPng() {
+  const QImage image = Chart->Rendered(2.0);
+  QByteArray bytes;
+  QBuffer buffer(&bytes);
+  if (image.isNull() || !buffer.open(QIODevice::WriteOnly) || !image.save(&buffer, "PNG")) {
+    ExportNote = QStringLiteral("The chart cannot be drawn as PNG.");
+    ShowStatus();
+    return;
+  }
+  WriteChart(QStringLiteral("Export the chart as PNG"), QStringLiteral("PNG images (*.png)"),
+             bytes.toStdString());
+}
+
+void TStudyWindow::WriteChart(const QString &caption, const QString &filter,
+                              const std::string &bytes) {
+  const QString name = AskFileName(caption, filter);
+  if (name.isEmpty())
+    return; // cancelled
+  TWholeFile file;
+  int error = file.Open(QFile::encodeName(name).toStdString());
+  if (error == 0)
+    error = file.Write(bytes);
+  if (error == 0)
+    error = file.Commit();
+  if (error == 0)
+    ExportNote = QStringLiteral("Wrote %1.").arg(name);
+  else if (error == EWOULDBLOCK)
+    ExportNote = QStringLiteral("Cannot write %1: a report run is writing that file.").arg(name);
+  else
+    ExportNote = QStringLiteral("Cannot write %1: %2.")
+                     .arg(name, QString::fromLocal8Bit(std::strerror(error)));
+  ShowStatus();
+}
+
+void TStudyWindow::closeEvent(QCloseEvent *event) {
+  // The user closed it: it stays closed at the next start.
+  SaveSettings(false);
+  QWidget::closeEvent(event);
+}
+
+void TStudyWindow::changeEvent(QEvent *event) {
+  QWidget::changeEvent(event);
+  if (event->type() == QEvent::LocaleChange)
+    Refresh(); // numbers in the new decimal symbol
+}
+
+bool TStudyWindow::eventFilter(QObject *watched, QEvent *event) {
+  if (event->type() != QEvent::KeyPress)
+    return false;
+  auto *widget = qobject_cast<QWidget *>(watched);
+  if (!widget || widget->window() != this ||
+      !static_cast<QKeyEvent *>(event)->matches(QKeySequence::Copy))
+    return false;
+  // A selection in a text field is the user's to copy.
+  if (auto *edit = qobject_cast<QLineEdit *>(widget); edit && edit->hasSelectedText())
+    return false;
+  if (auto *label = qobject_cast<QLabel *>(widget); label && label->hasSelectedText())
+    return false;
+  CopyToClipboard();
+  return true;
+}

@@ -1,0 +1,108 @@
+// The study window: a second top-level window beside the main window that follows the nine
+// input fields as they are typed and shows the results in units of the user's choice, the
+// design answers for a die pressure, the sensitivities and the chart. It only reads the main
+// window's fields; it writes no file unless asked to export, and it never touches the main
+// window. Built when the user first opens it.
+#pragma once
+
+#include "ui/StudyContent.h"
+#include "ui/StudySettings.h"
+
+#include <QPointer>
+#include <QString>
+#include <QStringList>
+#include <QWidget>
+
+#include <array>
+#include <functional>
+#include <optional>
+#include <vector>
+
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QTableWidget;
+class TChartView;
+
+// The field that a study window follows, with its caption.
+struct TFollowedField {
+  QLineEdit *Edit;
+  QString Caption;
+};
+using TFollowedFields = std::array<TFollowedField, InputCount>;
+
+class TStudyWindow : public QWidget {
+  Q_OBJECT
+public:
+  // Follows `fields` (Edit1 to Edit9 of the main window, in their order); takes its units,
+  // design values, place and size from the settings.
+  explicit TStudyWindow(const TFollowedFields &fields, QWidget *parent = nullptr);
+  ~TStudyWindow() override;
+
+  // The settings as they stand, with `open` as whether the window is to reopen next time.
+  void SaveSettings(bool open);
+
+  // Every quantity the window shows, as Copy puts it on the clipboard.
+  QString CopyText() const;
+  void CopyToClipboard();
+  // Asks for a file name and writes the chart there; problems go to the status line.
+  void ExportSvg();
+  void ExportPng();
+  // Test seam: how a file name is asked for (default: the desktop's standard save dialog).
+  // An empty answer cancels.
+  std::function<QString(const QString &caption, const QString &filter)> AskFileName;
+
+  const TStudyView &View() const { return Current; }
+
+protected:
+  void closeEvent(QCloseEvent *event) override;
+  void changeEvent(QEvent *event) override;
+  // Ctrl+C anywhere in the window copies every quantity, unless a text field has a selection.
+  bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+  void BuildControls();
+  QWidget *BuildUnitsBox();
+  QWidget *BuildDesignBox();
+  QWidget *BuildButtons();
+  void RestoreSettings(const TStudySettings &settings);
+  void UnitsChanged();
+  // Reads the fields and shows the case anew.
+  void Refresh();
+  void ShowTables();
+  void ShowSensitivity();
+  void ShowWhatIf();
+  void WhatIfChanged(double depth);
+  void WriteChart(const QString &caption, const QString &filter, const std::string &bytes);
+  // The case as the fields now give it; design fields that are not numbers go to `problems`.
+  TStudyCase CaseNow(QStringList &problems);
+  // Writes the design values (kgf/cm2, cm3/s) into their fields in the current units.
+  void ShowDesignValues(double diePressure, double measuredOutput);
+  void ShowStatus();
+
+  TFollowedFields Fields;
+  TUnits Units;
+  TStudyView Current;
+  std::vector<TQuantity> WhatIfLines; // the what-if depth and its pressure, when there is one
+  QString CaseProblems;               // why the fields give no case, or where the model stopped
+  QString ExportNote;                 // what the last export did, shown until the next one
+
+  QComboBox *PressureUnitBox = nullptr;
+  QComboBox *FlowUnitBox = nullptr;
+  QLineEdit *MeltDensityEdit = nullptr;
+  QLineEdit *DiePressureEdit = nullptr;
+  QLineEdit *MeasuredOutputEdit = nullptr;
+  QLabel *DiePressureLabel = nullptr;
+  QLabel *MeasuredOutputLabel = nullptr;
+  QLabel *StatusLine = nullptr;
+  QTableWidget *ResultsTable = nullptr;
+  QLabel *VerdictLabel = nullptr;
+  QTableWidget *AnswersTable = nullptr;
+  QTableWidget *SensitivityTable = nullptr;
+  TChartView *Chart = nullptr;
+  QLabel *WhatIfLabel = nullptr;
+  QPushButton *CopyButton = nullptr;
+  QPushButton *ExportSvgButton = nullptr;
+  QPushButton *ExportPngButton = nullptr;
+};
