@@ -1,6 +1,7 @@
 #include "ui/StudyWindow.h"
 
 #include "report/WholeFile.h"
+#include "ui/ChartRequest.h"
 #include "ui/ChartView.h"
 #include "ui/Platform.h"
 
@@ -332,15 +333,11 @@ void TStudyWindow::Refresh() {
   if (!Current.Status.empty())
     problems.prepend(Q(Current.Status));
   if (Current.HasCase) {
-    TChartRequest request;
-    request.In = Current.In;
-    request.Unit = {Units.ToPressure(1.0), std::string(Units.PressureName())};
-    if (c.Question.DiePressure > 0)
-      request.DiePressure = c.Question.DiePressure;
-    const TDesignAnswers &a = Current.Design;
-    if (a.MinPumpDepth.HasValue() && a.MaxPumpDepth.HasValue())
-      request.DieWindow = std::pair(a.MinPumpDepth.Value, a.MaxPumpDepth.Value);
-    Chart->SetRequest(request);
+    // Built as the batch command builds its chart, so an exported SVG has its bytes.
+    const std::optional<double> die =
+        c.Question.DiePressure > 0 ? std::optional(c.Question.DiePressure) : std::nullopt;
+    Chart->SetDecimalSeparator(c.Separator); // the read-out and the description
+    Chart->SetRequest(ChartRequestFor(Current.In, Units, die));
     if (const QString problem = Chart->Problem(); !problem.isEmpty())
       problems << QStringLiteral("The chart cannot be drawn: %1").arg(problem);
   } else {
