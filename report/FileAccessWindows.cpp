@@ -34,15 +34,16 @@ bool IsSeparator(wchar_t c) { return c == L'\\' || c == L'/'; }
 
 std::wstring WidePath(const std::string &name) {
   std::wstring wide = WideFromUtf8(name);
-  if (wide.size() <= 259)
+  if (wide.starts_with(L"\\\\?\\"))
     return wide;
+  // The limit is on the full path: a short name in a deep current folder is over it too.
   const DWORD n = GetFullPathNameW(wide.c_str(), 0, nullptr, nullptr);
   if (n == 0)
     return wide;
   std::wstring full(n, L'\0');
   full.resize(GetFullPathNameW(wide.c_str(), n, full.data(), nullptr));
-  if (full.starts_with(L"\\\\?\\"))
-    return full;
+  if (full.size() <= 259)
+    return wide;
   if (full.size() > 2 && IsSeparator(full[0]) && IsSeparator(full[1]))
     return L"\\\\?\\UNC\\" + full.substr(2); // a network name: \\server\share\...
   return L"\\\\?\\" + full;
