@@ -13,6 +13,22 @@
 
 namespace {
 
+// An independent correctly rounded reader in the C locale: glibc's strtod_l, or on Windows
+// MinGW-w64's own strtod (gdtoa; the C runtime's strtod follows the locale and is not
+// correctly rounded everywhere).
+struct TReferenceReader {
+#ifdef _WIN32
+  double operator()(const char *text) const { return __mingw_strtod(text, nullptr); }
+#else
+  TReferenceReader() : C(newlocale(LC_ALL_MASK, "C", locale_t{})) {}
+  ~TReferenceReader() { freelocale(C); }
+  TReferenceReader(const TReferenceReader &) = delete;
+  TReferenceReader &operator=(const TReferenceReader &) = delete;
+  double operator()(const char *text) const { return strtod_l(text, nullptr, C); }
+  locale_t C;
+#endif
+};
+
 struct Accepted {
   const char *Text;
   double Value;
@@ -44,6 +60,10 @@ const Accepted AcceptedCases[] = {
     {"1e308", 1e308},
     {"1e-400", 0.0},
     {"1e-1000", 0.0},
+    // Out of range by the exponent and the place of the first digit together.
+    {"1000e-327", 0.0},
+    {"0.000001e-318", 0.0},
+    {"0.0000000001e318", 1e308},
     {"0e999", 0.0},
     {"1.7976931348623157E308", DBL_MAX},
     {"1.7976931348623158e308", DBL_MAX}, // below the midpoint to infinity
@@ -113,6 +133,9 @@ TEST(TextToNumber, Rejects) {
                             "nan",
                             "Infinity",
                             "1e309",
+                            "0.001e312",
+                            "1234e306",
+                            "0.00000000000000000001e330",
                             "2e308",
                             "1e500",
                             "1e10000",
@@ -204,6 +227,8 @@ TEST(TextToNumber, VeryLongTextsGiveAValueOrARejection) {
   EXPECT_FALSE(big.has_value()); // 7.7e199999 is far beyond the double range
   std::string tiny = "0." + std::string(100000, '0') + "1e99";
   EXPECT_EQ(TextToNumber(tiny, '.'), 0.0);
+  // 1e390 written with a negative exponent: too large, whatever the exponent's sign says.
+  EXPECT_FALSE(TextToNumber("1" + std::string(400, '0') + "e-10", '.').has_value());
   std::string third = "0." + std::string(5000, '3');
   EXPECT_EQ(TextToNumber(third, '.'), 1.0 / 3.0);
   std::string blanks(100000, ' ');
@@ -211,9 +236,9 @@ TEST(TextToNumber, VeryLongTextsGiveAValueOrARejection) {
   EXPECT_EQ(TextToNumber(blanks + "1" + blanks, '.'), 1.0);
 }
 
-// Random texts against glibc's strtod in the C locale, an independent correctly rounded reader.
+// Random texts against an independent correctly rounded reader.
 TEST(TextToNumber, AgreesWithStrtodOnRandomTexts) {
-  locale_t c = newlocale(LC_ALL_MASK, "C", locale_t{});
+  const TReferenceReader reference;
   std::mt19937_64 rng(20261215);
   auto digitsOf = [&](int count) {
     std::string s;
@@ -233,7 +258,7 @@ TEST(TextToNumber, AgreesWithStrtodOnRandomTexts) {
     const int exponent = static_cast<int>(rng() % 700) - 350;
     text += "e" + std::to_string(exponent);
     std::optional<double> v = TextToNumber(text, '.');
-    double expected = strtod_l(text.c_str(), nullptr, c);
+    double expected = reference(text.c_str());
     if (std::isinf(expected)) {
       EXPECT_FALSE(v.has_value()) << text;
     } else {
@@ -241,7 +266,6 @@ TEST(TextToNumber, AgreesWithStrtodOnRandomTexts) {
       EXPECT_EQ(std::memcmp(&*v, &expected, sizeof expected), 0) << text;
     }
   }
-  freelocale(c);
 }
 
 } // namespace
