@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-// "1.1.0"
+// "1.2.0"
 extern const char *const QuorvelVersion;
 // Reverse-DNS id: the desktop entry's file name, the AppStream id and the icon name.
 extern const char *const QuorvelAppId;
