@@ -8,20 +8,8 @@ cd "$(dirname "$0")/.."
 build=${1:-build}
 out=docs/study.png
 
-missing=()
-command -v Xvfb >/dev/null || missing+=(xvfb)
-command -v xwininfo >/dev/null || missing+=(x11-utils)
-command -v xdotool >/dev/null || missing+=(xdotool)
-[ -x /usr/bin/import ] || missing+=(imagemagick) # /usr/bin: another "import" may come first
-command -v openbox >/dev/null || missing+=(openbox)
-if [ ${#missing[@]} -gt 0 ]; then
-  if [ "$(id -u)" -ne 0 ]; then
-    echo "Missing packages: ${missing[*]} (sudo apt-get install ${missing[*]})" >&2
-    exit 1
-  fi
-  DEBIAN_FRONTEND=noninteractive apt-get update -qq
-  DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends "${missing[@]}"
-fi
+source scripts/deps.sh
+quorvel_ensure_packages xvfb x11-utils xdotool imagemagick openbox
 program=$(realpath "$build/quorvel")
 [ -x "$program" ] || { echo "No $program: build first (cmake --build --preset dev)" >&2; exit 1; }
 
