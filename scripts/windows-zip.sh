@@ -10,6 +10,8 @@ if [ ! -f "$build/CMakeCache.txt" ]; then
   echo "no Windows build in $build/ (cmake --preset windows): no zip"
   exit 0
 fi
+source scripts/deps.sh
+quorvel_ensure_packages groff-base bsdextrautils # groff and col for the manual as text
 cmake --build "$build" -j "$(nproc)" --target quorvel-report
 
 version=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' "$build/CMakeCache.txt")
