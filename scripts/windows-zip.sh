@@ -3,16 +3,23 @@
 # with quorvel-report.exe, README.txt, LICENSE.txt and the manual page rendered as text, all
 # in one folder of the zip's name. The text files get CR LF line ends. Needs the Windows build
 # (cmake --preset windows); says so and does nothing without it. Called by package.sh.
+#   windows-zip.sh [--no-build] [BUILD_FOLDER]    (default build-windows; --no-build takes
+#                                                  the .exe as it is, for the tests)
 set -euo pipefail
+build_first=1
+if [ "${1:-}" = --no-build ]; then
+  build_first=0
+  shift
+fi
+build=$(realpath -m "${1:-$(dirname "$0")/../build-windows}")
 cd "$(dirname "$0")/.."
-build=build-windows
 if [ ! -f "$build/CMakeCache.txt" ]; then
   echo "no Windows build in $build/ (cmake --preset windows): no zip"
   exit 0
 fi
 source scripts/deps.sh
 quorvel_ensure_packages groff-base bsdextrautils # groff and col for the manual as text
-cmake --build "$build" -j "$(nproc)" --target quorvel-report
+[ $build_first -eq 0 ] || cmake --build "$build" -j "$(nproc)" --target quorvel-report
 
 version=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' "$build/CMakeCache.txt")
 date=$(sed -n 's/^set(QUORVEL_RELEASE_DATE "\(.*\)")$/\1/p' dist/CMakeLists.txt)
@@ -31,9 +38,9 @@ sed -e "s/@PROJECT_VERSION@/$version/" -e "s/@QUORVEL_RELEASE_DATE@/$date/" \
 
 # The same inputs give the same bytes: fixed times, names in a fixed order.
 touch -d "$date 12:00:00 UTC" "$stage/$name" "$stage/$name"/*
-zip="$PWD/$build/$name.zip"
+zip="$build/$name.zip"
 rm -f "$zip"
 (cd "$stage" && cmake -E tar cf "$zip" --format=zip --mtime="$date 12:00:00 UTC" \
   "$name" "$name/LICENSE.txt" "$name/README.txt" "$name/quorvel-report-manual.txt" \
   "$name/quorvel-report.exe")
-echo "zip:      $build/$name.zip ($(du -h "$zip" | cut -f1))"
+echo "zip:      $zip ($(du -h "$zip" | cut -f1))"
