@@ -15,7 +15,7 @@ folder="$work/Prüfung Ωmega 測試"
 mkdir "$folder"
 (cd "$folder" && cmake -E tar xf "${zips[0]}")
 unpacked=("$folder"/quorvel-report-*-windows-x86_64)
-contents=$(cd "$unpacked" && ls | tr '\n' ' ')
+contents=$(cd "$unpacked" && LC_ALL=C ls | tr '\n' ' ')
 expected="LICENSE.txt README.txt quorvel-report-manual.txt quorvel-report.exe "
 [ "$contents" = "$expected" ] || { echo "the zip holds: $contents"; exit 1; }
 
