@@ -8,6 +8,10 @@
 
 #include <windows.h>
 
+#include <shellapi.h>
+
+#include <iterator>
+
 namespace fs = std::filesystem;
 
 namespace {
@@ -39,6 +43,32 @@ TEST_F(WindowsProcess, ANonAsciiTextComesBackInTheMessageAsUtf8) {
   EXPECT_EQ(r.status, 3);
   EXPECT_EQ(r.err, "quorvel-report: --rpm: '" + text + "' is not a number\n");
   EXPECT_TRUE(Folder.entries().empty());
+}
+
+// The test's own quoting, read back as every program's start-up code reads it.
+TEST(WindowsCommandLine, QuotedArgumentsReadBackIntact) {
+  const std::wstring args[] = {L"plain",       L"",
+                               L"two words",   L"a\"b",
+                               L"end\\",       L"a\\\"b",
+                               L"trailing \\", L"\\\\server\\share\\x y\\",
+                               L"tab\there",   L"\u00FC\u6E2C"};
+  std::wstring line = L"program";
+  for (const std::wstring &arg : args)
+    line += L" " + QuotedArgument(arg);
+  int count = 0;
+  wchar_t **read = CommandLineToArgvW(line.c_str(), &count);
+  ASSERT_NE(read, nullptr);
+  ASSERT_EQ(count, static_cast<int>(std::size(args)) + 1);
+  for (int i = 1; i < count; ++i)
+    EXPECT_TRUE(read[i] == args[i - 1]) << i;
+  LocalFree(read);
+}
+
+// Quotes, backslashes and spaces reach the command as typed (the message escapes "\").
+TEST_F(WindowsProcess, QuotesAndBackslashesReachTheCommand) {
+  const TProcessResult r = RunReport({"--rpm", "6 \"0\"\\", "out.txt"});
+  EXPECT_EQ(r.status, 3);
+  EXPECT_EQ(r.err, "quorvel-report: --rpm: '6 \"0\"\\x5C' is not a number\n");
 }
 
 // In text mode every "\n" of standard output would become "\r\n": the report's CR LF
