@@ -1,6 +1,6 @@
 #include "core/Faults.h"
 
-#include <cstring>
+#include "core/SystemError.h"
 
 const char *EQuorvelFault::what() const noexcept {
   try {
@@ -20,6 +20,6 @@ std::string EFileFault::Description() const {
   if (!Action.empty())
     text += " while " + Action;
   text += ": ";
-  text += Reason.empty() ? std::strerror(ErrorCode) : Reason;
+  text += Reason.empty() ? SystemErrorText(ErrorCode) : Reason;
   return text;
 }

@@ -15,7 +15,9 @@
 #include <string>
 #include <string_view>
 
-enum class TArithKind { akDivisionByZero, akInvalidOperation, akOverflow };
+// akReducedPrecision: the x87 unit was set to round to fewer than 64 significand bits (a
+// thread that Windows started at 53 bits), so the model would silently compute in double.
+enum class TArithKind { akDivisionByZero, akInvalidOperation, akOverflow, akReducedPrecision };
 
 // The names of a kind of arithmetic fault, each written once.
 struct TArithKindNames {
@@ -24,12 +26,14 @@ struct TArithKindNames {
   std::string_view Phrase;      // within a sentence of the batch command
   std::string_view Key;         // the outcome column of study rows
 };
-inline constexpr std::array<TArithKindNames, 3> ArithKindNames{{
+inline constexpr std::array<TArithKindNames, 4> ArithKindNames{{
     {TArithKind::akDivisionByZero, "Floating point division by zero", "division by zero",
      "division-by-zero"},
     {TArithKind::akInvalidOperation, "Invalid floating point operation",
      "invalid floating-point operation", "invalid-operation"},
     {TArithKind::akOverflow, "Floating point overflow", "floating-point overflow", "overflow"},
+    {TArithKind::akReducedPrecision, "Floating point precision below 64 bits",
+     "floating-point precision below 64 bits", "reduced-precision"},
 }};
 constexpr const TArithKindNames &NamesOf(TArithKind kind) {
   return ArithKindNames[static_cast<std::size_t>(kind)];

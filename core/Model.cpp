@@ -79,6 +79,20 @@ LD NewtonianPeak(const TInputData &in, const TCalcResults &res, const TStep &at)
   return Div(num, den, at);
 }
 
+// Whether the x87 unit rounds to the 64-bit significand that long double needs. Its
+// precision control (bits 8 and 9 of the control word, 11 for 64 bits) is per thread, and
+// Windows may start a thread at 53 bits: long double arithmetic then silently rounds as
+// double does. Linux starts every thread at 64 bits.
+bool FullPrecision() {
+#if defined(__x86_64__) || defined(__i386__)
+  unsigned short control = 0;
+  __asm__ volatile("fnstcw %0" : "=m"(control));
+  return (control & 0x300u) == 0x300u;
+#else
+  return true;
+#endif
+}
+
 } // namespace
 
 void CalcGeometry(const TInputData &in, TCalcResults &res) {
@@ -178,6 +192,11 @@ TModelRun RunModel(const TInputData &in, const TAfterStage &afterStage) {
   static constexpr TStageFunction Stages[ModelStageCount] = {CalcGeometry, CalcDragFlow,
                                                              CalcPumpZone, CalcOptimumPumpZone};
   TModelRun run;
+  if (!FullPrecision()) {
+    // Before the first step: nothing is stored, and no stage runs in double by mistake.
+    run.Fault = EArithmeticFault(TArithKind::akReducedPrecision, TModelStep::spRevPerSec);
+    return run;
+  }
   for (int s = 0; s < ModelStageCount; ++s) {
     run.BeforeFaultingStage = run.Res;
     try {

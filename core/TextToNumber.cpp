@@ -3,14 +3,12 @@
 // comes from a correctly rounded conversion of the digits in a normalised form.
 #include "core/InputData.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <charconv>
-#include <clocale>
 #include <cmath>
 #include <cstdint>
-#include <cstdlib>
 #include <cstring>
-#include <locale.h>
 #include <string>
 
 namespace {
@@ -45,28 +43,44 @@ std::size_t DigitRunStart(std::string_view text, std::size_t start, std::size_t 
   return end;
 }
 
-// glibc's strtod_l in the C locale: correctly rounded for any length, and it tells
-// underflow (a subnormal or zero result) from overflow (an infinite one).
-double StrtodC(const char *text) {
-  static const locale_t CLocale = newlocale(LC_ALL_MASK, "C", locale_t{});
-  return strtod_l(text, nullptr, CLocale);
+// Whether a number that std::from_chars found out of range is too large (an infinite
+// result) rather than too small (zero): the sign of its decimal order of magnitude, the
+// position of its first nonzero digit plus its exponent. The two ranges lie some 600
+// orders apart, so the order alone decides. The text is "digits[.digits][e[sign]digits]"
+// with at least one nonzero digit (zero is never out of range).
+bool TooLarge(std::string_view number) {
+  const std::size_t e = std::min(number.find_first_of("eE"), number.size());
+  const std::size_t point = std::min(number.find('.'), e);
+  const std::size_t first = number.substr(0, e).find_first_of("123456789");
+  if (first == std::string_view::npos)
+    return false;
+  long long order = first < point ? static_cast<long long>(point - first) - 1
+                                  : -static_cast<long long>(first - point);
+  if (e < number.size()) {
+    std::size_t i = e + 1;
+    const bool negative = number[i] == '-';
+    if (number[i] == '+' || number[i] == '-')
+      ++i;
+    long long exponent = 0; // at most a few digits: the scanner ends the exponent at 500
+    for (; i < number.size(); ++i)
+      exponent = exponent * 10 + (number[i] - '0');
+    order += negative ? -exponent : exponent;
+  }
+  return order >= 0;
 }
 
 // Converts an unsigned "digits[.digits][e[sign]digits]" that the scanner has checked,
-// with "." as its separator. std::from_chars is fast but in libstdc++ 12 answers
-// result_out_of_range for overflow and underflow alike; underflow must give a subnormal
-// or zero, so that case goes to strtod.
+// with "." as its separator. std::from_chars (libstdc++ 12) is correctly rounded and
+// locale-free on every system; it answers result_out_of_range both for an overflow and for
+// an underflow to zero (subnormal results it gives), so TooLarge tells the two apart.
 std::optional<double> Convert(std::string_view number) {
   double value = 0;
   auto [ptr, ec] = std::from_chars(number.data(), number.data() + number.size(), value);
   if (ec == std::errc() && ptr == number.data() + number.size())
     return value;
-  if (ec != std::errc::result_out_of_range)
-    return std::nullopt; // cannot happen for a checked text
-  value = StrtodC(std::string(number).c_str());
-  if (std::isinf(value))
-    return std::nullopt;
-  return value;
+  if (ec != std::errc::result_out_of_range || TooLarge(number))
+    return std::nullopt; // the first cannot happen for a checked text
+  return 0.0;
 }
 
 // The common case: "." as separator and a digit (or ".digit") after the sign. std::from_chars

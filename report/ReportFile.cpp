@@ -7,11 +7,6 @@
 #include <array>
 #include <cerrno>
 #include <cstring>
-#include <fcntl.h>
-#include <poll.h>
-#include <sys/file.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 namespace {
 
@@ -23,10 +18,8 @@ constexpr const char *AppendAction = "appending to the report file";
 constexpr const char *WrittenByAnotherReason =
     "another program wrote to the report while this section was being written";
 
-// Opens the bound name, or gives -1. O_NONBLOCK makes a FIFO without a reader refuse at
-// once instead of hanging the window. It has no effect on regular files, so it stays set;
-// a pipe or device that answers a write with EAGAIN is waited for, a while (see Flush).
-int OpenReport(const std::string &name, int flags) {
+// Opens the bound name, or gives -1 with errno set.
+int OpenReport(const std::string &name, bool create) {
   // An empty name names no file; a name with a NUL byte would name a different one.
   if (name.empty() || name.find('\0') != std::string::npos) {
     errno = 0;
@@ -37,39 +30,19 @@ int OpenReport(const std::string &name, int flags) {
     errno = ENAMETOOLONG;
     return -1;
   }
-  int fd;
-  do
-    fd = ::open(name.c_str(), flags | O_WRONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY, 0666);
-  while (fd < 0 && errno == EINTR);
-  return fd;
-}
-
-// Waits until `fd` takes bytes again or `deadline` passes; false on the deadline.
-bool WaitWritable(int fd, std::chrono::steady_clock::time_point deadline) {
-  for (;;) {
-    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
-        deadline - std::chrono::steady_clock::now());
-    if (left.count() <= 0)
-      return false;
-    pollfd entry{fd, POLLOUT, 0};
-    const int ready = ::poll(&entry, 1, static_cast<int>(left.count()) + 1);
-    if (ready > 0)
-      return true; // writable, or an error that the next write reports
-    if (ready < 0 && errno != EINTR)
-      return true;
-  }
+  return OpenForWriting(name, create);
 }
 
 } // namespace
 
 TReportFile::~TReportFile() {
   if (Fd >= 0 && OwnsFd)
-    ::close(Fd);
+    (void)CloseDescriptor(Fd);
 }
 
 void TReportFile::Bind(std::string name) {
   if (Fd >= 0 && OwnsFd)
-    ::close(Fd); // discarded: whatever is still buffered is dropped
+    (void)CloseDescriptor(Fd); // discarded: whatever is still buffered is dropped
   Fd = -1;
   OwnsFd = true;
   Used = 0;
@@ -82,27 +55,29 @@ void TReportFile::Bind(std::string name) {
 // file untouched.
 bool TReportFile::Rewrite() {
   Bind(std::move(Name));
-  Fd = OpenReport(Name, O_CREAT);
+  Fd = OpenReport(Name, true);
   LastOpenError = Fd >= 0 ? 0 : errno;
   return Fd >= 0;
 }
 
 void TReportFile::Empty() {
-  struct stat status {};
-  if (::fstat(Fd, &status) < 0 || (S_ISREG(status.st_mode) && ::ftruncate(Fd, 0) < 0)) {
-    const int error = errno;
+  TFileStatus status;
+  int error = StatusOf(Fd, status);
+  if (error == 0 && status.Regular)
+    error = TruncateToZero(Fd);
+  if (error != 0) {
     Bind(std::move(Name));
     throw EFileFault(error, EmptyAction);
   }
-  if (S_ISREG(status.st_mode))
+  if (status.Regular)
     ExpectedSize = 0;
 }
 
 TFileIdentity TReportFile::Identity(const char *action) const {
-  struct stat status {};
-  if (::fstat(Fd, &status) < 0)
-    throw EFileFault(errno, action);
-  return {status.st_dev, status.st_ino, status.st_size};
+  TFileStatus status;
+  if (const int error = StatusOf(Fd, status))
+    throw EFileFault(error, action);
+  return status.Identity;
 }
 
 void TReportFile::Attach(int fd) {
@@ -114,7 +89,7 @@ void TReportFile::Attach(int fd) {
 
 bool TReportFile::Append() {
   Bind(std::move(Name));
-  Fd = OpenReport(Name, O_APPEND);
+  Fd = OpenReport(Name, false);
   LastOpenError = Fd >= 0 ? 0 : errno;
   return Fd >= 0;
 }
@@ -145,7 +120,7 @@ void TReportFile::Flush() {
   std::size_t done = 0;
   std::chrono::steady_clock::time_point deadline{};
   while (done < Used) {
-    const ssize_t n = ::write(Fd, Buffer + done, Used - done);
+    const long long n = WriteSome(Fd, Buffer + done, Used - done);
     if (n < 0 && errno == EINTR)
       continue;
     if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
@@ -180,42 +155,36 @@ void TReportFile::Close() {
     OwnsFd = true;
     return;
   }
-  struct stat status {};
-  if (::fstat(Fd, &status) < 0) {
-    const int error = errno;
+  TFileStatus status;
+  if (const int error = StatusOf(Fd, status)) {
     Bind(std::move(Name));
     throw EFileFault(error, CloseAction);
   }
   // Bytes of another writer inside the section: the file is longer than what this object
   // has written since the create (or since the length the last stage closed with).
-  if (ExpectedSize && S_ISREG(status.st_mode) && status.st_size != *ExpectedSize) {
+  if (ExpectedSize && status.Regular && status.Identity.Size != *ExpectedSize) {
     Bind(std::move(Name));
     throw EFileFault(0, CloseAction, WrittenByAnotherReason);
   }
-  LastClosed = TFileIdentity{status.st_dev, status.st_ino, status.st_size};
+  LastClosed = status.Identity;
   const int fd = Fd;
   Fd = -1;
-  // On Linux the descriptor is gone even when close reports EINTR, and the data was
-  // already handed over by write: only a real error is a fault.
-  if (::close(fd) < 0 && errno != EINTR)
-    throw EFileFault(errno, CloseAction);
+  if (const int error = CloseDescriptor(fd))
+    throw EFileFault(error, CloseAction);
 }
 
 TReportLock::~TReportLock() {
   if (Fd >= 0)
-    ::close(Fd); // releases the lock
+    (void)CloseDescriptor(Fd); // releases the lock
 }
 
 bool TReportLock::Acquire(int fd) {
-  int result;
-  do
-    result = ::flock(fd, LOCK_EX | LOCK_NB);
-  while (result < 0 && errno == EINTR);
-  if (result < 0)
-    return errno != EWOULDBLOCK; // held by another run; any other answer: no locks here
+  const int error = LockNoWait(fd);
+  if (error != 0)
+    return error != EWOULDBLOCK; // held by another run; any other answer: no locks here
   if (Fd >= 0)
-    ::close(Fd);
-  Fd = ::fcntl(fd, F_DUPFD_CLOEXEC, 0);
+    (void)CloseDescriptor(Fd);
+  Fd = DuplicateDescriptor(fd);
   return true;
 }
 

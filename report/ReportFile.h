@@ -1,5 +1,5 @@
-// The report text file: a small file object with a 128-byte output buffer over POSIX
-// calls, and the four writing stages, one section each.
+// The report text file: a small file object with a 128-byte output buffer over the
+// system's file calls (report/FileAccess.h), and the four writing stages, one section each.
 //
 // Error convention of report: an open that fails is an expected failure and a value (a
 // writing stage returns FileOk false with the open's errno; the stage shows nothing, the
@@ -11,23 +11,13 @@
 
 #include "core/InputData.h"
 #include "core/Model.h"
+#include "report/FileAccess.h"
 
 #include <chrono>
 #include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
-
-#include <sys/types.h>
-
-// Which file a descriptor is, and how long it was: enough to tell that the report is still
-// the file that the previous writing stage closed.
-struct TFileIdentity {
-  dev_t Device = 0;
-  ino_t Inode = 0;
-  off_t Size = 0;
-  bool operator==(const TFileIdentity &) const = default;
-};
 
 // The longest report name the file object hands to the file system, in bytes. A longer
 // name is refused (ENAMETOOLONG), never cut: cut, it could name another file.
@@ -60,7 +50,7 @@ public:
   void Empty();
   // The length a regular file opened by Append must have at Close: `size` (its length at
   // the last Close) plus what this object writes.
-  void ExpectSize(off_t size) { ExpectedSize = size; }
+  void ExpectSize(std::int64_t size) { ExpectedSize = size; }
   // The open file: its descriptor, and which file it is now (EFileFault naming `action`
   // when the system cannot say).
   int Descriptor() const { return Fd; }
@@ -90,12 +80,12 @@ private:
   std::size_t Used = 0;
   int LastOpenError = 0;
   std::optional<TFileIdentity> LastClosed;
-  std::optional<off_t> ExpectedSize; // regular files: what their length must be at Close
+  std::optional<std::int64_t> ExpectedSize; // regular files: what their length must be at Close
   std::chrono::milliseconds WriteWait = DefaultWriteWait;
 };
 
-// An advisory lock (flock) on the report, held from the create to the end of the run, so
-// that two runs on one report name never interleave their sections.
+// A lock on the report (LockNoWait in report/FileAccess.h), held from the create to the end
+// of the run, so that two runs on one report name never interleave their sections.
 class TReportLock {
 public:
   TReportLock() = default;

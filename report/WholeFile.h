@@ -3,19 +3,26 @@
 // renamed over the name when complete; pipes, devices and sockets are written in place.
 #pragma once
 
+#include "report/FileAccess.h"
+
+#include <cerrno>
+#include <chrono>
 #include <string>
 #include <string_view>
-
-#include <sys/types.h>
 
 // Writes `bytes` to `fd` whole, retrying interrupted and partial writes. Returns 0, or the
 // errno of the write that failed (EIO for a write that took nothing).
 int WriteAll(int fd, std::string_view bytes);
 
+// What Commit gives when the old file is open in a program that does not let it be
+// replaced (Windows: a spreadsheet holding the CSV), after retrying for ReplaceWait.
+inline constexpr int ReplaceRefusedError = EBUSY;
+
 // One file written whole. Use: Open, Write (or write to Descriptor()) any number of times,
 // Commit. Until Commit has succeeded the name keeps what it held before; a failure, the
 // destructor and SIGINT, SIGTERM or SIGHUP (which then end the process as they would have)
-// remove the temporary file. Not thread-safe; one object per name at a time.
+// remove the temporary file. Not thread-safe; one object per name at a time. On Windows
+// Ctrl-C, Ctrl-Break and closing the console (SetConsoleCtrlHandler) do what the signals do.
 //
 // The name: a symbolic link is followed, and the work done beside its final target. A
 // regular file there is locked first (flock, not waiting): a report run holding it refuses
@@ -23,6 +30,11 @@ int WriteAll(int fd, std::string_view bytes);
 // in the same folder, takes the old file's mode, or 0666 less the umask for a new name.
 // FIFOs, character and block devices and sockets are opened for writing in place, without
 // truncation (a FIFO waits for its reader, as any writer would).
+//
+// On Windows: names are UTF-8; links are not followed; the lock is the report's
+// (report/FileAccess.h); the temporary takes no mode; pipes and devices (NUL, CON) are
+// written in place; a replace that the system refuses because another program holds the
+// old file is retried for ReplaceWait, then refused with ReplaceRefusedError.
 class TWholeFile {
 public:
   TWholeFile() = default;
@@ -41,6 +53,9 @@ public:
   // close). 0, or the errno of what failed; the temporary file is then removed and the name
   // keeps its old content. EWOULDBLOCK when a report run took the name meanwhile.
   int Commit();
+  // How long Commit keeps retrying a replace that another program blocks (Windows).
+  static constexpr std::chrono::milliseconds DefaultReplaceWait{2000};
+  void SetReplaceWait(std::chrono::milliseconds wait) { ReplaceWait = wait; }
   // Removes the temporary file and forgets the name, leaving it as it was.
   void Abandon();
   // True while writing to a temporary file rather than in place.
@@ -48,7 +63,7 @@ public:
 
 private:
   int OpenInPlace(const std::string &path);
-  int OpenReplacement(const std::string &path, bool exists, mode_t mode);
+  int OpenReplacement(const std::string &path, bool exists, unsigned mode);
   void Release();
 
   int Fd = -1;
@@ -56,8 +71,8 @@ private:
   int Error = 0;        // the first failed Write
   std::string Target;   // the name's final target, links followed
   std::string TempPath; // absolute, so that a signal handler can remove it
-  dev_t LockedDevice = 0;
-  ino_t LockedInode = 0;
+  TFileIdentity Locked; // the old file's identity when it was locked
+  std::chrono::milliseconds ReplaceWait = DefaultReplaceWait;
 };
 
 // True when the two names are one file: the same device and inode, or both missing with

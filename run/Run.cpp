@@ -3,9 +3,6 @@
 #include "core/Model.h"
 #include "report/ReportFile.h"
 
-#include <sys/stat.h>
-#include <unistd.h>
-
 const char *const FileOpenMessage = "File can not open!";
 
 namespace {
@@ -13,19 +10,14 @@ namespace {
 // A report that was created but cannot be completed is removed again, but only while the
 // name still shows the run's own file: a regular file with the device and inode that the
 // last writing stage closed. A FIFO, a link or another program's file put in its place is
-// left alone. Linux cannot unlink by descriptor, so a file swapped in between this lstat
-// and the unlink would still go; the window for that is these two calls.
+// left alone (report/FileAccess.h).
 bool DeleteIncompleteReport(const std::string &name,
                             const std::optional<TFileIdentity> &lastClosed) {
   // A name with an embedded NUL never opened (the file system cannot take it), so
   // there is nothing of ours to delete; cutting it at the NUL would name another file.
   if (!lastClosed || name.find('\0') != std::string::npos)
     return false;
-  struct stat status {};
-  if (::lstat(name.c_str(), &status) != 0 || !S_ISREG(status.st_mode) ||
-      status.st_dev != lastClosed->Device || status.st_ino != lastClosed->Inode)
-    return false;
-  return ::unlink(name.c_str()) == 0;
+  return DeleteIfStill(name, *lastClosed);
 }
 
 } // namespace

@@ -75,6 +75,8 @@ std::string_view CaseOutcomeName(TCaseOutcome outcome) {
     return NamesOf(TArithKind::akInvalidOperation).Key;
   case TCaseOutcome::coOverflow:
     return NamesOf(TArithKind::akOverflow).Key;
+  case TCaseOutcome::coReducedPrecision:
+    return NamesOf(TArithKind::akReducedPrecision).Key;
   }
   return {};
 }
@@ -94,6 +96,9 @@ TCaseResult CaseResultOf(const TModelRun &run) {
       break;
     case TArithKind::akOverflow:
       r.Outcome = TCaseOutcome::coOverflow;
+      break;
+    case TArithKind::akReducedPrecision:
+      r.Outcome = TCaseOutcome::coReducedPrecision;
       break;
     }
   }

@@ -70,7 +70,8 @@ enum class TCaseOutcome {
   coInputRejected,
   coDivisionByZero,
   coInvalidOperation,
-  coOverflow
+  coOverflow,
+  coReducedPrecision
 };
 std::string_view CaseOutcomeName(TCaseOutcome outcome);
 

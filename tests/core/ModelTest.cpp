@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <functional>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -524,5 +525,59 @@ TEST(Model, PressuresThatUnderflowToZeroFaultAtTheirRatio) {
   EXPECT_EQ(r.NewtonianPeakPressure, 0.0);
   EXPECT_TRUE(std::isnan(r.DimensionlessPressure));
 }
+
+// ----- the x87 precision that long double needs -----
+
+#if defined(__x86_64__) || defined(__i386__)
+unsigned short X87Control() {
+  unsigned short control = 0;
+  __asm__ volatile("fnstcw %0" : "=m"(control));
+  return control;
+}
+
+void SetX87Control(unsigned short control) { __asm__ volatile("fldcw %0" : : "m"(control)); }
+
+// A thread whose x87 unit rounds to 53 bits (as Windows may start one) gets a fault before
+// the first step instead of results computed in double; with 64 bits the same thread runs.
+TEST(RunModel, FaultsWhenTheX87RoundsToFewerThan64Bits) {
+  struct TPrecisionCase {
+    unsigned short Bits; // precision-control field, bits 8 and 9
+    bool Faults;
+  };
+  for (const TPrecisionCase c :
+       {TPrecisionCase{0x000, true}, TPrecisionCase{0x200, true}, TPrecisionCase{0x300, false}}) {
+    TModelRun run;
+    std::thread([&] {
+      const unsigned short saved = X87Control();
+      SetX87Control(static_cast<unsigned short>((saved & ~0x300u) | c.Bits));
+      run = RunModel(Defaults(), {});
+      SetX87Control(saved);
+    }).join();
+    ASSERT_EQ(run.Fault.has_value(), c.Faults) << "precision bits " << c.Bits;
+    if (c.Faults) {
+      EXPECT_EQ(run.Fault->Kind, TArithKind::akReducedPrecision);
+      EXPECT_EQ(run.Fault->Step, TModelStep::spRevPerSec);
+      EXPECT_TRUE(std::isnan(ShownResults(run).RevPerSec)); // nothing stored
+    } else {
+      EXPECT_EQ(run.Res.RevPerSec, 1.0);
+    }
+  }
+}
+
+// The studies run the model on std::thread workers: each starts with 64-bit precision
+// whatever its parent has set (the MinGW thread start resets the x87 unit). Linux copies
+// the parent's setting, which is 64 bits from the program's start.
+TEST(RunModel, NewThreadsStartWith64BitPrecision) {
+#ifndef _WIN32
+  GTEST_SKIP() << "Linux threads inherit their parent's x87 setting";
+#endif
+  const unsigned short saved = X87Control();
+  SetX87Control(static_cast<unsigned short>(saved & ~0x300u)); // this thread at 24 bits
+  unsigned short inWorker = 0;
+  std::thread([&] { inWorker = X87Control(); }).join();
+  SetX87Control(saved);
+  EXPECT_EQ(inWorker & 0x300u, 0x300u);
+}
+#endif
 
 } // namespace

@@ -13,6 +13,22 @@
 
 namespace {
 
+// An independent correctly rounded reader in the C locale: glibc's strtod_l, or on Windows
+// MinGW-w64's own strtod (gdtoa; the C runtime's strtod follows the locale and is not
+// correctly rounded everywhere).
+struct TReferenceReader {
+#ifdef _WIN32
+  double operator()(const char *text) const { return __mingw_strtod(text, nullptr); }
+#else
+  TReferenceReader() : C(newlocale(LC_ALL_MASK, "C", locale_t{})) {}
+  ~TReferenceReader() { freelocale(C); }
+  TReferenceReader(const TReferenceReader &) = delete;
+  TReferenceReader &operator=(const TReferenceReader &) = delete;
+  double operator()(const char *text) const { return strtod_l(text, nullptr, C); }
+  locale_t C;
+#endif
+};
+
 struct Accepted {
   const char *Text;
   double Value;
@@ -211,9 +227,9 @@ TEST(TextToNumber, VeryLongTextsGiveAValueOrARejection) {
   EXPECT_EQ(TextToNumber(blanks + "1" + blanks, '.'), 1.0);
 }
 
-// Random texts against glibc's strtod in the C locale, an independent correctly rounded reader.
+// Random texts against an independent correctly rounded reader.
 TEST(TextToNumber, AgreesWithStrtodOnRandomTexts) {
-  locale_t c = newlocale(LC_ALL_MASK, "C", locale_t{});
+  const TReferenceReader reference;
   std::mt19937_64 rng(20261215);
   auto digitsOf = [&](int count) {
     std::string s;
@@ -233,7 +249,7 @@ TEST(TextToNumber, AgreesWithStrtodOnRandomTexts) {
     const int exponent = static_cast<int>(rng() % 700) - 350;
     text += "e" + std::to_string(exponent);
     std::optional<double> v = TextToNumber(text, '.');
-    double expected = strtod_l(text.c_str(), nullptr, c);
+    double expected = reference(text.c_str());
     if (std::isinf(expected)) {
       EXPECT_FALSE(v.has_value()) << text;
     } else {
@@ -241,7 +257,6 @@ TEST(TextToNumber, AgreesWithStrtodOnRandomTexts) {
       EXPECT_EQ(std::memcmp(&*v, &expected, sizeof expected), 0) << text;
     }
   }
-  freelocale(c);
 }
 
 } // namespace

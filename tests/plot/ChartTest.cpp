@@ -14,7 +14,9 @@
 #include <regex>
 #include <vector>
 
+#ifndef _WIN32
 #include <unistd.h>
+#endif
 
 namespace {
 
@@ -301,6 +303,11 @@ TEST(Chart, EveryPolylineAndTextSaysItsFill) {
 // settings) changes no byte: every number goes through std::to_chars.
 class ChartCommaLocale : public ::testing::Test {
 protected:
+#ifdef _WIN32
+  // The C runtime knows its locales by the system's names.
+  void SetUp() override { LocaleName = "German_Germany.1252"; }
+  void TearDown() override { std::setlocale(LC_NUMERIC, "C"); }
+#else
   void SetUp() override {
     Dir = std::filesystem::temp_directory_path() /
           ("quorvel-chart-locale-" + std::to_string(::getpid()));
@@ -310,6 +317,7 @@ protected:
     if (std::system(command.c_str()) != 0)
       GTEST_SKIP() << "localedef could not build de_DE.UTF-8 (Debian package locales)";
     ::setenv("LOCPATH", Dir.c_str(), 1);
+    LocaleName = "de_DE.UTF-8";
   }
   void TearDown() override {
     std::setlocale(LC_NUMERIC, "C");
@@ -318,6 +326,8 @@ protected:
     std::filesystem::remove_all(Dir, ec);
   }
   std::filesystem::path Dir;
+#endif
+  std::string LocaleName;
 };
 
 TEST_F(ChartCommaLocale, SameBytes) {
@@ -327,7 +337,7 @@ TEST_F(ChartCommaLocale, SameBytes) {
   DefaultChartRange(in, from, to);
   const TChart chart = ComputeChart(in, from, to);
   const std::string before = Svg(chart, in, 0.0980665, "MPa");
-  ASSERT_NE(std::setlocale(LC_NUMERIC, "de_DE.UTF-8"), nullptr);
+  ASSERT_NE(std::setlocale(LC_NUMERIC, LocaleName.c_str()), nullptr);
   ASSERT_STREQ(std::localeconv()->decimal_point, ",");
   EXPECT_EQ(Svg(chart, in, 0.0980665, "MPa"), before);
 }

@@ -287,6 +287,10 @@ INSTANTIATE_TEST_SUITE_P(AllStages, WrittenByAnother, testing::ValuesIn(Stages),
 class RefusedAppend : public WritingStagesTest, public testing::WithParamInterface<TStageInfo> {};
 
 TEST_P(RefusedAppend, RemovedFileShowsTheMessageAndIsNotMadeAgain) {
+#ifdef _WIN32
+  GTEST_SKIP() << "Windows removes a file only when its last handle closes, and the run's lock "
+                  "holds one until the run ends";
+#endif
   const std::string path = PathOf("result.txt");
   ASSERT_TRUE(WriteInputSection(At(path), DefaultInputData()).FileOk);
   fs::remove(path);
@@ -298,6 +302,10 @@ TEST_P(RefusedAppend, RemovedFileShowsTheMessageAndIsNotMadeAgain) {
 }
 
 TEST_P(RefusedAppend, FolderInPlaceOfTheFileShowsTheMessage) {
+#ifdef _WIN32
+  GTEST_SKIP() << "Windows removes a file only when its last handle closes, and the run's lock "
+                  "holds one until the run ends";
+#endif
   const std::string path = PathOf("result.txt");
   ASSERT_TRUE(WriteInputSection(At(path), DefaultInputData()).FileOk);
   fs::remove(path);

@@ -17,11 +17,10 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <random>
 #include <string>
 #include <string_view>
 #include <vector>
-
-#include <unistd.h>
 
 // Makes a fresh folder under the system's temporary folder and makes it the current
 // folder; on destruction goes back to the previous current folder and removes it.
@@ -30,12 +29,9 @@ public:
   ScopedTempCwd() {
     std::error_code ec;
     Previous = std::filesystem::current_path(ec);
-    std::string pattern = (std::filesystem::temp_directory_path() / "quorvel-test-XXXXXX").string();
-    if (::mkdtemp(pattern.data()) == nullptr) {
-      ADD_FAILURE() << "mkdtemp: " << std::strerror(errno);
+    Path = MakeTempFolder();
+    if (Path.empty())
       return;
-    }
-    Path = pattern;
     std::filesystem::current_path(Path, ec);
     if (ec)
       ADD_FAILURE() << "chdir " << Path << ": " << ec.message();
@@ -50,6 +46,24 @@ public:
   ScopedTempCwd &operator=(const ScopedTempCwd &) = delete;
 
   const std::filesystem::path &path() const { return Path; }
+
+  // A new folder "quorvel-test-XXXXXX" in the system's temporary folder (mkdtemp's
+  // contract, on every system); empty after a failure, which it reports.
+  static std::filesystem::path MakeTempFolder() {
+    std::random_device seed;
+    std::mt19937 rng(seed());
+    std::error_code ec;
+    const std::filesystem::path base = std::filesystem::temp_directory_path(ec);
+    for (int attempt = 0; attempt < 100 && !ec; ++attempt) {
+      std::string name = "quorvel-test-";
+      for (int i = 0; i < 6; ++i)
+        name += "0123456789abcdefghijklmnopqrstuvwxyz"[rng() % 36];
+      if (std::filesystem::create_directory(base / name, ec))
+        return base / name;
+    }
+    ADD_FAILURE() << "no temporary folder: " << ec.message();
+    return {};
+  }
 
   // Names of the folder's entries, sorted.
   std::vector<std::string> entries() const {

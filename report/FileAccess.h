@@ -1,0 +1,74 @@
+// The system calls under the report file, on descriptors, one implementation per system
+// (FileAccessPosix.cpp, FileAccessWindows.cpp), chosen at build time. Every function
+// gives 0 (or a descriptor, or a count) on success and an errno value on failure, so
+// that the report's rules read the same on both.
+//
+// On Windows a descriptor is a C runtime descriptor in binary mode over a handle that
+// CreateFileW opened from the UTF-8 name (never text mode: the report's CR LF stays CR LF),
+// shared for reading, writing and deleting, so that the run's own later stages and any
+// reader can open the file while a stage holds it.
+#pragma once
+
+#include <chrono>
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+// Which file a descriptor is, and how long it was: enough to tell that the report is still
+// the file that the previous writing stage closed. Linux: device and inode; Windows: the
+// volume serial number and the file index. Pipes and devices that have neither are all
+// zero.
+struct TFileIdentity {
+  std::uint64_t Device = 0;
+  std::uint64_t Inode = 0;
+  std::int64_t Size = 0;
+  bool operator==(const TFileIdentity &) const = default;
+};
+
+struct TFileStatus {
+  TFileIdentity Identity;
+  bool Regular = false; // a regular file, not a pipe, device or socket
+};
+
+// Opens `name` for writing without truncating it, creating it when `create`, else at its
+// end for appending. -1 with errno set when refused. Never waits for a FIFO's reader.
+int OpenForWriting(const std::string &name, bool create);
+// One write: the count taken, or -1 with errno set (EAGAIN when a pipe is full, EPIPE when
+// its reader has left).
+long long WriteSome(int fd, const char *data, std::size_t size);
+// Waits until `fd` takes bytes again or `deadline` passes; false on the deadline.
+bool WaitWritable(int fd, std::chrono::steady_clock::time_point deadline);
+// 0 or errno.
+int StatusOf(int fd, TFileStatus &status);
+int TruncateToZero(int fd);
+// Closes; 0 or errno. The descriptor is gone either way.
+int CloseDescriptor(int fd);
+// A second descriptor for the same open file (the lock lives as long as either), or -1.
+int DuplicateDescriptor(int fd);
+// Takes the report's lock without waiting: 0 when taken, EWOULDBLOCK when another holds
+// it, any other errno when the file system has no locks (the file is then written
+// unlocked). Linux: flock on the file. Windows: locks are mandatory there, so locking data
+// would block the run's own later stages and every reader: the lock is one byte far past
+// any end a file can have.
+int LockNoWait(int fd);
+// Deletes the regular file `name` when it is still the file `identity` says (device and
+// file number); a FIFO, a link or another program's file put in its place stays. True
+// when deleted.
+bool DeleteIfStill(const std::string &name, const TFileIdentity &identity);
+
+// The name that the system opens for `name`: Windows strips trailing dots and spaces from
+// the last component (a file saved as "out.csv." is "out.csv"), so messages show that;
+// on Linux the name itself.
+std::string NameAsOpened(const std::string &name);
+
+#ifdef _WIN32
+// The UTF-16 name for the wide API, from a UTF-8 name; "\\?\" before the full path only
+// for a full path over 259 characters (with it Windows takes the name literally, so short names
+// go without).
+std::wstring WidePath(const std::string &name);
+// The handle under a descriptor of this module.
+void *HandleOf(int fd);
+// A descriptor over a handle, which it then owns; -1 with errno when the C runtime has no
+// room (the handle is then closed).
+int DescriptorOf(void *handle);
+#endif
