@@ -1,5 +1,7 @@
 #include "cli/CliMessages.h"
 
+#include "core/SystemError.h"
+
 #include <cerrno>
 #include <cstring>
 #include <string_view>
@@ -8,7 +10,7 @@ namespace {
 
 std::string Quoted(std::string_view text) { return "'" + std::string(text) + "'"; }
 
-std::string SystemReason(int error) { return error == 0 ? "no file name" : std::strerror(error); }
+std::string SystemReason(int error) { return error == 0 ? "no file name" : SystemErrorText(error); }
 
 // "--pump-depth is 0" for each input behind the fault's step, by the texts the user gave.
 std::string InputsBehind(const EArithmeticFault &fault, const TInputTexts &texts,

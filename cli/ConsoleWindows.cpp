@@ -3,6 +3,8 @@
 // console takes virtual-terminal sequences, the decimal symbol of the regional settings.
 #include "cli/Console.h"
 
+#include "core/SystemError.h"
+
 #include <fcntl.h>
 #include <io.h>
 
@@ -13,23 +15,6 @@
 #include <shellapi.h>
 
 namespace {
-
-std::string Utf8(const wchar_t *text, int length) {
-  const int size = WideCharToMultiByte(CP_UTF8, 0, text, length, nullptr, 0, nullptr, nullptr);
-  std::string utf8(static_cast<std::size_t>(size > 0 ? size : 0), '\0');
-  if (size > 0)
-    WideCharToMultiByte(CP_UTF8, 0, text, length, utf8.data(), size, nullptr, nullptr);
-  return utf8;
-}
-
-std::wstring Utf16(std::string_view text) {
-  const int length = static_cast<int>(text.size());
-  const int size = MultiByteToWideChar(CP_UTF8, 0, text.data(), length, nullptr, 0);
-  std::wstring wide(static_cast<std::size_t>(size > 0 ? size : 0), L'\0');
-  if (size > 0)
-    MultiByteToWideChar(CP_UTF8, 0, text.data(), length, wide.data(), size);
-  return wide;
-}
 
 // A console, not a file, pipe or device: _isatty is true for NUL too.
 bool IsConsole(DWORD stdHandle) {
@@ -44,7 +29,7 @@ std::vector<std::string> ProgramArguments(int, char **) {
   wchar_t **wide = CommandLineToArgvW(GetCommandLineW(), &count);
   std::vector<std::string> args;
   for (int i = 1; wide != nullptr && i < count; ++i)
-    args.push_back(Utf8(wide[i], static_cast<int>(wcslen(wide[i]))));
+    args.push_back(Utf8FromWide(wide[i]));
   LocalFree(wide);
   return args;
 }
@@ -62,7 +47,7 @@ void WriteToStandardError(std::string_view text) {
     return;
   }
   std::fflush(stderr);
-  const std::wstring wide = Utf16(text);
+  const std::wstring wide = WideFromUtf8(std::string(text));
   DWORD written = 0;
   WriteConsoleW(err, wide.data(), static_cast<DWORD>(wide.size()), &written, nullptr);
 }
@@ -111,5 +96,6 @@ void StopClearingOnInterrupt() { SetConsoleCtrlHandler(ClearBarOnCtrl, FALSE); }
 std::string UserDecimalPoint() {
   wchar_t point[8] = {};
   const int length = GetLocaleInfoEx(LOCALE_NAME_USER_DEFAULT, LOCALE_SDECIMAL, point, 8);
-  return length > 1 ? Utf8(point, length - 1) : std::string();
+  return length > 1 ? Utf8FromWide(std::wstring(point, static_cast<std::size_t>(length - 1)))
+                    : std::string();
 }

@@ -5,6 +5,7 @@
 #include "cli/OutputFile.h"
 #include "cli/Study.h"
 #include "cli/Summary.h"
+#include "core/SystemError.h"
 #include "plot/Chart.h"
 #include "plot/ChartSvg.h"
 #include "report/WholeFile.h"
@@ -41,8 +42,7 @@ void Say(const std::string &text) {
 int PrintToStdout(const std::string &text) {
   std::fputs(text.c_str(), stdout);
   if (std::fflush(stdout) != 0 || std::ferror(stdout)) {
-    WriteToStandardError("quorvel-report: write error: " + std::string(std::strerror(errno)) +
-                         "\n");
+    WriteToStandardError("quorvel-report: write error: " + SystemErrorText(errno) + "\n");
     return 1;
   }
   return 0;

@@ -98,6 +98,22 @@ TEST_F(WindowsProcess, NulTakesEveryOutput) {
   EXPECT_TRUE(Folder.entries().empty());
 }
 
+// A spreadsheet showing out.csv holds it without delete sharing: the command retries the
+// replace, then gives up with its own words, the old rows kept and no temporary file left.
+TEST_F(WindowsProcess, RowsOnAFileHeldByAnotherProgramAreRefused) {
+  WriteFileBytes("out.csv", "old\n");
+  const HANDLE spreadsheet = CreateFileW(L"out.csv", GENERIC_READ, FILE_SHARE_READ, nullptr,
+                                         OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  ASSERT_NE(spreadsheet, INVALID_HANDLE_VALUE);
+  const TProcessResult r = RunReport({"--sweep", "rpm=30:60:2", "out.csv"});
+  CloseHandle(spreadsheet);
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.err, "quorvel-report: cannot replace 'out.csv': the file is open in another "
+                   "program\n");
+  EXPECT_EQ(ReadFileBytes("out.csv"), "old\n");
+  EXPECT_EQ(Folder.entries(), std::vector<std::string>{"out.csv"});
+}
+
 // The user's own decimal symbol, as Control Panel keeps it; put back on destruction.
 class UserDecimalSymbol {
 public:
