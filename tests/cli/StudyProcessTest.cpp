@@ -389,6 +389,7 @@ TEST_F(StudyProcess, ChartsAtTheExtremesOfTheDoubles) {
 
 // ---- rows and charts written whole -----------------------------------------------------
 
+#ifndef _WIN32 // for the tests of POSIX mechanisms
 // Names in the folder other than `kept`: temporary files left behind, or anything else.
 std::vector<std::string> EntriesBut(const ScopedTempCwd &folder, const std::string &kept) {
   std::vector<std::string> others;
@@ -397,6 +398,7 @@ std::vector<std::string> EntriesBut(const ScopedTempCwd &folder, const std::stri
       others.push_back(name);
   return others;
 }
+#endif
 
 // A report run holds its report's lock for the whole run: rows or a chart on that name are
 // refused and the report stays as it is.
