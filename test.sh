@@ -28,9 +28,10 @@ cmake --preset windows >/dev/null
 cmake --build --preset windows -j "$jobs"
 echo "Windows build: $((SECONDS - start)) s"
 export WINEPREFIX="$PWD/build-windows/wine" WINEDEBUG=-all
+mkdir -p "$WINEPREFIX"
 trap 'wineserver -k >/dev/null 2>&1 || true' EXIT
 wineserver -p </dev/null >/dev/null 2>&1
-wine wineboot </dev/null >/dev/null 2>&1
+wine wineboot </dev/null >/dev/null 2>&1 || true # its status says nothing about our tests
 start=$SECONDS
 ctest --preset windows -j "$jobs"
 echo "Windows tests under Wine: $((SECONDS - start)) s"

@@ -63,8 +63,8 @@ std::string NameAsOpened(const std::string &name);
 
 #ifdef _WIN32
 // The UTF-16 name for the wide API, from a UTF-8 name; "\\?\" before the full path only
-// for a full path over 259 characters (with it Windows takes the name literally, so short names
-// go without).
+// when that is over 259 characters (with it Windows takes the name literally: no trailing
+// dots stripped, no "NUL" device, so shorter names go without).
 std::wstring WidePath(const std::string &name);
 // The handle under a descriptor of this module.
 void *HandleOf(int fd);

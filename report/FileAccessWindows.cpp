@@ -108,7 +108,9 @@ long long WriteSome(int fd, const char *data, std::size_t size) {
   return written;
 }
 
-// Windows writes to pipes block; there is no "try again" to wait for.
+// Handles here are opened for blocking writes, so no write answers "try again" and there is
+// nothing to wait for. (On Linux this waits for a FIFO's reader; Windows has no FIFOs, and
+// its named pipes are not opened by name as report files.)
 bool WaitWritable(int, std::chrono::steady_clock::time_point) { return true; }
 
 int StatusOf(int fd, TFileStatus &status) {

@@ -60,6 +60,10 @@ const Accepted AcceptedCases[] = {
     {"1e308", 1e308},
     {"1e-400", 0.0},
     {"1e-1000", 0.0},
+    // Out of range by the exponent and the place of the first digit together.
+    {"1000e-327", 0.0},
+    {"0.000001e-318", 0.0},
+    {"0.0000000001e318", 1e308},
     {"0e999", 0.0},
     {"1.7976931348623157E308", DBL_MAX},
     {"1.7976931348623158e308", DBL_MAX}, // below the midpoint to infinity
@@ -129,6 +133,9 @@ TEST(TextToNumber, Rejects) {
                             "nan",
                             "Infinity",
                             "1e309",
+                            "0.001e312",
+                            "1234e306",
+                            "0.00000000000000000001e330",
                             "2e308",
                             "1e500",
                             "1e10000",
@@ -220,6 +227,8 @@ TEST(TextToNumber, VeryLongTextsGiveAValueOrARejection) {
   EXPECT_FALSE(big.has_value()); // 7.7e199999 is far beyond the double range
   std::string tiny = "0." + std::string(100000, '0') + "1e99";
   EXPECT_EQ(TextToNumber(tiny, '.'), 0.0);
+  // 1e390 written with a negative exponent: too large, whatever the exponent's sign says.
+  EXPECT_FALSE(TextToNumber("1" + std::string(400, '0') + "e-10", '.').has_value());
   std::string third = "0." + std::string(5000, '3');
   EXPECT_EQ(TextToNumber(third, '.'), 1.0 / 3.0);
   std::string blanks(100000, ' ');

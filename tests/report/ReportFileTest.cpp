@@ -11,11 +11,14 @@
 #include <cerrno>
 #include <chrono>
 #include <csignal>
+#include <thread>
+
+#ifndef _WIN32
 #include <fcntl.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
-#include <thread>
 #include <unistd.h>
+#endif
 
 namespace {
 
@@ -131,6 +134,7 @@ TEST_F(ReportFileTest, WriteOrCloseWithoutAnOpenFileIsAFileFault) {
 }
 
 // /dev/full takes the open but refuses every byte.
+#ifndef _WIN32
 TEST_F(ReportFileTest, FullDeviceFailsOnTheFirstBlock) {
   File.Bind("/dev/full");
   ASSERT_TRUE(File.Rewrite());
@@ -143,7 +147,13 @@ TEST_F(ReportFileTest, FullDeviceFailsOnTheFirstBlock) {
   }
   EXPECT_FALSE(File.IsOpen()); // released after the failure
 }
+#else
+TEST_F(ReportFileTest, FullDeviceFailsOnTheFirstBlock) {
+  GTEST_SKIP() << "/dev/full is a Linux device; a closed pipe has its own Windows test";
+}
+#endif
 
+#ifndef _WIN32
 TEST_F(ReportFileTest, FullDeviceFailsAtCloseForAShortText) {
   File.Bind("/dev/full");
   ASSERT_TRUE(File.Append());
@@ -156,9 +166,15 @@ TEST_F(ReportFileTest, FullDeviceFailsAtCloseForAShortText) {
   }
   EXPECT_FALSE(File.IsOpen());
 }
+#else
+TEST_F(ReportFileTest, FullDeviceFailsAtCloseForAShortText) {
+  GTEST_SKIP() << "/dev/full is a Linux device; a closed pipe has its own Windows test";
+}
+#endif
 
 // A file size limit makes the second block's write partial and the next one fail: the
 // file keeps the whole first block and the part of the failing block that got through.
+#ifndef _WIN32
 TEST_F(ReportFileTest, FailedWriteLeavesWhatReachedTheFile) {
   const std::string path = PathOf("limited.txt");
   rlimit saved{};
@@ -186,8 +202,14 @@ TEST_F(ReportFileTest, FailedWriteLeavesWhatReachedTheFile) {
   EXPECT_FALSE(File.IsOpen());
   EXPECT_EQ(ReadFileBytes(path), std::string(200, 'l'));
 }
+#else
+TEST_F(ReportFileTest, FailedWriteLeavesWhatReachedTheFile) {
+  GTEST_SKIP() << "file size limits (RLIMIT_FSIZE) are a Linux mechanism";
+}
+#endif
 
 // A FIFO shows each block as it leaves the buffer.
+#ifndef _WIN32
 TEST_F(ReportFileTest, FifoReceivesWholeBlocks) {
   const std::string path = PathOf("fifo");
   ASSERT_EQ(mkfifo(path.c_str(), 0600), 0);
@@ -206,8 +228,14 @@ TEST_F(ReportFileTest, FifoReceivesWholeBlocks) {
   EXPECT_EQ(got[0], 'q');
   ::close(reader);
 }
+#else
+TEST_F(ReportFileTest, FifoReceivesWholeBlocks) {
+  GTEST_SKIP() << "FIFOs are a Linux mechanism; a closed pipe has its own Windows test";
+}
+#endif
 
 // Without a reader the open is refused at once rather than waiting for one.
+#ifndef _WIN32
 TEST_F(ReportFileTest, FifoWithoutAReaderDoesNotOpen) {
   const std::string path = PathOf("fifo");
   ASSERT_EQ(mkfifo(path.c_str(), 0600), 0);
@@ -216,7 +244,13 @@ TEST_F(ReportFileTest, FifoWithoutAReaderDoesNotOpen) {
   File.Bind(path);
   EXPECT_FALSE(File.Append());
 }
+#else
+TEST_F(ReportFileTest, FifoWithoutAReaderDoesNotOpen) {
+  GTEST_SKIP() << "FIFOs are a Linux mechanism; a closed pipe has its own Windows test";
+}
+#endif
 
+#ifndef _WIN32
 // A FIFO with a reader that has not read and a writer that filled its (small) pipe; both
 // ends stay open for the life of the object. Filled is 0 when it could not be made.
 struct TFullFifo {
@@ -243,9 +277,11 @@ struct TFullFifo {
   int Reader = -1, Filler = -1;
   std::size_t Filled = 0;
 };
+#endif
 
 // The reader leaves while the report is being written: with SIGPIPE ignored, as both
 // programs have it, the write fails with EPIPE and becomes a file fault.
+#ifndef _WIN32
 TEST_F(ReportFileTest, FifoWhoseReaderLeftIsAFileFault) {
   IgnoreWriteSignals();
   const std::string path = PathOf("fifo");
@@ -264,8 +300,14 @@ TEST_F(ReportFileTest, FifoWhoseReaderLeftIsAFileFault) {
   }
   EXPECT_FALSE(File.IsOpen());
 }
+#else
+TEST_F(ReportFileTest, FifoWhoseReaderLeftIsAFileFault) {
+  GTEST_SKIP() << "FIFOs are a Linux mechanism; a closed pipe has its own Windows test";
+}
+#endif
 
 // A reader that never reads and a full pipe: the write waits a bounded time, then fails.
+#ifndef _WIN32
 TEST_F(ReportFileTest, FifoThatNeverDrainsFailsAfterTheWait) {
   const TFullFifo fifo(PathOf("fifo"));
   ASSERT_GT(fifo.Filled, 0u);
@@ -280,9 +322,15 @@ TEST_F(ReportFileTest, FifoThatNeverDrainsFailsAfterTheWait) {
   }
   EXPECT_FALSE(File.IsOpen());
 }
+#else
+TEST_F(ReportFileTest, FifoThatNeverDrainsFailsAfterTheWait) {
+  GTEST_SKIP() << "FIFOs are a Linux mechanism; a closed pipe has its own Windows test";
+}
+#endif
 
 // A pipe that drains slowly is no fault: the wait starts again after every write that
 // got through.
+#ifndef _WIN32
 TEST_F(ReportFileTest, FifoThatDrainsLateIsWaitedFor) {
   const TFullFifo fifo(PathOf("fifo"));
   ASSERT_GT(fifo.Filled, 0u);
@@ -308,5 +356,10 @@ TEST_F(ReportFileTest, FifoThatDrainsLateIsWaitedFor) {
   });
   drain.join();
 }
+#else
+TEST_F(ReportFileTest, FifoThatDrainsLateIsWaitedFor) {
+  GTEST_SKIP() << "FIFOs are a Linux mechanism; a closed pipe has its own Windows test";
+}
+#endif
 
 } // namespace

@@ -8,11 +8,15 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <thread>
+
+#ifndef _WIN32
 #include <fcntl.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
-#include <thread>
+#include <unistd.h>
+#endif
 
 namespace fs = std::filesystem;
 
@@ -30,11 +34,13 @@ protected:
   }
 };
 
+#ifndef _WIN32
 mode_t ModeOf(const std::string &name) {
   struct stat status {};
   EXPECT_EQ(::stat(name.c_str(), &status), 0) << name;
   return status.st_mode & 07777;
 }
+#endif
 
 TEST_F(WholeFileTest, NameKeepsItsOldContentUntilCommit) {
   WriteFileBytes("out.csv", "old rows\n");
@@ -70,6 +76,7 @@ TEST_F(WholeFileTest, AbandonAndDestructionLeaveTheOldFileAndNoTemporary) {
 }
 
 // The replacement keeps the old file's mode; a new name gets 0666 less the umask.
+#ifndef _WIN32
 TEST_F(WholeFileTest, ModeOfTheOldFileOrTheUmask) {
   WriteFileBytes("kept.csv", "old\n");
   ASSERT_EQ(::chmod("kept.csv", 0604), 0);
@@ -84,15 +91,20 @@ TEST_F(WholeFileTest, ModeOfTheOldFileOrTheUmask) {
   EXPECT_EQ(ModeOf("kept.csv"), 0604u);
   EXPECT_EQ(ModeOf("new.csv"), 0640u);
 }
+#else
+TEST_F(WholeFileTest, ModeOfTheOldFileOrTheUmask) {
+  GTEST_SKIP() << "Windows files have no mode bits";
+}
+#endif
 
 // A report run holds its report's lock: the rows are refused and the report stays whole.
 TEST_F(WholeFileTest, ReportRunsLockRefusesTheOpen) {
   WriteFileBytes("report.txt", "a report being written\r\n");
-  const int fd = ::open("report.txt", O_WRONLY | O_APPEND);
+  const int fd = OpenForWriting("report.txt", false);
   ASSERT_GE(fd, 0);
   TReportLock lock;
   ASSERT_TRUE(lock.Acquire(fd));
-  ::close(fd);
+  (void)CloseDescriptor(fd);
 
   TWholeFile file;
   EXPECT_EQ(file.Open("report.txt"), EWOULDBLOCK);
@@ -107,12 +119,12 @@ TEST_F(WholeFileTest, ReportRunThatTookTheNameMeanwhileKeepsIt) {
   ASSERT_EQ(file.Open("report.txt"), 0);
   ASSERT_EQ(file.Write("rows\n"), 0);
 
-  const int fd = ::open("report.txt", O_WRONLY | O_CREAT, 0666);
+  const int fd = OpenForWriting("report.txt", true);
   ASSERT_GE(fd, 0);
   TReportLock lock;
   ASSERT_TRUE(lock.Acquire(fd));
-  ASSERT_EQ(::write(fd, "section\r\n", 9), 9);
-  ::close(fd);
+  ASSERT_EQ(WriteSome(fd, "section\r\n", 9), 9);
+  (void)CloseDescriptor(fd);
 
   EXPECT_EQ(file.Commit(), EWOULDBLOCK);
   EXPECT_EQ(ReadFileBytes("report.txt"), "section\r\n");
@@ -121,6 +133,7 @@ TEST_F(WholeFileTest, ReportRunThatTookTheNameMeanwhileKeepsIt) {
 
 // A link is followed: the target gets the new content, the link stays a link, and the
 // temporary file is made beside the target.
+#ifndef _WIN32
 TEST_F(WholeFileTest, LinkIsFollowedAndTheWorkDoneBesideItsTarget) {
   fs::create_directory("data");
   WriteFileBytes("data/target.csv", "old\n");
@@ -145,6 +158,11 @@ TEST_F(WholeFileTest, LinkIsFollowedAndTheWorkDoneBesideItsTarget) {
             (std::vector<std::string>{"dangling.csv", "data", "link.csv", "missing.csv"}));
   EXPECT_EQ(fs::directory_iterator("data")->path().filename(), "target.csv");
 }
+#else
+TEST_F(WholeFileTest, LinkIsFollowedAndTheWorkDoneBesideItsTarget) {
+  GTEST_SKIP() << "MinGW makes no symbolic links (Windows asks for a privilege)";
+}
+#endif
 
 TEST_F(WholeFileTest, RefusedNamesCreateNothing) {
   fs::create_directory("folder");
@@ -159,6 +177,7 @@ TEST_F(WholeFileTest, RefusedNamesCreateNothing) {
 }
 
 // A FIFO is written in place: it stays a FIFO, and its reader gets the bytes.
+#ifndef _WIN32
 TEST_F(WholeFileTest, FifoIsWrittenInPlace) {
   ASSERT_EQ(::mkfifo("pipe", 0600), 0);
   std::string received;
@@ -175,6 +194,11 @@ TEST_F(WholeFileTest, FifoIsWrittenInPlace) {
   EXPECT_TRUE(fs::is_fifo("pipe"));
   EXPECT_EQ(FolderEntries(), std::vector<std::string>{"pipe"});
 }
+#else
+TEST_F(WholeFileTest, FifoIsWrittenInPlace) {
+  GTEST_SKIP() << "FIFOs are a Linux mechanism; NUL has its own Windows test";
+}
+#endif
 
 TEST_F(WholeFileTest, FullDeviceIsWrittenInPlaceAndItsErrorGiven) {
   if (!fs::exists("/dev/full"))
@@ -189,6 +213,7 @@ TEST_F(WholeFileTest, FullDeviceIsWrittenInPlaceAndItsErrorGiven) {
 
 // Under a file-size limit the write fails (SIGXFSZ ignored, as both programs do): the
 // temporary file goes, the old content stays.
+#ifndef _WIN32
 TEST_F(WholeFileTest, FileSizeLimitLeavesTheOldFile) {
   WriteFileBytes("out.csv", "old\n");
   const auto previous = std::signal(SIGXFSZ, SIG_IGN);
@@ -208,11 +233,18 @@ TEST_F(WholeFileTest, FileSizeLimitLeavesTheOldFile) {
   EXPECT_EQ(ReadFileBytes("out.csv"), "old\n");
   EXPECT_EQ(FolderEntries(), std::vector<std::string>{"out.csv"});
 }
+#else
+TEST_F(WholeFileTest, FileSizeLimitLeavesTheOldFile) {
+  GTEST_SKIP() << "file size limits (RLIMIT_FSIZE) are a Linux mechanism";
+}
+#endif
 
 // The temporary name of a long name still fits the folder's 255 bytes.
 TEST_F(WholeFileTest, LongNameGetsAShortenedTemporary) {
+#ifndef _WIN32 // NTFS names are up to 255 UTF-16 units
   if (::pathconf(".", _PC_NAME_MAX) < 255)
     GTEST_SKIP() << "this file system takes shorter names";
+#endif
   const std::string name(255, 'n');
   TWholeFile file;
   ASSERT_EQ(file.Open(name), 0);
@@ -226,6 +258,7 @@ TEST_F(WholeFileTest, LongNameGetsAShortenedTemporary) {
 // removed and the process ends by the signal, as it would have.
 class WholeFileSignal : public WholeFileTest, public testing::WithParamInterface<int> {};
 
+#ifndef _WIN32
 TEST_P(WholeFileSignal, RemovesTheTemporaryAndEndsByTheSignal) {
   WriteFileBytes("out.csv", "old\n");
   const int signal = GetParam();
@@ -244,11 +277,20 @@ TEST_P(WholeFileSignal, RemovesTheTemporaryAndEndsByTheSignal) {
   EXPECT_EQ(FolderEntries(), std::vector<std::string>{"out.csv"});
   EXPECT_EQ(ReadFileBytes("out.csv"), "old\n");
 }
+#else
+TEST(WholeFileSignal, RemovesTheTemporaryAndEndsByTheSignal) {
+  GTEST_SKIP() << "POSIX signals; Windows has Ctrl-C through SetConsoleCtrlHandler instead, which "
+                  "Wine cannot deliver without a console";
+}
+#endif
 
+#ifndef _WIN32
 INSTANTIATE_TEST_SUITE_P(Signals, WholeFileSignal, testing::Values(SIGINT, SIGTERM, SIGHUP),
                          [](const auto &test) { return std::string(sigabbrev_np(test.param)); });
+#endif
 
 // A signal that the user ignores stays ignored: the write goes on and completes.
+#ifndef _WIN32
 TEST_F(WholeFileTest, IgnoredSignalStaysIgnored) {
   const pid_t pid = ::fork();
   if (pid == 0) {
@@ -265,14 +307,22 @@ TEST_F(WholeFileTest, IgnoredSignalStaysIgnored) {
   EXPECT_EQ(WEXITSTATUS(status), 0);
   EXPECT_EQ(ReadFileBytes("out.csv"), "rows\n");
 }
+#else
+TEST_F(WholeFileTest, IgnoredSignalStaysIgnored) {
+  GTEST_SKIP() << "POSIX signals; Windows has Ctrl-C through SetConsoleCtrlHandler instead, which "
+                  "Wine cannot deliver without a console";
+}
+#endif
 
 TEST_F(WholeFileTest, SameFileByInodeOrByFolderAndName) {
   fs::create_directory("sub");
   WriteFileBytes("a.csv", "a\n");
   WriteFileBytes("b.csv", "b\n");
   fs::create_hard_link("a.csv", "hard.csv");
+#ifndef _WIN32 // MinGW's std::filesystem makes no symbolic links (Windows asks for a privilege)
   fs::create_symlink("a.csv", "soft.csv");
   fs::create_symlink("sub/missing.svg", "to-missing.svg");
+#endif
   struct Case {
     const char *a, *b;
     bool same;
@@ -280,11 +330,13 @@ TEST_F(WholeFileTest, SameFileByInodeOrByFolderAndName) {
       {"a.csv", "a.csv", true},
       {"a.csv", "./a.csv", true},
       {"a.csv", "hard.csv", true},
+#ifndef _WIN32
       {"a.csv", "soft.csv", true},
+      {"sub/missing.svg", "to-missing.svg", true},
+#endif
       {"a.csv", "b.csv", false},
       {"new.svg", "new.svg", true},
       {"new.svg", "sub/../new.svg", true},
-      {"sub/missing.svg", "to-missing.svg", true},
       {"new.svg", "sub/new.svg", false},
       {"new.svg", "other.svg", false},
       {"a.csv", "new.csv", false},

@@ -8,12 +8,16 @@
 
 #include <cctype>
 #include <cstring>
-#include <fcntl.h>
 #include <fstream>
 #include <iterator>
 #include <optional>
+
+#ifndef _WIN32
+#include <fcntl.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <unistd.h>
+#endif
 
 namespace fs = std::filesystem;
 
@@ -172,7 +176,12 @@ TEST_F(RunTest, NameOfExactly255BytesIsWrittenAsToday) {
   const std::string name(255, 'q');
   TRunResult result = Run(DefaultInputTexts('.'), name);
   EXPECT_EQ(result.SaveFileName, name);
-  if (::pathconf(".", _PC_NAME_MAX) >= 255) {
+#ifdef _WIN32
+  const bool takes255 = true; // NTFS names are up to 255 UTF-16 units
+#else
+  const bool takes255 = ::pathconf(".", _PC_NAME_MAX) >= 255;
+#endif
+  if (takes255) {
     EXPECT_EQ(result.Outcome, roFinished);
     EXPECT_TRUE(Messages.Shown.empty());
     EXPECT_EQ(Folder.entries(), std::vector<std::string>{name});
@@ -251,6 +260,7 @@ struct LossCase {
 
 bool NothingThere() { return !fs::exists(fs::symlink_status("result.txt")); }
 
+#ifndef _WIN32
 // The lowest descriptor number free now: an open limit at it refuses the next open (EMFILE)
 // while the name stays the run's own file.
 rlimit SavedOpenLimit{};
@@ -293,7 +303,13 @@ const LossCase LossCases[] = {
      false, [] { return fs::is_directory("result.txt"); }},
 };
 
+#endif
+
 TEST_F(RunTest, LostReportIsDeletedOnlyWhileItIsTheRunsOwnFile) {
+#ifdef _WIN32
+  GTEST_SKIP() << "open limits (RLIMIT_NOFILE), symbolic links and FIFOs are Linux mechanisms; "
+                  "deletion by identity has its own Windows test";
+#else
   for (const LossCase &c : LossCases) {
     for (int lostAfter = 1; lostAfter <= 3; ++lostAfter) {
       SCOPED_TRACE(std::string(c.name) + " after stage " + std::to_string(lostAfter));
@@ -318,11 +334,15 @@ TEST_F(RunTest, LostReportIsDeletedOnlyWhileItIsTheRunsOwnFile) {
       EXPECT_LE(Folder.entries().size(), 1u);
     }
   }
+#endif
 }
 
 // The report written to a FIFO whose reader leaves between two sections: the run cannot
 // open it again, and the FIFO, which was never the run's to delete, stays.
 TEST_F(RunTest, FifoWhoseReaderLeftIsNotDeleted) {
+#ifdef _WIN32
+  GTEST_SKIP() << "FIFOs are a Linux mechanism; a closed pipe has its own Windows test";
+#else
   ASSERT_EQ(::mkfifo("report.fifo", 0600), 0);
   int reader = ::open("report.fifo", O_RDONLY | O_NONBLOCK);
   ASSERT_GE(reader, 0);
@@ -338,6 +358,7 @@ TEST_F(RunTest, FifoWhoseReaderLeftIsNotDeleted) {
   EXPECT_EQ(result.OpenError, ENXIO);
   EXPECT_FALSE(result.ReportDeleted);
   EXPECT_TRUE(fs::is_fifo("report.fifo"));
+#endif
 }
 
 // ---- faults ---------------------------------------------------------------------------
@@ -504,6 +525,7 @@ const ReplacementCase ReplacementCases[] = {
        fs::rename("other.txt", "result.txt");
      },
      "someone else's\n"},
+#ifndef _WIN32 // MinGW's std::filesystem makes no symbolic links (Windows asks for a privilege)
     {"LinkSwappedIn",
      [] {
        fs::rename("result.txt", "moved.txt");
@@ -511,9 +533,13 @@ const ReplacementCase ReplacementCases[] = {
        fs::create_symlink("target.txt", "result.txt");
      },
      "a link's target\n"},
+#endif
     // The same file, but longer than the run left it.
     {"WrittenToByAnother",
-     [] { std::ofstream("result.txt", std::ios::app) << "appended by another\n"; }, nullptr},
+     [] {
+       std::ofstream("result.txt", std::ios::app | std::ios::binary) << "appended by another\n";
+     },
+     nullptr},
 };
 
 TEST_F(RunTest, ReportReplacedBetweenStagesEndsTheRunAndTouchesNothing) {
