@@ -1,6 +1,7 @@
 #include "cli/CliMessages.h"
 
 #include "core/FaultMessage.h"
+#include "core/SystemError.h"
 
 #include <cerrno>
 #include <cstring>
@@ -10,7 +11,7 @@ namespace {
 
 std::string Quoted(std::string_view text) { return "'" + std::string(text) + "'"; }
 
-std::string SystemReason(int error) { return error == 0 ? "no file name" : std::strerror(error); }
+std::string SystemReason(int error) { return error == 0 ? "no file name" : SystemErrorText(error); }
 
 // The writing stages by the section each writes.
 std::string_view SectionText(int stage) {

@@ -2,6 +2,8 @@
 
 #include "cli/CliOptions.h"
 
+#include "core/SystemError.h"
+
 #include "report/WholeFile.h"
 
 #include <cerrno>
@@ -14,13 +16,33 @@ std::string Quoted(const std::string &text) { return "'" + text + "'"; }
 
 TOutputStatus NotCreated(const std::string &name, int error) {
   const std::string reason =
-      error == EWOULDBLOCK ? "another run is writing that report" : std::strerror(error);
+      error == EWOULDBLOCK ? "another run is writing that report" : SystemErrorText(error);
   return {StatusCode(TCliStatus::csNotCreated), "cannot create " + Quoted(name) + ": " + reason};
 }
 
 TOutputStatus NotWritten(const std::string &name, int error) {
   return {StatusCode(TCliStatus::csFault),
-          "cannot write " + Quoted(name) + ": " + std::strerror(error)};
+          "cannot write " + Quoted(name) + ": " + SystemErrorText(error)};
+}
+
+#ifdef _WIN32
+// The old file could not be replaced, as another program held it all the while (Windows:
+// a spreadsheet showing the CSV). The rows were written, so this is the fault's status.
+TOutputStatus NotReplaced(const std::string &name) {
+  return {StatusCode(TCliStatus::csFault),
+          "cannot replace " + Quoted(name) + ": the file is open in another program"};
+}
+#endif
+
+// What a failed Commit means for the user.
+TOutputStatus NotCommitted(const std::string &name, int error) {
+  if (error == EWOULDBLOCK)
+    return NotCreated(name, error);
+#ifdef _WIN32
+  if (error == ReplaceRefusedError)
+    return NotReplaced(name);
+#endif
+  return NotWritten(name, error);
 }
 
 } // namespace
@@ -29,7 +51,7 @@ TOutputStatus WriteOutputFile(const std::string &name, const std::function<int(i
   if (name == "-") {
     if (const int error = write(STDOUT_FILENO))
       return {StatusCode(TCliStatus::csFault),
-              "cannot write to standard output: " + std::string(std::strerror(error))};
+              "cannot write to standard output: " + SystemErrorText(error)};
     return {};
   }
   TWholeFile file;
@@ -40,6 +62,6 @@ TOutputStatus WriteOutputFile(const std::string &name, const std::function<int(i
     return NotWritten(name, error);
   }
   if (const int error = file.Commit())
-    return error == EWOULDBLOCK ? NotCreated(name, error) : NotWritten(name, error);
+    return NotCommitted(name, error);
   return {};
 }

@@ -1,5 +1,7 @@
 #include "cli/Study.h"
 
+#include "cli/Console.h"
+
 #include "report/WholeFile.h"
 
 #include <algorithm>
@@ -8,12 +10,9 @@
 #include <charconv>
 #include <chrono>
 #include <cmath>
-#include <csignal>
 #include <cstring>
 #include <limits>
-#include <sys/ioctl.h>
 #include <thread>
-#include <unistd.h>
 
 std::string StudyHelpText() {
   return "\n"
@@ -258,30 +257,9 @@ TStudyParse ParseStudy(const TStudyTexts &texts, char separator) {
 
 namespace {
 
-// While a bar is on the terminal, Ctrl-C, a hang-up or a termination first clears it, then
-// the signal goes on to what was there before (the default, or a handler that removes a
-// temporary file and ends as the signal would).
-constexpr int BarSignals[] = {SIGINT, SIGTERM, SIGHUP};
-struct sigaction SavedActions[std::size(BarSignals)];
+// The text that takes the bar off the line: static, as an interruption may write it.
 char ClearText[96];
 std::size_t ClearLength = 0;
-
-extern "C" void ClearBarOnSignal(int sig) {
-  const ssize_t ignored = ::write(STDERR_FILENO, ClearText, ClearLength);
-  (void)ignored;
-  for (std::size_t i = 0; i < std::size(BarSignals); ++i)
-    if (BarSignals[i] == sig)
-      ::sigaction(sig, &SavedActions[i], nullptr);
-  ::raise(sig);
-}
-
-// The terminal's width in columns, 80 when it does not say.
-int TerminalColumns() {
-  winsize size{};
-  if (::ioctl(STDERR_FILENO, TIOCGWINSZ, &size) == 0 && size.ws_col > 0)
-    return size.ws_col;
-  return 80;
-}
 
 class TProgressBar {
 public:
@@ -311,7 +289,7 @@ public:
                       std::string(static_cast<std::size_t>(Width - filled), ' ') + "] " +
                       std::to_string(done * 100 / total) + "%";
     if (!Shown)
-      CatchSignals();
+      ClearOnInterrupt(std::string_view(ClearText, ClearLength));
     Shown = true;
     (void)WriteAll(2, bar);
   }
@@ -319,19 +297,10 @@ public:
     if (!Shown)
       return;
     (void)WriteAll(2, std::string_view(ClearText, ClearLength));
-    for (std::size_t i = 0; i < std::size(BarSignals); ++i)
-      ::sigaction(BarSignals[i], &SavedActions[i], nullptr);
+    StopClearingOnInterrupt();
   }
 
 private:
-  static void CatchSignals() {
-    struct sigaction action {};
-    action.sa_handler = ClearBarOnSignal;
-    sigemptyset(&action.sa_mask);
-    for (std::size_t i = 0; i < std::size(BarSignals); ++i)
-      ::sigaction(BarSignals[i], &action, &SavedActions[i]);
-  }
-
   bool Enabled;
   bool Shown = false;
   int Width = 40;

@@ -1,9 +1,11 @@
 // quorvel-report: the calculation run of the window as a batch command.
 #include "cli/CliMessages.h"
 #include "cli/CliOptions.h"
+#include "cli/Console.h"
 #include "cli/OutputFile.h"
 #include "cli/Study.h"
 #include "cli/Summary.h"
+#include "core/SystemError.h"
 #include "plot/Chart.h"
 #include "plot/ChartSvg.h"
 #include "report/WholeFile.h"
@@ -11,7 +13,6 @@
 #include "run/WriteSignals.h"
 
 #include <cerrno>
-#include <clocale>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -20,8 +21,6 @@
 #include <string_view>
 #include <vector>
 
-#include <fcntl.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -37,39 +36,16 @@ public:
 // else: SIGPIPE is ignored and the exit status stays that of the outcome. Texts from the
 // command line in it reach the terminal with their control bytes escaped.
 void Say(const std::string &text) {
-  std::fprintf(stderr, "quorvel-report: %s\n", TerminalText(text).c_str());
-}
-
-// The user's decimal symbol, read from the locale and then put back to "C", so that
-// the locale affects nothing else in the program.
-char UserDecimalSeparator() {
-  char separator = '.';
-  if (std::setlocale(LC_NUMERIC, "") != nullptr)
-    separator = DecimalSeparatorFor(std::localeconv()->decimal_point);
-  std::setlocale(LC_NUMERIC, "C");
-  return separator;
+  WriteToStandardError("quorvel-report: " + TerminalText(text) + "\n");
 }
 
 int PrintToStdout(const std::string &text) {
   std::fputs(text.c_str(), stdout);
   if (std::fflush(stdout) != 0 || std::ferror(stdout)) {
-    std::fprintf(stderr, "quorvel-report: write error: %s\n", std::strerror(errno));
+    WriteToStandardError("quorvel-report: write error: " + SystemErrorText(errno) + "\n");
     return 1;
   }
   return 0;
-}
-
-// A progress bar goes to stderr when that is a terminal that the rows do not go to: drawn
-// among the rows on one terminal, it would end up inside them.
-bool BarFitsTerminal() {
-  if (::isatty(STDERR_FILENO) != 1)
-    return false;
-  struct stat out {
-  }, err{};
-  if (::isatty(STDOUT_FILENO) == 1 && ::fstat(STDOUT_FILENO, &out) == 0 &&
-      ::fstat(STDERR_FILENO, &err) == 0 && out.st_rdev == err.st_rdev)
-    return false;
-  return true;
 }
 
 // Says that an input text was rejected, by the option and its text.
@@ -97,7 +73,7 @@ int RunStudyCommand(const TStudy &study, const TCliOptions &options, TInputTexts
   }
 
   const std::string name = options.FileGiven ? options.FileName : "-";
-  const bool progress = !study.Axes.empty() && BarFitsTerminal();
+  const bool progress = !study.Axes.empty() && ProgressBarFits();
   const TOutputStatus written =
       WriteOutputFile(name, [&](int fd) { return RunStudy(study, base, fd, progress); });
   if (written.Status != 0)
@@ -287,16 +263,16 @@ int WriteOutputs(const TCliOptions &options, const TStudy &study, char separator
 
 int main(int argc, char **argv) {
   IgnoreWriteSignals();
+  PrepareStandardStreams();
   try {
-    std::vector<std::string_view> args;
-    for (int i = 1; i < argc; ++i)
-      args.emplace_back(argv[i]);
+    const std::vector<std::string> arguments = ProgramArguments(argc, argv);
+    const std::vector<std::string_view> args(arguments.begin(), arguments.end());
     const TCliOptions options = ParseCliOptions(args);
     switch (options.Action) {
     case TCliAction::caUsageError:
-      std::fprintf(stderr,
-                   "quorvel-report: %s\n%s\nTry 'quorvel-report --help' for more information.\n",
-                   TerminalText(options.Error).c_str(), CliUsageLine().c_str());
+      WriteToStandardError("quorvel-report: " + TerminalText(options.Error) + "\n" +
+                           CliUsageLine() +
+                           "\nTry 'quorvel-report --help' for more information.\n");
       return CliUsageErrorStatus;
     case TCliAction::caHelp:
       return PrintToStdout(CliHelpText());
@@ -306,14 +282,13 @@ int main(int argc, char **argv) {
       break;
     }
 
-    const char separator = options.LocaleNumbers ? UserDecimalSeparator() : '.';
+    const char separator = options.LocaleNumbers ? DecimalSeparatorFor(UserDecimalPoint()) : '.';
     const TStudyParse study = ParseStudy(options.Study, separator);
     double plotFrom = 0, plotTo = 0;
     if (const std::string error = UsageProblem(options, study, separator, plotFrom, plotTo);
         !error.empty()) {
-      std::fprintf(stderr,
-                   "quorvel-report: %s\nTry 'quorvel-report --help' for more information.\n",
-                   TerminalText(error).c_str());
+      WriteToStandardError("quorvel-report: " + TerminalText(error) +
+                           "\nTry 'quorvel-report --help' for more information.\n");
       return CliUsageErrorStatus;
     }
     WarnUnusedOptions(options, *study.Study);

@@ -3,7 +3,9 @@
 # with Debian's own build flags, then cpack -G DEB, which makes quorvel-report (the batch
 # command alone) and quorvel (the window, depending on quorvel-report of the same version);
 # then lintian on both and a check that the programs carry no .comment section. Installs
-# dpkg-dev (dpkg-shlibdeps, dpkg-buildflags) and lintian when they are missing.
+# dpkg-dev (dpkg-shlibdeps, dpkg-buildflags) and lintian when they are missing. When the
+# Windows build exists (build-windows/), also the zip of the batch command for Windows
+# (scripts/windows-zip.sh).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 source scripts/deps.sh
@@ -47,5 +49,6 @@ for deb in "${debs[@]}"; do
 done
 echo "lintian:  $(grep -c '^E:' <<<"$tags" || true) errors, $(grep -c '^W:' <<<"$tags" || true) warnings, $(grep -c '^I:' <<<"$tags" || true) infos"
 echo "install:  sudo apt install ./${debs[0]} ./${debs[1]}"
+scripts/windows-zip.sh
 [ $comment_status -eq 0 ] || exit $comment_status
 exit $lintian_status

@@ -9,12 +9,14 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
-#include <fcntl.h>
 #include <functional>
 #include <iterator>
-#include <spawn.h>
+
+#ifndef _WIN32
+#include <fcntl.h>
 #include <sys/resource.h>
-#include <sys/wait.h>
+#include <unistd.h>
+#endif
 
 namespace fs = std::filesystem;
 
@@ -58,6 +60,8 @@ struct StatusCase {
   std::string err; // the whole of stderr, when exact
   std::vector<std::string> errParts;
   std::size_t files; // entries left in the folder
+  // The text ends in the system's reason (strerror), which Windows words in its own way.
+  bool posixReason = false;
 };
 
 const StatusCase StatusCases[] = {
@@ -78,9 +82,10 @@ const StatusCase StatusCases[] = {
      4,
      "quorvel-report: cannot create 'missing/out.txt': No such file or directory\n",
      {},
-     0},
+     0,
+     true},
     {"EmptyName", {""}, 4, "quorvel-report: cannot create '': no file name\n", {}, 0},
-    {"FolderName", {"."}, 4, "quorvel-report: cannot create '.': Is a directory\n", {}, 0},
+    {"FolderName", {"."}, 4, "quorvel-report: cannot create '.': Is a directory\n", {}, 0, true},
     {"DivisionByZero",
      {"--barrel-diameter", "0", "out.txt"},
      1,
@@ -115,7 +120,8 @@ const StatusCase StatusCases[] = {
      "quorvel-report: '/dev/full': File error 28 while writing the report file: No space left on "
      "device.\n",
      {},
-     0},
+     0,
+     true},
     {"MissingFile",
      {},
      2,
@@ -147,7 +153,8 @@ const StatusCase StatusCases[] = {
      4,
      "quorvel-report: cannot create 'no\\x5Cdir/out.txt': No such file or directory\n",
      {},
-     0},
+     0,
+     true},
     {"NewlineInAnUnknownOption",
      {"--bogus\nquorvel-report: done", "out.txt"},
      2,
@@ -185,6 +192,10 @@ class CliStatus : public CliProcess, public ::testing::WithParamInterface<Status
 
 TEST_P(CliStatus, ExitStatusAndStderr) {
   const StatusCase &c = GetParam();
+#ifdef _WIN32
+  if (c.posixReason)
+    GTEST_SKIP() << "the message ends in a POSIX system's reason";
+#endif
   const TProcessResult r = RunReport(c.args);
   EXPECT_EQ(r.status, c.status);
   EXPECT_EQ(r.out, ""); // nothing on stdout but --help and --version
@@ -213,6 +224,9 @@ TEST_F(CliProcess, UnitsWithAChartBringNoWarning) {
 // A name over 255 bytes is not created, and the name cut to 255 bytes, which here is
 // another file, stays as it was.
 TEST_F(CliProcess, NameOver255BytesIsNotCreated) {
+#ifdef _WIN32
+  GTEST_SKIP() << "the system's error text for a long name (ENAMETOOLONG) is a POSIX one";
+#else
   const std::string folder(255 - std::string("/keep.txt").size(), 'd');
   fs::create_directory(folder);
   WriteFileBytes(folder + "/keep.txt", "someone's file\n");
@@ -222,6 +236,7 @@ TEST_F(CliProcess, NameOver255BytesIsNotCreated) {
   EXPECT_EQ(r.err, "quorvel-report: cannot create '" + name + "': File name too long\n");
   EXPECT_EQ(ReadFileBytes(folder + "/keep.txt"), "someone's file\n");
   EXPECT_EQ(std::distance(fs::directory_iterator(folder), fs::directory_iterator()), 1);
+#endif
 }
 
 TEST_F(CliProcess, FaultLeavesTheSectionsWrittenBeforeIt) {
@@ -257,17 +272,22 @@ TEST_F(CliProcess, HelpAndVersionGoToStdout) {
 class CliCommaLocale : public CliProcess {
 protected:
   static void SetUpTestSuite() {
+#ifndef _WIN32
     LocaleDir = fs::temp_directory_path() / ("quorvel-locale-" + std::to_string(::getpid()));
     fs::create_directories(LocaleDir);
     const std::string command = "localedef -i de_DE -f UTF-8 '" +
                                 (LocaleDir / "de_DE.UTF-8").string() + "' >/dev/null 2>&1";
     Available = std::system(command.c_str()) == 0 && fs::exists(LocaleDir / "de_DE.UTF-8");
+#endif
   }
   static void TearDownTestSuite() {
     std::error_code ec;
     fs::remove_all(LocaleDir, ec);
   }
   void SetUp() override {
+#ifdef _WIN32
+    GTEST_SKIP() << "POSIX locales; the regional settings of Windows have tests of their own";
+#endif
     if (!Available)
       GTEST_SKIP() << "localedef could not build de_DE.UTF-8";
   }
@@ -309,6 +329,9 @@ TEST_F(CliCommaLocale, LocaleNumbersRejectAPointText) {
 // Under a file-size limit the write fails with EFBIG instead of the signal killing the
 // program: a file fault, exit 1, and the file holds the whole blocks that fitted.
 TEST_F(CliProcess, FileSizeLimitIsAFileFault) {
+#ifdef _WIN32
+  GTEST_SKIP() << "no file-size limit (RLIMIT_FSIZE) on Windows";
+#else
   const int errFd = ::open("../quorvel-limit-err", O_WRONLY | O_CREAT | O_TRUNC, 0600);
   ASSERT_GE(errFd, 0);
   const pid_t pid = StartReport({"out.txt"}, [errFd] {
@@ -323,10 +346,14 @@ TEST_F(CliProcess, FileSizeLimitIsAFileFault) {
   EXPECT_EQ(err, "quorvel-report: 'out.txt': File error 27 while writing the report file: File "
                  "too large.\n");
   EXPECT_EQ(ReadFileBytes("out.txt"), GoldenDefaultReport().substr(0, 1024));
+#endif
 }
 
 // A stderr that nobody reads: the message is lost, the documented status is not.
 TEST_F(CliProcess, ClosedStderrPipeKeepsTheExitStatus) {
+#ifdef _WIN32
+  GTEST_SKIP() << "a pipe without reader given by fork";
+#else
   const std::pair<std::vector<std::string>, int> cases[] = {
       {{"--rpm", "x", "out.txt"}, 3},
       {{"missing/out.txt"}, 4},
@@ -342,12 +369,16 @@ TEST_F(CliProcess, ClosedStderrPipeKeepsTheExitStatus) {
     ::close(pipeFds[1]);
     EXPECT_EQ(WaitFor(pid), status) << args.front();
   }
+#endif
 }
 
 // Two batch commands on one report name at once, many times over: each run either writes
 // its whole report or is refused (exit 4) without touching the file, and the file is
 // always one whole report of a run that succeeded.
 TEST_F(CliProcess, ConcurrentRunsNeverMixTheirReports) {
+#ifdef _WIN32
+  GTEST_SKIP() << "two runs at once are started with fork";
+#else
   const std::vector<std::string> argsA = {"--rpm", "60.0", "same.txt"};
   const std::vector<std::string> argsB = {"--rpm", "120.0", "same.txt"};
   ASSERT_EQ(RunReport(argsA).status, 0);
@@ -380,6 +411,7 @@ TEST_F(CliProcess, ConcurrentRunsNeverMixTheirReports) {
       ASSERT_TRUE(file == reportA || file == reportB) << file.size() << " bytes";
   }
   RecordProperty("refused", refused);
+#endif
 }
 
 } // namespace

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <string_view>
 
 namespace {
 
@@ -95,6 +96,10 @@ std::string Capture(const TGoldenCase &c, const ScopedTempCwd &folder) {
 class GoldenOutput : public ::testing::TestWithParam<TGoldenCase> {};
 
 TEST_P(GoldenOutput, SameBytesAsBefore) {
+#ifdef _WIN32
+  if (std::string_view(GetParam().Name) == "fault_no_folder")
+    GTEST_SKIP() << "the message ends in a POSIX system's reason";
+#endif
   ScopedTempCwd folder;
   const std::string text = Capture(GetParam(), folder);
   const std::filesystem::path path = GoldenPath(GetParam().Name);

@@ -1,117 +1,24 @@
 // Starts the built quorvel-report in the current folder with the test's environment minus
 // the locale (LC_ALL=C, unless the test sets its own), its two output streams caught in files
 // outside the current folder, so that the folder holds only what the program made.
+// RunReport works on every system; StartReport and WaitFor (a child set up by a function,
+// signals) only on POSIX ones.
 #pragma once
 
 #include "tests/support/TestSupport.h"
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
-#include <cstring>
-#include <functional>
-#include <spawn.h>
 #include <string>
-#include <string_view>
-#include <sys/wait.h>
 #include <vector>
-
-extern char **environ;
 
 struct TProcessResult {
   int status = -1; // exit status, or -1 when the process did not exit normally
   std::string out, err;
 };
 
-// The environment of the test without the locale variables, then LC_ALL=C, then extra.
-inline std::vector<std::string> ChildEnvironment(const std::vector<std::string> &extra) {
-  std::vector<std::string> env;
-  for (char **entry = environ; *entry != nullptr; ++entry) {
-    const std::string_view text = *entry;
-    if (text.starts_with("LC_") || text.starts_with("LANG=") || text.starts_with("LANGUAGE=") ||
-        text.starts_with("LOCPATH="))
-      continue;
-    env.emplace_back(text);
-  }
-  env.emplace_back("LC_ALL=C");
-  for (const std::string &variable : extra) {
-    if (variable.starts_with("LC_ALL="))
-      env.erase(std::remove(env.begin(), env.end(), "LC_ALL=C"), env.end());
-    env.push_back(variable);
-  }
-  return env;
-}
-
-inline std::vector<char *> Pointers(std::vector<std::string> &texts) {
-  std::vector<char *> pointers;
-  for (std::string &text : texts)
-    pointers.push_back(text.data());
-  pointers.push_back(nullptr);
-  return pointers;
-}
-
-// Runs quorvel-report in the current folder; its output streams go to files kept
-// outside that folder, so that the folder holds only what the program made.
-inline TProcessResult RunReport(std::vector<std::string> args,
-                                const std::vector<std::string> &extraEnv = {}) {
-  const std::filesystem::path captures = std::filesystem::current_path().parent_path();
-  std::string outPath = (captures / "quorvel-out-XXXXXX").string();
-  std::string errPath = (captures / "quorvel-err-XXXXXX").string();
-  const int outFd = ::mkstemp(outPath.data());
-  const int errFd = ::mkstemp(errPath.data());
-  TProcessResult result;
-  if (outFd < 0 || errFd < 0) {
-    ADD_FAILURE() << "mkstemp: " << std::strerror(errno);
-    return result;
-  }
-
-  args.insert(args.begin(), QUORVEL_REPORT_EXE);
-  std::vector<std::string> env = ChildEnvironment(extraEnv);
-  std::vector<char *> argv = Pointers(args), envp = Pointers(env);
-
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_adddup2(&actions, outFd, 1);
-  posix_spawn_file_actions_adddup2(&actions, errFd, 2);
-  pid_t pid = 0;
-  const int spawnError = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), envp.data());
-  posix_spawn_file_actions_destroy(&actions);
-  if (spawnError != 0) {
-    ADD_FAILURE() << "posix_spawn: " << std::strerror(spawnError);
-  } else {
-    int wstatus = 0;
-    ::waitpid(pid, &wstatus, 0);
-    if (WIFEXITED(wstatus))
-      result.status = WEXITSTATUS(wstatus);
-  }
-  ::close(outFd);
-  ::close(errFd);
-  result.out = ReadFileBytes(outPath);
-  result.err = ReadFileBytes(errPath);
-  ::unlink(outPath.c_str());
-  ::unlink(errPath.c_str());
-  return result;
-}
-
-// Starts quorvel-report with `args` in the current folder after `inChild` has run in the
-// child (rlimits, descriptors), and gives its pid; stdout and stderr as set up there.
-inline pid_t StartReport(std::vector<std::string> args, const std::function<void()> &inChild) {
-  args.insert(args.begin(), QUORVEL_REPORT_EXE);
-  std::vector<std::string> env = ChildEnvironment({});
-  std::vector<char *> argv = Pointers(args), envp = Pointers(env);
-  const pid_t pid = ::fork();
-  if (pid == 0) {
-    inChild();
-    ::execve(argv[0], argv.data(), envp.data());
-    ::_exit(127);
-  }
-  return pid;
-}
-
-// Exit status, or 128 + the signal that ended the process.
-inline int WaitFor(pid_t pid) {
-  int wstatus = 0;
-  if (pid <= 0 || ::waitpid(pid, &wstatus, 0) != pid)
-    return -1;
-  return WIFEXITED(wstatus) ? WEXITSTATUS(wstatus) : 128 + WTERMSIG(wstatus);
-}
+#ifdef _WIN32
+#include "tests/cli/ReportProcessWindows.h"
+#else
+#include "tests/cli/ReportProcessPosix.h"
+#endif

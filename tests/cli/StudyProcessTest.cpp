@@ -10,16 +10,17 @@
 #include <charconv>
 #include <cmath>
 #include <csignal>
-#include <fcntl.h>
 #include <iterator>
 #include <map>
 #include <sstream>
+
+#ifndef _WIN32
+#include <fcntl.h>
 #include <sys/file.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
-
-#include <fcntl.h>
 #include <unistd.h>
+#endif
 
 namespace {
 
@@ -388,6 +389,7 @@ TEST_F(StudyProcess, ChartsAtTheExtremesOfTheDoubles) {
 
 // ---- rows and charts written whole -----------------------------------------------------
 
+#ifndef _WIN32 // for the tests of POSIX mechanisms
 // Names in the folder other than `kept`: temporary files left behind, or anything else.
 std::vector<std::string> EntriesBut(const ScopedTempCwd &folder, const std::string &kept) {
   std::vector<std::string> others;
@@ -396,10 +398,15 @@ std::vector<std::string> EntriesBut(const ScopedTempCwd &folder, const std::stri
       others.push_back(name);
   return others;
 }
+#endif
 
 // A report run holds its report's lock for the whole run: rows or a chart on that name are
 // refused and the report stays as it is.
 TEST_F(StudyProcess, RowsAndChartRefusedOnAReportThatARunHolds) {
+#ifdef _WIN32
+  GTEST_SKIP()
+      << "flock: a Windows lock is taken with LockFileEx, tested with the files of the run";
+#else
   WriteFileBytes("out.txt", "a report being written\r\n");
   const int fd = ::open("out.txt", O_RDONLY);
   ASSERT_GE(fd, 0);
@@ -415,11 +422,15 @@ TEST_F(StudyProcess, RowsAndChartRefusedOnAReportThatARunHolds) {
                        "writing that report\n");
   EXPECT_EQ(ReadFileBytes("out.txt"), "a report being written\r\n");
   EXPECT_EQ(Folder.entries(), std::vector<std::string>{"out.txt"});
+#endif
 }
 
 // A report run and a sweep on one name, many times over: the name ends with one whole
 // output of a run that exited 0, never a mix.
 TEST_F(StudyProcess, ReportRunAndSweepOnOneNameNeverMix) {
+#ifdef _WIN32
+  GTEST_SKIP() << "two runs at once are started with fork";
+#else
   const std::vector<std::string> reportArgs = {"same.txt"};
   const std::vector<std::string> sweepArgs = {"--sweep", "rpm=10:20:3000", "same.txt"};
   ASSERT_EQ(RunReport(sweepArgs).status, 0);
@@ -444,10 +455,14 @@ TEST_F(StudyProcess, ReportRunAndSweepOnOneNameNeverMix) {
         << file.size() << " bytes; report " << reportStatus << ", sweep " << sweepStatus;
     ASSERT_EQ(Folder.entries(), std::vector<std::string>{"same.txt"});
   }
+#endif
 }
 
 // Write failures name the file and the reason, and leave the name as it was.
 TEST_F(StudyProcess, FileSizeLimitLeavesTheOldRowsAndNoTemporary) {
+#ifdef _WIN32
+  GTEST_SKIP() << "no file-size limit (RLIMIT_FSIZE) on Windows";
+#else
   WriteFileBytes("out.csv", "old\n");
   const int errFd = ::open("../quorvel-study-err", O_WRONLY | O_CREAT | O_TRUNC, 0600);
   ASSERT_GE(errFd, 0);
@@ -463,6 +478,7 @@ TEST_F(StudyProcess, FileSizeLimitLeavesTheOldRowsAndNoTemporary) {
   ::unlink("../quorvel-study-err");
   EXPECT_EQ(ReadFileBytes("out.csv"), "old\n");
   EXPECT_EQ(Folder.entries(), std::vector<std::string>{"out.csv"});
+#endif
 }
 
 TEST_F(StudyProcess, FullDeviceIsNamedWithItsReason) {
@@ -480,6 +496,9 @@ TEST_F(StudyProcess, FullDeviceIsNamedWithItsReason) {
 
 // Rows keep the mode of the file they replace; a link is followed to its target.
 TEST_F(StudyProcess, ReplacedRowsKeepTheModeAndTheLink) {
+#ifdef _WIN32
+  GTEST_SKIP() << "POSIX file modes and symbolic links";
+#else
   std::filesystem::create_directory("data");
   WriteFileBytes("data/rows.csv", "old\n");
   ASSERT_EQ(::chmod("data/rows.csv", 0640), 0);
@@ -495,8 +514,10 @@ TEST_F(StudyProcess, ReplacedRowsKeepTheModeAndTheLink) {
   EXPECT_EQ(std::distance(std::filesystem::directory_iterator("data"),
                           std::filesystem::directory_iterator()),
             1);
+#endif
 }
 
+#ifndef _WIN32
 // Ctrl-C, a terminal hang-up or kill while a sweep writes: the temporary file goes, the
 // old rows stay, and the process ends by the signal.
 class SweepSignal : public StudyProcess, public ::testing::WithParamInterface<int> {};
@@ -530,6 +551,12 @@ TEST_P(SweepSignal, LeavesTheOldRowsAndEndsByTheSignal) {
 INSTANTIATE_TEST_SUITE_P(Signals, SweepSignal, ::testing::Values(SIGINT, SIGTERM, SIGHUP),
                          [](const auto &test) { return std::string(sigabbrev_np(test.param)); });
 
+#else
+TEST_F(StudyProcess, SignalsLeaveTheOldRows) {
+  GTEST_SKIP() << "POSIX signals; Ctrl-C on Windows is a console event, which Wine cannot send";
+}
+#endif
+
 // "--plot -": the chart goes to standard output when the report or rows go elsewhere.
 TEST_F(StudyProcess, PlotDashWritesTheChartToStdout) {
   const TProcessResult alone = RunReport({"--plot", "-"});
@@ -547,6 +574,9 @@ TEST_F(StudyProcess, PlotDashWritesTheChartToStdout) {
 // A write that fails in the middle of a long study, on every core: the command stops, says
 // why once, and exits 1. ENOSPC from /dev/full; EPIPE from a pipe whose reader has gone.
 TEST_F(StudyProcess, WriteFailureMidStudyStopsAndSaysSo) {
+#ifdef _WIN32
+  GTEST_SKIP() << "/dev/full and a pipe without reader given by fork";
+#else
   const std::vector<std::string> longStudy = {"--sweep", "pump-depth=0.1:1:2000", "--sweep",
                                               "rpm=10:120:500"}; // a million rows
   std::vector<std::string> args = longStudy;
@@ -568,6 +598,7 @@ TEST_F(StudyProcess, WriteFailureMidStudyStopsAndSaysSo) {
   EXPECT_EQ(WaitFor(pid), 1);
   EXPECT_EQ(ReadFileBytes(errPath),
             "quorvel-report: cannot write to standard output: Broken pipe\n");
+#endif
 }
 
 } // namespace

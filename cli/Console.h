@@ -1,0 +1,40 @@
+// What the batch command needs of the system around it: its arguments, its standard
+// streams, the terminal or console for messages and the progress bar, and the user's
+// decimal symbol. One implementation per system, chosen at build time: ConsolePosix.cpp
+// and ConsoleWindows.cpp.
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+// The arguments after the program name, in UTF-8. On Windows they are read from the wide
+// command line, since argv there holds them in the ANSI code page, which loses characters.
+std::vector<std::string> ProgramArguments(int argc, char **argv);
+
+// Standard output and standard error pass bytes through unchanged (Windows: binary mode,
+// no "\n" to "\r\n").
+void PrepareStandardStreams();
+
+// Writes `text` (UTF-8, lines ending in "\n") to standard error: to a console as Unicode
+// text, elsewhere as the bytes. A failed write is ignored: there is nowhere left to say so.
+void WriteToStandardError(std::string_view text);
+
+// True when standard error is a terminal (a console on Windows) that can show the progress
+// bar, and standard output does not go to that same terminal, where the bar would end up
+// among the rows.
+bool ProgressBarFits();
+
+// The width of standard error's terminal in columns; 80 when it does not say.
+int TerminalColumns();
+
+// While a progress bar is shown: an interruption (Ctrl-C, a hang-up, a termination) first
+// writes `clearText` to standard error, then takes its usual course. `clearText` must stay
+// valid until StopClearingOnInterrupt.
+void ClearOnInterrupt(std::string_view clearText);
+void StopClearingOnInterrupt();
+
+// The user's decimal symbol as the text the system gives, for DecimalSeparatorFor: the
+// locale's LC_NUMERIC on POSIX (the locale is put back to "C" afterwards), the regional
+// settings' decimal symbol on Windows. Empty when it cannot be read.
+std::string UserDecimalPoint();

@@ -1,0 +1,79 @@
+// The batch command on a POSIX system: argv is already bytes, the streams pass bytes
+// through, a terminal is a tty.
+#include "cli/Console.h"
+
+#include <clocale>
+#include <csignal>
+#include <cstdio>
+#include <iterator>
+
+#include <sys/ioctl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+std::vector<std::string> ProgramArguments(int argc, char **argv) {
+  return std::vector<std::string>(argv + (argc > 0 ? 1 : 0), argv + argc);
+}
+
+void PrepareStandardStreams() {}
+
+void WriteToStandardError(std::string_view text) {
+  (void)std::fwrite(text.data(), 1, text.size(), stderr);
+}
+
+bool ProgressBarFits() {
+  if (::isatty(STDERR_FILENO) != 1)
+    return false;
+  struct stat out {
+  }, err{};
+  return !(::isatty(STDOUT_FILENO) == 1 && ::fstat(STDOUT_FILENO, &out) == 0 &&
+           ::fstat(STDERR_FILENO, &err) == 0 && out.st_rdev == err.st_rdev);
+}
+
+int TerminalColumns() {
+  winsize size{};
+  if (::ioctl(STDERR_FILENO, TIOCGWINSZ, &size) == 0 && size.ws_col > 0)
+    return size.ws_col;
+  return 80;
+}
+
+namespace {
+
+// A signal first clears the bar, then goes on to what was there before (the default, or a
+// handler that removes a temporary file and ends as the signal would).
+constexpr int BarSignals[] = {SIGINT, SIGTERM, SIGHUP};
+struct sigaction SavedActions[std::size(BarSignals)];
+std::string_view ClearText;
+
+extern "C" void ClearBarOnSignal(int sig) {
+  const ssize_t ignored = ::write(STDERR_FILENO, ClearText.data(), ClearText.size());
+  (void)ignored;
+  for (std::size_t i = 0; i < std::size(BarSignals); ++i)
+    if (BarSignals[i] == sig)
+      ::sigaction(sig, &SavedActions[i], nullptr);
+  ::raise(sig);
+}
+
+} // namespace
+
+void ClearOnInterrupt(std::string_view clearText) {
+  ClearText = clearText;
+  struct sigaction action {};
+  action.sa_handler = ClearBarOnSignal;
+  sigemptyset(&action.sa_mask);
+  for (std::size_t i = 0; i < std::size(BarSignals); ++i)
+    ::sigaction(BarSignals[i], &action, &SavedActions[i]);
+}
+
+void StopClearingOnInterrupt() {
+  for (std::size_t i = 0; i < std::size(BarSignals); ++i)
+    ::sigaction(BarSignals[i], &SavedActions[i], nullptr);
+}
+
+std::string UserDecimalPoint() {
+  std::string point;
+  if (std::setlocale(LC_NUMERIC, "") != nullptr)
+    point = std::localeconv()->decimal_point;
+  std::setlocale(LC_NUMERIC, "C");
+  return point;
+}
