@@ -8,6 +8,10 @@ if [ -z "${WINEPREFIX:-}" ]; then
   else
     dir=$(pwd)
     while [ "$dir" != / ] && [ ! -f "$dir/CMakeCache.txt" ]; do dir=$(dirname "$dir"); done
+    if [ "$dir" = / ]; then
+      echo "wine-run.sh: not inside a build tree; set QUORVEL_WINEPREFIX" >&2
+      exit 125
+    fi
     WINEPREFIX=$dir/wine
   fi
 fi

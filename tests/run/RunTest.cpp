@@ -258,7 +258,7 @@ struct LossCase {
   bool (*atTheNameAfterRun)(); // what the name must show after the run
 };
 
-bool NothingThere() { return !fs::exists(fs::symlink_status("result.txt")); }
+[[maybe_unused]] bool NothingThere() { return !fs::exists(fs::symlink_status("result.txt")); }
 
 #ifndef _WIN32
 // The lowest descriptor number free now: an open limit at it refuses the next open (EMFILE)
