@@ -7,6 +7,7 @@
 #include "cli/Summary.h"
 #include "core/SystemError.h"
 #include "plot/Chart.h"
+#include "plot/ChartRequest.h"
 #include "plot/ChartSvg.h"
 #include "report/WholeFile.h"
 #include "run/Run.h"
@@ -108,19 +109,6 @@ int WriteSummary(const TStudy &study, const TCliOptions &options, const TInputTe
   return run.Fault ? CliExitStatus(roFault) : StatusCode(TCliStatus::csDone);
 }
 
-// The die pressure's line and the depths that hold it, when the model runs to the end.
-void AddDiePressure(TChartRequest &request, const TInputData &in, double diePressure) {
-  if (!(diePressure > 0))
-    return;
-  request.DiePressure = diePressure;
-  const TModelRun run = RunModel(in, {});
-  if (run.Fault)
-    return;
-  const TDepthWindow window = DepthWindow(in, run.Res, diePressure);
-  if (window.Min.HasValue() && window.Max.HasValue())
-    request.DieWindow = std::make_pair(window.Min.Value, window.Max.Value);
-}
-
 // The chart of the given inputs; the inputs must all convert.
 int WritePlot(const std::string &fileName, const TInputTexts &texts, char separator,
               bool rangeGiven, double from, double to, const TStudy &study) {
@@ -133,10 +121,7 @@ int WritePlot(const std::string &fileName, const TInputTexts &texts, char separa
   }
   if (!rangeGiven)
     DefaultChartRange(in, from, to);
-  TChartRequest request;
-  request.In = in;
-  request.Unit = {units.ToPressure(1.0), std::string(units.PressureName())};
-  AddDiePressure(request, in, study.Question.DiePressure);
+  const TChartRequest request = ChartRequestFor(in, units, study.Question.DiePressure);
   const TChartSvgResult chart = ChartSvgText(ComputeChart(in, from, to), request);
   if (chart.Svg.empty()) {
     Say("--plot: cannot draw the chart: " + chart.Error);

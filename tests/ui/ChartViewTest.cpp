@@ -2,7 +2,7 @@
 // by drag and by keys, the key values in words, and the batch command's SVG bytes.
 #include "ui/ChartView.h"
 #include "tests/ui/ChartTestSupport.h"
-#include "ui/ChartRequest.h"
+#include "plot/ChartRequest.h"
 
 #include <QApplication>
 #include <QFile>

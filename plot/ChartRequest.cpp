@@ -1,4 +1,4 @@
-#include "ui/ChartRequest.h"
+#include "plot/ChartRequest.h"
 
 #include "core/Design.h"
 #include "core/Model.h"

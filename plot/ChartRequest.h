@@ -1,6 +1,6 @@
-// The chart request of a case as the batch command makes it for its chart: the pressure
-// unit's factor and name, and with a die pressure its line and the depths that hold it.
-// A view given this request writes the command's SVG bytes for the same inputs.
+// The chart request of a case, one for the batch command's chart and the window's: the
+// pressure unit's factor and name, and with a die pressure its line and the depths that
+// hold it. So a view given this request writes the command's SVG bytes for the same inputs.
 #pragma once
 
 #include "core/InputData.h"
