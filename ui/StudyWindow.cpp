@@ -1,7 +1,7 @@
 #include "ui/StudyWindow.h"
 
-#include "report/WholeFile.h"
 #include "plot/ChartRequest.h"
+#include "report/WholeFile.h"
 #include "ui/ChartView.h"
 #include "ui/Platform.h"
 
