@@ -51,6 +51,20 @@ inline HANDLE CaptureFile(const std::filesystem::path &path) {
                      CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
 }
 
+// CreateProcessW, tried again a few times when it fails with ERROR_INTERNAL_ERROR: Wine's
+// process creation does that now and then on a loaded machine, and the command never ran.
+inline bool StartProcess(const std::filesystem::path &exe, std::wstring &commandLine,
+                         STARTUPINFOW &startup, PROCESS_INFORMATION &process) {
+  for (int attempt = 0;; ++attempt) {
+    if (CreateProcessW(exe.c_str(), commandLine.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr,
+                       &startup, &process))
+      return true;
+    if (GetLastError() != ERROR_INTERNAL_ERROR || attempt == 4)
+      return false;
+    Sleep(200);
+  }
+}
+
 // Runs the command with `args` (UTF-8); the environment is the test's (the locale variables
 // of POSIX systems mean nothing here, so `extraEnv` is not used).
 inline TProcessResult RunReport(const std::vector<std::string> &args,
@@ -76,8 +90,7 @@ inline TProcessResult RunReport(const std::vector<std::string> &args,
   PROCESS_INFORMATION process{};
   TProcessResult result;
   if (out == INVALID_HANDLE_VALUE || err == INVALID_HANDLE_VALUE ||
-      !CreateProcessW(exe.c_str(), commandLine.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr,
-                      &startup, &process)) {
+      !StartProcess(exe, commandLine, startup, process)) {
     ADD_FAILURE() << "cannot start " << exe << ": error " << GetLastError();
   } else {
     WaitForSingleObject(process.hProcess, INFINITE);
