@@ -2,6 +2,8 @@
 // WholeFileWindows.cpp.
 #include "report/WholeFile.h"
 
+#include <cerrno>
+
 int WriteAll(int fd, std::string_view bytes) {
   while (!bytes.empty()) {
     const long long n = WriteSome(fd, bytes.data(), bytes.size());
@@ -12,4 +14,10 @@ int WriteAll(int fd, std::string_view bytes) {
     bytes.remove_prefix(static_cast<std::size_t>(n));
   }
   return 0;
+}
+
+int TWholeFile::Write(std::string_view bytes) {
+  if (Error == 0)
+    Error = Fd < 0 ? EBADF : WriteAll(Fd, bytes);
+  return Error;
 }

@@ -238,12 +238,6 @@ int TWholeFile::OpenReplacement(const std::string &path, bool exists, unsigned m
   return 0;
 }
 
-int TWholeFile::Write(std::string_view bytes) {
-  if (Error == 0)
-    Error = Fd < 0 ? EBADF : WriteAll(Fd, bytes);
-  return Error;
-}
-
 int TWholeFile::Commit() {
   int error = Error != 0 ? Error : Fd < 0 ? EBADF : 0;
   // fsync: the rename must never put a name on bytes that a crash would lose. A file

@@ -208,12 +208,6 @@ int TWholeFile::OpenReplacement(const std::string &path, bool exists, unsigned) 
   return 0;
 }
 
-int TWholeFile::Write(std::string_view bytes) {
-  if (Error == 0)
-    Error = Fd < 0 ? EBADF : WriteAll(Fd, bytes);
-  return Error;
-}
-
 int TWholeFile::Commit() {
   int error = Error != 0 ? Error : Fd < 0 ? EBADF : 0;
   // The move must never put a name on bytes that a crash would lose.
