@@ -63,10 +63,10 @@ template <std::size_t... I> constexpr auto InputOptions(std::index_sequence<I...
 
 // The long options: the nine inputs from the input table, then the others. A repeated
 // option takes its last argument, but --sweep, which adds an axis each time.
-constexpr std::array<TCliOption, 13> OtherOptions = [] {
+constexpr std::array<TCliOption, 14> OtherOptions = [] {
   using enum TOptionAction;
   using enum TCliOptionText;
-  return std::array<TCliOption, 13>{{
+  return std::array<TCliOption, 14>{{
       {"help", false, oaHelp, nullptr, "  --help                      show this help and exit\n",
        "show the help and exit", otNone},
       {"version", false, oaVersion, nullptr,
@@ -138,6 +138,14 @@ constexpr std::array<TCliOption, 13> OtherOptions = [] {
        &SetStudyText<&TStudyTexts::MeasuredOutput>,
        {},
        "output measured on the line, in the flow unit"},
+      {"answer-model",
+       true,
+       oaSet,
+       &SetStudyText<&TStudyTexts::AnswerModel>,
+       {},
+       "what the design answers rest on",
+       otChoice,
+       AnswerModelNames},
       {"shard",
        true,
        oaSet,

@@ -36,6 +36,11 @@ std::string StudyHelpText() {
          "                              vent verdict, the depth window and the flights needed\n"
          "  --measured-output Q         output measured on the line, in the --flow-units\n"
          "                              unit: adds output-efficiency (Q over the drag flow)\n"
+         "                              and, with the exact model, is the throughput the\n"
+         "                              verdict is for\n"
+         "  --answer-model exact|closed-form  what the verdict, fill, window and flights\n"
+         "                              rest on: the exact power-law pump zone, or the\n"
+         "                              report's closed form [exact]\n"
          "  --shard K/N                 only the K-th of N equal slices of the cases (the\n"
          "                              csv header with the first); the N outputs one after\n"
          "                              the other are the whole study\n"
@@ -49,8 +54,11 @@ std::string StudyHelpText() {
          "  (1/s), helix-angle (rad), drag-flow, pump-length (cm), max-pressure,\n"
          "  newtonian-peak-pressure, dimensionless-pressure (-), optimum-pump-depth (cm),\n"
          "  peak-max-pressure, opt-dimensionless-pressure (-); with --die-pressure then\n"
-         "  die-pressure, fill-fraction, vent-margin, vent-floods (true/false),\n"
-         "  min-pump-depth, max-pump-depth (cm), flights-needed, pump-ratio; last, with\n"
+         "  die-pressure, fill-fraction, vent-margin (empty when the vent floods),\n"
+         "  vent-floods (true/false), min-pump-depth, max-pump-depth (cm, empty beyond the\n"
+         "  barrel's radius), flights-needed, pump-ratio, die-to-max-pressure (Pd/Pmax),\n"
+         "  surge-risk (true/false), max-pressure-exact, peak-max-pressure-exact,\n"
+         "  optimum-pump-depth-exact (cm), drag-flow-exact, answer-model; last, with\n"
          "  a measured output, output-efficiency. A pressure or flow column in another\n"
          "  unit than the default carries it in its name (max-pressure-mpa, -bar, -psi;\n"
          "  drag-flow-l-h, -kg-h). Numbers are the model's doubles in shortest round-trip\n"
@@ -133,6 +141,7 @@ std::string ParseQuestion(const TStudyTexts &texts, char separator, TStudy &stud
     if (!(kgfCm2 > 0) || !std::isfinite(kgfCm2))
       return "--die-pressure: " + Quoted(*texts.DiePressure) + " is not a positive number";
     study.Question.DiePressure = kgfCm2;
+    study.Question.DiePressureTyped = *pd;
   }
   if (texts.MeasuredOutput) {
     const auto q = PositiveNumber(*texts.MeasuredOutput, separator);
@@ -141,6 +150,9 @@ std::string ParseQuestion(const TStudyTexts &texts, char separator, TStudy &stud
       return "--measured-output: " + Quoted(*texts.MeasuredOutput) + " is not a positive number";
     study.Question.MeasuredOutput = cm3S;
   }
+  if (texts.AnswerModel && !FindName(*texts.AnswerModel, AnswerModelNames, study.Question.Model))
+    return "--answer-model: unknown model " + Quoted(*texts.AnswerModel) +
+           " (exact or closed-form)";
   return {};
 }
 

@@ -30,7 +30,7 @@ inline constexpr auto FlowUnitNames = [] {
 struct TStudyTexts {
   std::vector<std::string> Sweeps; // NAME=FROM:TO:COUNT
   std::optional<std::string> Format, Units, FlowUnits, MeltDensity;
-  std::optional<std::string> DiePressure, MeasuredOutput, Shard;
+  std::optional<std::string> DiePressure, MeasuredOutput, Shard, AnswerModel;
 };
 
 struct TStudyParse {

@@ -121,7 +121,8 @@ int WritePlot(const std::string &fileName, const TInputTexts &texts, char separa
   }
   if (!rangeGiven)
     DefaultChartRange(in, from, to);
-  const TChartRequest request = ChartRequestFor(in, units, study.Question.DiePressure);
+  const TChartRequest request =
+      ChartRequestFor(in, units, study.Question.DiePressure, study.Question.Model);
   const TChartSvgResult chart = ChartSvgText(ComputeChart(in, from, to), request);
   if (chart.Svg.empty()) {
     Say("--plot: cannot draw the chart: " + chart.Error);

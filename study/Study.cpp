@@ -122,6 +122,13 @@ enum class TColumnKind {
   ckMaxDepth,
   ckFlights,
   ckPumpRatio,
+  ckDieRatio,
+  ckSurge,
+  ckExactPressure,
+  ckExactPeak,
+  ckExactDepth,
+  ckExactFlow,
+  ckAnswerModel,
   ckEfficiency
 };
 
@@ -168,6 +175,13 @@ constexpr TColumn DieColumns[] = {
     {"max-pump-depth", TColumnKind::ckMaxDepth, -1, nullptr},
     {"flights-needed", TColumnKind::ckFlights, -1, nullptr},
     {"pump-ratio", TColumnKind::ckPumpRatio, -1, nullptr},
+    {"die-to-max-pressure", TColumnKind::ckDieRatio, -1, nullptr},
+    {"surge-risk", TColumnKind::ckSurge, -1, nullptr},
+    {"max-pressure-exact", TColumnKind::ckExactPressure, -1, nullptr},
+    {"peak-max-pressure-exact", TColumnKind::ckExactPeak, -1, nullptr},
+    {"optimum-pump-depth-exact", TColumnKind::ckExactDepth, -1, nullptr},
+    {"drag-flow-exact", TColumnKind::ckExactFlow, -1, nullptr},
+    {"answer-model", TColumnKind::ckAnswerModel, -1, nullptr},
 };
 // Last, with a measured output.
 constexpr TColumn EfficiencyColumn = {"output-efficiency", TColumnKind::ckEfficiency, -1, nullptr};
@@ -190,9 +204,10 @@ struct TRowFormat {
     Design = Columns.size() > ModelColumnCount;
     for (const TColumn &c : Columns) {
       std::string name(c.Name);
-      if (c.Kind == TColumnKind::ckPressure || c.Kind == TColumnKind::ckDiePressure)
+      if (c.Kind == TColumnKind::ckPressure || c.Kind == TColumnKind::ckDiePressure ||
+          c.Kind == TColumnKind::ckExactPressure || c.Kind == TColumnKind::ckExactPeak)
         name += Units.PressureSuffix();
-      else if (c.Kind == TColumnKind::ckFlow)
+      else if (c.Kind == TColumnKind::ckFlow || c.Kind == TColumnKind::ckExactFlow)
         name += Units.FlowSuffix();
       Names.push_back(std::move(name));
     }
@@ -244,7 +259,19 @@ double ColumnValue(const TColumn &column, const TInputData &in, const TCaseResul
   const TDesignAnswers &a = row.Answers;
   switch (column.Kind) {
   case TColumnKind::ckDiePressure:
-    return format.Units.ToPressure(format.Question.DiePressure);
+    return format.Question.DiePressureTyped > 0
+               ? format.Question.DiePressureTyped
+               : format.Units.ToPressure(format.Question.DiePressure);
+  case TColumnKind::ckDieRatio:
+    return a.PressureRatio.Value;
+  case TColumnKind::ckExactPressure:
+    return format.Units.ToPressure(a.ExactMaxPressure.Value);
+  case TColumnKind::ckExactPeak:
+    return format.Units.ToPressure(a.ExactPeakPressure.Value);
+  case TColumnKind::ckExactDepth:
+    return a.ExactOptimumDepth.Value;
+  case TColumnKind::ckExactFlow:
+    return format.Units.ToFlow(a.ExactDragFlow.Value);
   case TColumnKind::ckFill:
     return a.FillFraction.Value;
   case TColumnKind::ckMargin:
@@ -277,8 +304,8 @@ struct TRowTexts {
 };
 
 // A row is put together in a fixed buffer and appended at once: appending piece by piece
-// to the block's string cost a fifth of a sweep. 29 numbers of at most 24 characters and
-// the JSON keys (about 1200 characters at most) fit with room to spare.
+// to the block's string cost a fifth of a sweep. 36 numbers of at most 24 characters and
+// the JSON keys (about 2200 characters at most) fit with room to spare.
 class TRowBuffer {
 public:
   void Put(char c) { *End++ = c; }
@@ -307,12 +334,12 @@ public:
   std::string_view Text() const { return {Buffer, static_cast<std::size_t>(End - Buffer)}; }
 
 private:
-  char Buffer[2048];
+  char Buffer[4096];
   char *End = Buffer;
 };
 
-// The outcome (quoted in JSON) and vent-floods (true/false, empty or null after a fault)
-// are words; every other cell a number or nothing.
+// The outcome and the answer model (quoted in JSON), vent-floods and surge-risk (true/false,
+// empty or null where there is no verdict) are words; every other cell a number or nothing.
 template <bool Json>
 void PutCell(TRowBuffer &row, const TColumn &column, const TInputData &in, const TCaseResult &res,
              const TRowFormat &format, const TRowCase &rowCase, unsigned knownInputs,
@@ -323,9 +350,17 @@ void PutCell(TRowBuffer &row, const TColumn &column, const TInputData &in, const
     row.Put(CaseOutcomeName(rowCase.Outcome));
     if (Json)
       row.Put('"');
-  } else if (column.Kind == TColumnKind::ckFloods) {
-    if (rowCase.Outcome == TCaseOutcome::coFinished)
-      row.Put(rowCase.Answers.VentFloods ? "true" : "false");
+  } else if (column.Kind == TColumnKind::ckAnswerModel) {
+    if (Json)
+      row.Put('"');
+    row.Put(AnswerModelNames[static_cast<std::size_t>(format.Question.Model)]);
+    if (Json)
+      row.Put('"');
+  } else if (column.Kind == TColumnKind::ckFloods || column.Kind == TColumnKind::ckSurge) {
+    const TDesignAnswers &a = rowCase.Answers;
+    if (rowCase.Outcome == TCaseOutcome::coFinished && a.HasVerdict)
+      row.Put((column.Kind == TColumnKind::ckFloods ? a.VentFloods : a.SurgeRisk) ? "true"
+                                                                                  : "false");
     else if (Json)
       row.Put("null");
   } else if (!row.PutNumber(ColumnValue(column, in, res, format, rowCase, knownInputs), last) &&

@@ -337,7 +337,7 @@ void TStudyWindow::Refresh() {
     const std::optional<double> die =
         c.Question.DiePressure > 0 ? std::optional(c.Question.DiePressure) : std::nullopt;
     Chart->SetDecimalSeparator(c.Separator); // the read-out and the description
-    Chart->SetRequest(ChartRequestFor(Current.In, Units, die));
+    Chart->SetRequest(ChartRequestFor(Current.In, Units, die, c.Question.Model));
     if (const QString problem = Chart->Problem(); !problem.isEmpty())
       problems << QStringLiteral("The chart cannot be drawn: %1").arg(problem);
   } else {

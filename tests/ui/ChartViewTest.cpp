@@ -378,7 +378,8 @@ TEST_P(CommandSvg, SameBytesAsTheCommand) {
   TUnits units;
   units.Pressure = c.Unit;
   const TChartRequest request = ChartRequestFor(
-      In, units, c.DiePressure ? std::optional(units.FromPressure(*c.DiePressure)) : std::nullopt);
+      In, units, c.DiePressure ? std::optional(units.FromPressure(*c.DiePressure)) : std::nullopt,
+      TAnswerModel::amExact);
   EXPECT_EQ(request.DieWindow.has_value(), c.HoldingDepths);
   Use(request);
   const std::string mine = View.SvgText();
@@ -391,8 +392,10 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         TCommandCase{{}, TPressureUnit::puKgfCm2, std::nullopt},
         TCommandCase{{"--units", "psi"}, TPressureUnit::puPsi, std::nullopt},
-        // 6 bar (6.12 kgf/cm2) is below the peak of 10.21 kgf/cm2: a window of depths.
-        TCommandCase{{"--units", "bar", "--die-pressure", "6"}, TPressureUnit::puBar, 6.0, true},
+        // 4 bar (4.08 kgf/cm2) is below the exact peak of 5.98 kgf/cm2: a window of depths.
+        TCommandCase{{"--units", "bar", "--die-pressure", "4"}, TPressureUnit::puBar, 4.0, true},
+        // 6 bar is above it, though below the closed form's peak of 10.21: no window.
+        TCommandCase{{"--units", "bar", "--die-pressure", "6"}, TPressureUnit::puBar, 6.0},
         // 80 kgf/cm2 is far above the peak: a line off the scale, no window.
         TCommandCase{{"--die-pressure", "80"}, TPressureUnit::puKgfCm2, 80.0}));
 

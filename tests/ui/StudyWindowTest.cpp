@@ -5,6 +5,8 @@
 
 #include "ui/ChartView.h"
 
+#include "core/ExactPumpZone.h"
+
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>
@@ -21,9 +23,9 @@
 namespace {
 
 // A number as the window writes it, formatted here by Qt rather than by the window's code:
-// five significant digits, %g style, "-" for none.
+// four significant digits as on the summary page, %g style, "-" for none.
 QString Expected(double value) {
-  return std::isfinite(value) ? QString::number(value, 'g', 5) : QStringLiteral("-");
+  return std::isfinite(value) ? QString::number(value, 'g', 4) : QStringLiteral("-");
 }
 
 TCalcResults ModelFor(const TInputTexts &texts) {
@@ -64,18 +66,19 @@ TEST_F(StudyLive, ResultsFollowTheFieldsAsTyped) {
   }
 }
 
-// With a die pressure: the fill is Pd / Pmax, the flights z Pd / Pmax, the ratio hp / H,
-// each worked out here from the model's Pmax; the verdict says whether it holds.
+// With a die pressure: the fill is Pd / Pmax of the exact pump zone, the flights z Pd / Pmax,
+// the ratio hp / H, each worked out here from that Pmax; the verdict says whether it holds.
 TEST_F(StudyLive, DesignAnswersForADiePressure) {
   TStudyWindow *study = OpenStudy();
   const TCalcResults res = ModelFor(DefaultInputTexts('.'));
-  for (const double pd : {0.25 * res.MaxPressure, 0.8 * res.MaxPressure}) {
+  const double pmax = SolveExactPumpZone(DefaultInputData(), res, 0).MaxPressure;
+  for (const double pd : {0.25 * pmax, 0.8 * pmax}) {
     SCOPED_TRACE(pd);
     StudyEdit(study, "DiePressureEdit")->setText(QString::number(pd, 'g', 17));
-    EXPECT_EQ(Cell(study, "AnswersTable", 0, 1), Expected(100 * pd / res.MaxPressure));
-    EXPECT_EQ(Cell(study, "AnswersTable", 2, 1), Expected(10.0 * pd / res.MaxPressure));
+    EXPECT_EQ(Cell(study, "AnswersTable", 0, 1), Expected(100 * pd / pmax));
+    EXPECT_EQ(Cell(study, "AnswersTable", 2, 1), Expected(10.0 * pd / pmax));
     EXPECT_EQ(Cell(study, "AnswersTable", 3, 1), Expected(0.39 / 0.3));
-    EXPECT_TRUE(StudyLabel(study, "VerdictLabel").startsWith(QStringLiteral("Holds:")));
+    EXPECT_TRUE(StudyLabel(study, "VerdictLabel").startsWith(QStringLiteral("Holds")));
   }
   // Beyond the peak: the vent floods, and no depth window, with the reason in words.
   StudyEdit(study, "DiePressureEdit")->setText(QString::number(2 * res.PeakMaxPressure, 'g', 17));
@@ -278,9 +281,10 @@ TEST_F(StudyLive, SensitivitiesLargestFirstWithBars) {
     const double h = 1e-5;
     const double slope =
         (std::log(pmaxAt(1 + h)) - std::log(pmaxAt(1 - h))) / (std::log(1 + h) - std::log(1 - h));
-    EXPECT_NEAR(shown, slope, 1e-4 * std::max(1.0, std::fabs(slope)));
+    // four significant digits: within half a unit of the fourth
+    EXPECT_NEAR(shown, slope, 6e-4 * std::max(1.0, std::fabs(slope)));
     EXPECT_NEAR(table->item(row, 2)->data(Qt::UserRole).toDouble(),
-                std::fabs(shown) / std::fabs(table->item(0, 1)->text().toDouble()), 1e-4);
+                std::fabs(shown) / std::fabs(table->item(0, 1)->text().toDouble()), 1e-3);
     EXPECT_FALSE(table->item(row, 2)->data(Qt::AccessibleTextRole).toString().isEmpty());
     if (row > 0) {
       EXPECT_LE(std::fabs(shown), std::fabs(table->item(row - 1, 1)->text().toDouble()))
