@@ -148,6 +148,16 @@ const StatusCase StatusCases[] = {
      "quorvel-report: --rpm: '\\x1B[2J6\\x0D0' is not a number\n",
      {},
      0},
+    // The C1 control U+009B (CSI) in UTF-8: both its bytes escaped, on every system.
+    {"C1ControlInAnInputText",
+     {"--rpm",
+      "6\xC2\x9B"
+      "2J0",
+      "out.txt"},
+     3,
+     "quorvel-report: --rpm: '6\\xC2\\x9B2J0' is not a number\n",
+     {},
+     0},
     {"BackslashInAMissingFolder",
      {"no\\dir/out.txt"},
      4,
@@ -236,6 +246,21 @@ TEST_F(CliProcess, NameOver255BytesIsNotCreated) {
   EXPECT_EQ(r.err, "quorvel-report: cannot create '" + name + "': File name too long\n");
   EXPECT_EQ(ReadFileBytes(folder + "/keep.txt"), "someone's file\n");
   EXPECT_EQ(std::distance(fs::directory_iterator(folder), fs::directory_iterator()), 1);
+#endif
+}
+
+// A byte 0x9B that is no part of a UTF-8 character is CSI to an 8-bit terminal: escaped,
+// while the UTF-8 characters and other bytes of the same text stay as they are.
+TEST_F(CliProcess, RawC1ByteInANameIsEscaped) {
+#ifdef _WIN32
+  GTEST_SKIP() << "arguments reach a Windows program as UTF-16: no byte outside UTF-8 arrives";
+#else
+  const std::string name = "no/M\xFCller-\xE6\x96\x87-\x9B"
+                           "2J.txt";
+  const TProcessResult r = RunReport({name});
+  EXPECT_EQ(r.status, 4);
+  EXPECT_EQ(r.err, "quorvel-report: cannot create 'no/M\xFCller-\xE6\x96\x87-\\x9B2J.txt': "
+                   "No such file or directory\n");
 #endif
 }
 

@@ -67,11 +67,31 @@ TEST(WindowsCommandLine, QuotedArgumentsReadBackIntact) {
   LocalFree(read);
 }
 
-// Quotes, backslashes and spaces reach the command as typed (the message escapes "\").
+// Quotes, backslashes and spaces reach the command as typed, and come back so in the message.
 TEST_F(WindowsProcess, QuotesAndBackslashesReachTheCommand) {
   const TProcessResult r = RunReport({"--rpm", "6 \"0\"\\", "out.txt"});
   EXPECT_EQ(r.status, 3);
-  EXPECT_EQ(r.err, "quorvel-report: --rpm: '6 \"0\"\\x5C' is not a number\n");
+  EXPECT_EQ(r.err, "quorvel-report: --rpm: '6 \"0\"\\' is not a number\n");
+}
+
+// "\" separates folders here: a message shows the path as typed. Only a "\" that would read
+// as an escape ("\x" and two hex digits) is escaped itself; control characters still are.
+TEST_F(WindowsProcess, PathsInMessagesAreShownAsTyped) {
+  const struct {
+    std::string name, shown;
+  } cases[] = {
+      {"missing\\line 3\\result.txt", "missing\\line 3\\result.txt"},
+      {".\\missing\\xA1\\r.txt", ".\\missing\\x5CxA1\\r.txt"},
+      {"missing\\\x1B[2J.txt", "missing\\\\x1B[2J.txt"},
+  };
+  for (const auto &c : cases) {
+    const TProcessResult r = RunReport({c.name});
+    EXPECT_EQ(r.status, 4) << c.shown;
+    const std::string start = "quorvel-report: cannot create '" + c.shown + "': ";
+    EXPECT_EQ(r.err.substr(0, start.size()), start) << r.err;
+    EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
+  }
+  EXPECT_TRUE(Folder.entries().empty());
 }
 
 // In text mode every "\n" of standard output would become "\r\n": the report's CR LF
