@@ -37,7 +37,7 @@ public:
 // else: SIGPIPE is ignored and the exit status stays that of the outcome. Texts from the
 // command line in it reach the terminal with their control bytes escaped.
 void Say(const std::string &text) {
-  WriteToStandardError("quorvel-report: " + TerminalText(text) + "\n");
+  WriteToStandardError("quorvel-report: " + TerminalText(text, SystemBackslash) + "\n");
 }
 
 int PrintToStdout(const std::string &text) {
@@ -256,8 +256,8 @@ int main(int argc, char **argv) {
     const TCliOptions options = ParseCliOptions(args);
     switch (options.Action) {
     case TCliAction::caUsageError:
-      WriteToStandardError("quorvel-report: " + TerminalText(options.Error) + "\n" +
-                           CliUsageLine() +
+      WriteToStandardError("quorvel-report: " + TerminalText(options.Error, SystemBackslash) +
+                           "\n" + CliUsageLine() +
                            "\nTry 'quorvel-report --help' for more information.\n");
       return CliUsageErrorStatus;
     case TCliAction::caHelp:
@@ -273,7 +273,7 @@ int main(int argc, char **argv) {
     double plotFrom = 0, plotTo = 0;
     if (const std::string error = UsageProblem(options, study, separator, plotFrom, plotTo);
         !error.empty()) {
-      WriteToStandardError("quorvel-report: " + TerminalText(error) +
+      WriteToStandardError("quorvel-report: " + TerminalText(error, SystemBackslash) +
                            "\nTry 'quorvel-report --help' for more information.\n");
       return CliUsageErrorStatus;
     }

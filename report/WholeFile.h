@@ -4,6 +4,7 @@
 #pragma once
 
 #include "report/FileAccess.h"
+#include "report/NameLimit.h"
 
 #include <cerrno>
 #include <chrono>
@@ -43,7 +44,8 @@ public:
   ~TWholeFile();
 
   // 0, or the errno of what failed: EWOULDBLOCK when another run holds the lock, EISDIR for
-  // a folder, ELOOP for too many links, the create's errno for the temporary file.
+  // a folder, ELOOP for too many links, ENAMETOOLONG for a name the file system cannot take
+  // whole (NameTooLong), the create's errno for the temporary file.
   int Open(const std::string &name);
   // The descriptor to write to, -1 before Open.
   int Descriptor() const { return Fd; }

@@ -166,6 +166,8 @@ TWholeFile::~TWholeFile() { Abandon(); }
 
 int TWholeFile::Open(const std::string &name) {
   Abandon();
+  if (NameTooLong(name))
+    return ENAMETOOLONG;
   if (name.empty())
     return ENOENT;
   if (name.find('\0') != std::string::npos)

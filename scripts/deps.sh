@@ -7,8 +7,9 @@ QUORVEL_RUN_PACKAGES=(cmake g++ make qt6-base-dev libgl-dev fonts-ipafont-gothic
 QUORVEL_TEST_PACKAGES=(libgtest-dev libgmock-dev libbenchmark-dev xvfb xauth x11-utils
                        clang-format desktop-file-utils appstream groff-base locales)
 # The Windows build and its tests, installed by test.sh only (run.sh never needs them): the
-# MinGW-w64 cross compiler, Wine to run the tests, GoogleTest's sources to build for Windows.
-QUORVEL_WINDOWS_PACKAGES=(g++-mingw-w64-x86-64-posix wine wine64 googletest)
+# MinGW-w64 cross compiler, Wine to run the tests, GoogleTest's sources to build for Windows,
+# unzip (and its zipinfo) to unpack the zip for Windows users as they would.
+QUORVEL_WINDOWS_PACKAGES=(g++-mingw-w64-x86-64-posix wine wine64 googletest unzip)
 
 # quorvel_ensure_packages PACKAGE...: installs those of the named packages that are missing.
 quorvel_ensure_packages() {
