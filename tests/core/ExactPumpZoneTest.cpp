@@ -370,6 +370,21 @@ TEST(ExactAnswers, ReasonsComeFromTheAnswersOwnCause) {
   EXPECT_EQ(none.MinPumpDepth.Gap, TAnswerGap::agOutsideExact);
 }
 
+// A die that needs exactly what the zone builds holds, with the whole zone full and no margin.
+TEST(ExactAnswers, DieOfExactlyThePressureBuiltHoldsWithNoMargin) {
+  const TInputData in = Defaults();
+  const TCalcResults res = Results(in);
+  for (TAnswerModel model : {TAnswerModel::amExact, TAnswerModel::amClosedForm}) {
+    const double pmax = model == TAnswerModel::amExact ? SolveExactPumpZone(in, res, 0).MaxPressure
+                                                       : res.MaxPressure;
+    const TDesignAnswers a = AnswerDesign(in, res, true, {pmax, 0, model});
+    EXPECT_FALSE(a.VentFloods);
+    EXPECT_EQ(a.FillFraction.Value, 1);
+    EXPECT_EQ(a.VentMargin.Value, 0);
+    EXPECT_TRUE(AnswerDesign(in, res, true, {std::nextafter(pmax, 100.0), 0, model}).VentFloods);
+  }
+}
+
 TEST(ExactAnswers, SurgeWarningAndTheBarrelRadius) {
   const TInputData in = Defaults();
   const TCalcResults res = Results(in);
@@ -385,6 +400,19 @@ TEST(ExactAnswers, SurgeWarningAndTheBarrelRadius) {
   const TDesignAnswers low = AnswerDesign(in, res, true, {1e-3 * z.PeakMaxPressure, 0});
   EXPECT_TRUE(low.MinPumpDepth.HasValue());
   EXPECT_EQ(low.MaxPumpDepth.Gap, TAnswerGap::agTooDeep);
+  // A narrow barrel: the window of 4 kgf/cm2 (about 0.37 to 1.03 cm) reaches past the radius
+  // of a 1.5 cm barrel, not past its diameter.
+  TInputData narrow = in;
+  narrow.BarrelDiameter = 1.5;
+  narrow.ScrewPitch = 1.5;
+  narrow.FlightWidth = 0.15;
+  const TCalcResults nr = Results(narrow);
+  const TExactPumpZone nz = SolveExactPumpZone(narrow, nr, 0);
+  const TDesignAnswers cut = AnswerDesign(narrow, nr, true, {0.67 * nz.PeakMaxPressure, 0});
+  ASSERT_TRUE(cut.MinPumpDepth.HasValue());
+  EXPECT_LT(cut.MinPumpDepth.Value, 0.75);
+  EXPECT_EQ(cut.MaxPumpDepth.Gap, TAnswerGap::agTooDeep);
+  EXPECT_LT(DepthWindow(nz, 0.67 * nz.PeakMaxPressure).Max.Value, 1.5);
 }
 
 } // namespace
