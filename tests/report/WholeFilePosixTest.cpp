@@ -187,6 +187,8 @@ const TPermissionCase PermissionCases[] = {
     {"OwnFileInStickyFolder", 01777, NobodyId, NobodyId, 0640, 0},
 };
 
+void PrintTo(const TPermissionCase &c, std::ostream *os) { *os << c.Name; }
+
 class WholeFilePermission : public TempFolderTest,
                             public testing::WithParamInterface<TPermissionCase> {};
 
@@ -399,6 +401,8 @@ const TKindCase KindCases[] = {
     {"BlockDevice", TKind::kBlockDevice, AlsoPipes, NotARegularFileError},
 };
 
+void PrintTo(const TKindCase &c, std::ostream *os) { *os << c.Name; }
+
 class WholeFileKinds : public TempFolderTest, public testing::WithParamInterface<TKindCase> {};
 
 // Refusals come at once: a FIFO is never waited for. What was there stays what it was.
@@ -475,6 +479,8 @@ const TSwapCase SwapCases[] = {
     {"FileOnANewName", TSwap::sFile, false, true},
     {"LinkOnANewName", TSwap::sLink, false, true},
 };
+
+void PrintTo(const TSwapCase &c, std::ostream *os) { *os << c.Name; }
 
 class WholeFileSwap : public TempFolderTest,
                       public testing::WithParamInterface<std::tuple<TSwapCase, bool>> {
