@@ -98,10 +98,43 @@ inline pid_t StartReport(std::vector<std::string> args, const std::function<void
   return pid;
 }
 
+// RunReport with `inChild` run in the child first (dropping to another user, limits); the
+// output streams caught as RunReport catches them.
+inline TProcessResult RunReportWith(std::vector<std::string> args,
+                                    const std::function<void()> &inChild);
+
 // Exit status, or 128 + the signal that ended the process.
 inline int WaitFor(pid_t pid) {
   int wstatus = 0;
   if (pid <= 0 || ::waitpid(pid, &wstatus, 0) != pid)
     return -1;
   return WIFEXITED(wstatus) ? WEXITSTATUS(wstatus) : 128 + WTERMSIG(wstatus);
+}
+
+inline TProcessResult RunReportWith(std::vector<std::string> args,
+                                    const std::function<void()> &inChild) {
+  const std::filesystem::path captures = std::filesystem::current_path().parent_path();
+  std::string outPath = (captures / "quorvel-out-XXXXXX").string();
+  std::string errPath = (captures / "quorvel-err-XXXXXX").string();
+  const int outFd = ::mkstemp(outPath.data());
+  const int errFd = ::mkstemp(errPath.data());
+  TProcessResult result;
+  if (outFd < 0 || errFd < 0) {
+    ADD_FAILURE() << "mkstemp: " << std::strerror(errno);
+    return result;
+  }
+  const pid_t pid = StartReport(std::move(args), [&] {
+    ::dup2(outFd, 1);
+    ::dup2(errFd, 2);
+    inChild();
+  });
+  const int status = WaitFor(pid);
+  result.status = status < 128 ? status : -1;
+  ::close(outFd);
+  ::close(errFd);
+  result.out = ReadFileBytes(outPath);
+  result.err = ReadFileBytes(errPath);
+  ::unlink(outPath.c_str());
+  ::unlink(errPath.c_str());
+  return result;
 }
