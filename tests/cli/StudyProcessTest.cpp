@@ -77,6 +77,17 @@ TRow ParseJsonLine(const std::string &line) {
   return row;
 }
 
+// The rows of a study's standard output in `format`, csv or json.
+std::vector<TRow> ParseRows(const std::string &out, const std::string &format) {
+  if (format == "csv")
+    return ParseCsv(out);
+  std::vector<TRow> rows;
+  for (const std::string &line : Split(out, '\n'))
+    if (!line.empty())
+      rows.push_back(ParseJsonLine(line));
+  return rows;
+}
+
 double Number(const std::string &text) {
   double value = 0;
   const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
@@ -183,14 +194,7 @@ TEST_F(StudyProcess, FaultingCasesInTheMiddle) {
         {"--sweep", "pump-depth=-0.1:0.1:3", "--sweep", "meter-depth=0.3:0:2", "--format", format});
     ASSERT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(r.err, "");
-    std::vector<TRow> rows;
-    if (std::string(format) == "csv") {
-      rows = ParseCsv(r.out);
-    } else {
-      for (const std::string &line : Split(r.out, '\n'))
-        if (!line.empty())
-          rows.push_back(ParseJsonLine(line));
-    }
+    const std::vector<TRow> rows = ParseRows(r.out, format);
     ASSERT_EQ(rows.size(), 6u);
     const char *outcomes[] = {"invalid-operation", "invalid-operation", "division-by-zero",
                               "division-by-zero",  "finished",          "invalid-operation"};
@@ -256,14 +260,7 @@ TEST_F(StudyProcess, RejectedFixedInputMakesEveryCaseInputRejected) {
         RunReport({"--rpm", "6O", "--sweep", "pump-depth=0.3:0.5:3", "--format", format});
     EXPECT_EQ(r.status, 3);
     EXPECT_EQ(r.err, "quorvel-report: --rpm: '6O' is not a number\n");
-    std::vector<TRow> rows;
-    if (std::string(format) == "csv") {
-      rows = ParseCsv(r.out);
-    } else {
-      for (const std::string &line : Split(r.out, '\n'))
-        if (!line.empty())
-          rows.push_back(ParseJsonLine(line));
-    }
+    const std::vector<TRow> rows = ParseRows(r.out, format);
     ASSERT_EQ(rows.size(), 3u);
     for (const TRow &row : rows) {
       EXPECT_EQ(row.at("outcome"), "input-rejected");
