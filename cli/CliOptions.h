@@ -77,7 +77,8 @@ inline constexpr std::array<TCliStatusInfo, 6> CliStatuses{{
                           "error while\n     writing); the file keeps what reached it"},
     {TCliStatus::csUsage, "usage error"},
     {TCliStatus::csInputRejected, "an input text is not a proper number; no file is made or "
-                                  "changed"},
+                                  "changed, but\n     the rows of a study: each case then says "
+                                  "input-rejected"},
     {TCliStatus::csNotCreated, "the report file could not be created; no file is made or "
                                "changed"},
     {TCliStatus::csLost, "the report file could not be opened again for a later section;\n"

@@ -16,13 +16,13 @@ std::string Quoted(const std::string &text) { return "'" + text + "'"; }
 
 TOutputStatus NotCreated(const std::string &name, int error) {
   const std::string reason =
-      error == EWOULDBLOCK ? "another run is writing that report" : SystemErrorText(error);
+      error == EWOULDBLOCK ? "another run is writing that report" : WholeFileErrorText(error);
   return {StatusCode(TCliStatus::csNotCreated), "cannot create " + Quoted(name) + ": " + reason};
 }
 
 TOutputStatus NotWritten(const std::string &name, int error) {
   return {StatusCode(TCliStatus::csFault),
-          "cannot write " + Quoted(name) + ": " + SystemErrorText(error)};
+          "cannot write " + Quoted(name) + ": " + WholeFileErrorText(error)};
 }
 
 #ifdef _WIN32
@@ -48,14 +48,18 @@ TOutputStatus NotCommitted(const std::string &name, int error) {
 } // namespace
 
 TOutputStatus WriteOutputFile(const std::string &name, const std::function<int(int fd)> &write) {
-  if (name == "-") {
+  // A name for standard output's own file (/dev/stdout, a pipe's or the redirected file's)
+  // is written as "-" is: replacing it would lose what the shell set up.
+  if (name == "-" || NameIsOpenAs(name, STDOUT_FILENO)) {
     if (const int error = write(STDOUT_FILENO))
       return {StatusCode(TCliStatus::csFault),
-              "cannot write to standard output: " + SystemErrorText(error)};
+              (name == "-" ? std::string("cannot write to standard output")
+                           : "cannot write " + Quoted(name)) +
+                  ": " + SystemErrorText(error)};
     return {};
   }
   TWholeFile file;
-  if (const int error = file.Open(name))
+  if (const int error = file.Open(name, TWholeFileTargets::wtPipesAndCharDevices))
     return NotCreated(name, error);
   if (const int error = write(file.Descriptor())) {
     file.Abandon();

@@ -66,8 +66,9 @@ std::string StudyHelpText() {
          "  (1 kgf/cm2 = 0.0980665 MPa = 0.980665 bar = 14.2233433 psi; 1 cm3/s = 3.6 l/h\n"
          "  = 3.6 * density kg/h). A result that a fault left unstored, or an answer\n"
          "  without meaning, is empty (null in JSON); a sweep exits 0 whatever its cases\n"
-         "  did. Rows and charts are written whole: to a temporary file beside FILE, renamed\n"
-         "  over it when complete, so a failed or interrupted write leaves FILE as it was.\n"
+         "  did (3 when a fixed input is not a number). Rows and charts are written\n"
+         "  whole: to a new file beside FILE, put in its place only when complete, so a\n"
+         "  failed or interrupted write leaves FILE as it was.\n"
          "\n";
 }
 
@@ -220,6 +221,8 @@ std::string ParseOutput(const TStudyTexts &texts, TStudy &study) {
   }
   if (texts.Shard && !ParseShard(*texts.Shard, study.Shard))
     return "--shard: " + Quoted(*texts.Shard) + " is not K/N with 1 <= K <= N";
+  if (texts.Shard && study.Shard.N > MaxCases)
+    return "--shard: " + Quoted(*texts.Shard) + ": N is more than 2^53, the most cases a study has";
   return {};
 }
 

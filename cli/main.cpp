@@ -79,6 +79,9 @@ int RunStudyCommand(const TStudy &study, const TCliOptions &options, TInputTexts
       WriteOutputFile(name, [&](int fd) { return RunStudy(study, base, fd, progress); });
   if (written.Status != 0)
     Say(written.Message);
+  // The rows say which cases were rejected; the status says it as the report's does.
+  if (written.Status == 0 && !read.InputOk)
+    return CliExitStatus(roInputRejected);
   return written.Status;
 }
 
@@ -137,18 +140,25 @@ int WritePlot(const std::string &fileName, const TInputTexts &texts, char separa
 }
 
 // The chart must go elsewhere than the rows or the report: not to the same file, and to
-// standard output ("-") only when they do not go there. Empty when it does.
+// standard output ("-", or a name for its file such as /dev/stdout) only when they do not go
+// there. Files are compared by device and inode. Empty when it does.
 std::string PlotClash(const TCliOptions &options, const TStudy &study) {
   if (!options.Plot)
     return {};
   const bool rows = study.Format != TOutputFormat::ofReport;
-  const bool fileIsStdout = options.FileGiven ? options.FileName == "-" : rows;
-  if (*options.Plot == "-")
-    return fileIsStdout ? std::string("--plot: standard output already takes the ") +
-                              (rows ? "rows" : "report")
-                        : std::string();
-  if (options.FileGiven && !fileIsStdout && NameTheSameFile(*options.Plot, options.FileName))
-    return "--plot: '" + *options.Plot + "' is the same file as '" + options.FileName + "'";
+  if (!options.FileGiven && !rows)
+    return {}; // the chart alone
+  const std::string file = options.FileGiven ? options.FileName : "-";
+  const std::string &plot = *options.Plot;
+  const auto isStdout = [](const std::string &name) {
+    return name == "-" || NameIsOpenAs(name, STDOUT_FILENO);
+  };
+  if (isStdout(plot) && isStdout(file))
+    return (plot == "-" ? std::string("--plot: standard output")
+                        : "--plot: '" + plot + "' is standard output, which") +
+           " already takes the " + (rows ? "rows" : "report");
+  if (plot != "-" && file != "-" && NameTheSameFile(plot, file))
+    return "--plot: '" + plot + "' is the same file as '" + file + "'";
   return {};
 }
 
@@ -208,7 +218,9 @@ std::string UsageProblem(const TCliOptions &options, const TStudyParse &study, c
 int WriteReport(const TCliOptions &options, const TInputTexts &texts, char separator) {
   NoMessages messages;
   TRunResult result;
-  if (options.FileName == "-") {
+  // A name of standard output's own file (/dev/stdout) is written as "-" is, so that a socket
+  // or a pipe that no open reaches takes the report too.
+  if (options.FileName == "-" || NameIsOpenAs(options.FileName, STDOUT_FILENO)) {
     result = RunCalculationToDescriptor(texts, STDOUT_FILENO, separator, messages);
     result.SaveFileName = options.FileName; // what the message calls it
   } else {

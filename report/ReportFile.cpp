@@ -16,6 +16,7 @@ constexpr const char *CloseAction = "closing the report file";
 constexpr const char *EmptyAction = "emptying the report file";
 constexpr const char *WaitAction = "waiting to write the report file";
 constexpr const char *AppendAction = "appending to the report file";
+constexpr const char *LockAction = "locking the report file";
 constexpr const char *WrittenByAnotherReason =
     "another program wrote to the report while this section was being written";
 
@@ -179,14 +180,15 @@ TReportLock::~TReportLock() {
     (void)CloseDescriptor(Fd); // releases the lock
 }
 
-bool TReportLock::Acquire(int fd) {
+int TReportLock::Acquire(int fd) {
   const int error = LockNoWait(fd);
   if (error != 0)
-    return error != EWOULDBLOCK; // held by another run; any other answer: no locks here
+    return error == EWOULDBLOCK ? error : 0; // held by another run; any other answer: no locks
   if (Fd >= 0)
     (void)CloseDescriptor(Fd);
+  // Without its own descriptor the lock would end with the first section's close.
   Fd = DuplicateDescriptor(fd);
-  return true;
+  return Fd >= 0 ? 0 : errno;
 }
 
 // ---------------------------------------------------------------------------------
@@ -299,9 +301,11 @@ TWriteResult WriteSection(TReportTarget &report, TSection section, TOpenMode mod
       return {false, file.OpenError()};
     if (mode == TOpenMode::omCreate) {
       // Another run that writes this report holds the lock: its file stays as it is.
-      if (!report.Lock.Acquire(file.Descriptor())) {
+      if (const int error = report.Lock.Acquire(file.Descriptor())) {
         file.Bind(report.SaveFileName);
-        return {false, EWOULDBLOCK};
+        if (error == EWOULDBLOCK)
+          return {false, EWOULDBLOCK};
+        throw EFileFault(error, LockAction);
       }
       file.Empty();
     } else if (closedBefore && file.Identity(AppendAction) != *closedBefore) {

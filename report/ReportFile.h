@@ -88,9 +88,10 @@ public:
   TReportLock(const TReportLock &) = delete;
   TReportLock &operator=(const TReportLock &) = delete;
   ~TReportLock();
-  // Locks the file open on `fd` for as long as this object lives; false when another run
-  // holds it. A file system without locks is written unlocked.
-  bool Acquire(int fd);
+  // Locks the file open on `fd` for as long as this object lives: 0, EWOULDBLOCK when
+  // another run holds it, or the errno of the descriptor that keeps the lock (EMFILE at the
+  // limit of open files). A file system without locks is written unlocked (0).
+  int Acquire(int fd);
 
 private:
   int Fd = -1; // a duplicate of the locked descriptor: the lock lives as long as it is open
@@ -122,7 +123,8 @@ struct TWriteResult {
 // (OpenError ENAMETOOLONG); a regular file
 // that another program wrote to while a section was written is a file fault at its close.
 // The first stage refuses a report that another run holds (OpenError EWOULDBLOCK) and
-// leaves it unchanged. An appending stage that finds another file, or the file changed,
+// leaves it unchanged; a lock that cannot be kept raises EFileFault before anything is
+// written. An appending stage that finds another file, or the file changed,
 // since the previous stage closed it raises EFileFault and appends nothing.
 TWriteResult WriteInputSection(TReportTarget &report, const TInputData &in);
 TWriteResult WriteMeteringSection(TReportTarget &report, const TCalcResults &res);

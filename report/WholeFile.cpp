@@ -2,6 +2,8 @@
 // WholeFileWindows.cpp.
 #include "report/WholeFile.h"
 
+#include "core/SystemError.h"
+
 #include <cerrno>
 
 int WriteAll(int fd, std::string_view bytes) {
@@ -20,4 +22,19 @@ int TWholeFile::Write(std::string_view bytes) {
   if (Error == 0)
     Error = Fd < 0 ? EBADF : WriteAll(Fd, bytes);
   return Error;
+}
+
+std::string WholeFileErrorText(int error) {
+  switch (error) {
+  case NotARegularFileError:
+    return "not a regular file";
+  case OwnerNotKeptError:
+    return "it belongs to another user or group, which a new file in its place would not keep";
+  case AttributesNotKeptError:
+    return "its access control list or extended attributes could not be kept";
+  case NameTakenError:
+    return "another file took the name while it was being written, and was left as it is";
+  default:
+    return SystemErrorText(error);
+  }
 }

@@ -28,7 +28,6 @@
 #include <cerrno>
 #include <charconv>
 #include <cmath>
-#include <cstring>
 
 namespace {
 
@@ -460,8 +459,10 @@ void TStudyWindow::WriteChart(const QString &caption, const QString &filter,
   const QString name = AskFileName(caption, filter);
   if (name.isEmpty())
     return; // cancelled
+  // Only a regular file: a FIFO or a device could hold the window for ever, and the dialog
+  // offers no such thing to save a chart in.
   TWholeFile file;
-  int error = file.Open(QFile::encodeName(name).toStdString());
+  int error = file.Open(QFile::encodeName(name).toStdString(), TWholeFileTargets::wtRegularFiles);
   if (error == 0)
     error = file.Write(bytes);
   if (error == 0)
@@ -472,7 +473,7 @@ void TStudyWindow::WriteChart(const QString &caption, const QString &filter,
     ExportNote = QStringLiteral("Cannot write %1: a report run is writing that file.").arg(name);
   else
     ExportNote = QStringLiteral("Cannot write %1: %2.")
-                     .arg(name, QString::fromLocal8Bit(std::strerror(error)));
+                     .arg(name, QString::fromLocal8Bit(WholeFileErrorText(error)));
   ShowStatus();
 }
 

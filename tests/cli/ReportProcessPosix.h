@@ -40,47 +40,63 @@ inline std::vector<char *> Pointers(std::vector<std::string> &texts) {
   return pointers;
 }
 
-// Runs quorvel-report in the current folder; its output streams go to files kept
-// outside that folder, so that the folder holds only what the program made.
+// Two files outside the current folder that catch a child's output streams, so that the
+// folder holds only what the program made.
+class TCapturedStreams {
+public:
+  TCapturedStreams() {
+    const std::filesystem::path captures = std::filesystem::current_path().parent_path();
+    OutPath = (captures / "quorvel-out-XXXXXX").string();
+    ErrPath = (captures / "quorvel-err-XXXXXX").string();
+    Out = ::mkstemp(OutPath.data());
+    Err = ::mkstemp(ErrPath.data());
+    if (Out < 0 || Err < 0)
+      ADD_FAILURE() << "mkstemp: " << std::strerror(errno);
+  }
+  ~TCapturedStreams() {
+    ::close(Out);
+    ::close(Err);
+    ::unlink(OutPath.c_str());
+    ::unlink(ErrPath.c_str());
+  }
+  bool Ready() const { return Out >= 0 && Err >= 0; }
+  // What the child wrote, with its exit status.
+  TProcessResult Result(int status) const {
+    return {status, ReadFileBytes(OutPath), ReadFileBytes(ErrPath)};
+  }
+  int Out = -1, Err = -1;
+
+private:
+  std::string OutPath, ErrPath;
+};
+
+// Runs quorvel-report in the current folder, its output streams caught outside it.
 inline TProcessResult RunReport(std::vector<std::string> args,
                                 const std::vector<std::string> &extraEnv = {}) {
-  const std::filesystem::path captures = std::filesystem::current_path().parent_path();
-  std::string outPath = (captures / "quorvel-out-XXXXXX").string();
-  std::string errPath = (captures / "quorvel-err-XXXXXX").string();
-  const int outFd = ::mkstemp(outPath.data());
-  const int errFd = ::mkstemp(errPath.data());
-  TProcessResult result;
-  if (outFd < 0 || errFd < 0) {
-    ADD_FAILURE() << "mkstemp: " << std::strerror(errno);
-    return result;
-  }
-
+  const TCapturedStreams streams;
+  if (!streams.Ready())
+    return {};
   args.insert(args.begin(), QUORVEL_REPORT_EXE);
   std::vector<std::string> env = ChildEnvironment(extraEnv);
   std::vector<char *> argv = Pointers(args), envp = Pointers(env);
 
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_adddup2(&actions, outFd, 1);
-  posix_spawn_file_actions_adddup2(&actions, errFd, 2);
+  posix_spawn_file_actions_adddup2(&actions, streams.Out, 1);
+  posix_spawn_file_actions_adddup2(&actions, streams.Err, 2);
   pid_t pid = 0;
   const int spawnError = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), envp.data());
   posix_spawn_file_actions_destroy(&actions);
+  int status = -1;
   if (spawnError != 0) {
     ADD_FAILURE() << "posix_spawn: " << std::strerror(spawnError);
   } else {
     int wstatus = 0;
     ::waitpid(pid, &wstatus, 0);
     if (WIFEXITED(wstatus))
-      result.status = WEXITSTATUS(wstatus);
+      status = WEXITSTATUS(wstatus);
   }
-  ::close(outFd);
-  ::close(errFd);
-  result.out = ReadFileBytes(outPath);
-  result.err = ReadFileBytes(errPath);
-  ::unlink(outPath.c_str());
-  ::unlink(errPath.c_str());
-  return result;
+  return streams.Result(status);
 }
 
 // Starts quorvel-report with `args` in the current folder after `inChild` has run in the
@@ -98,10 +114,28 @@ inline pid_t StartReport(std::vector<std::string> args, const std::function<void
   return pid;
 }
 
+// RunReport with `inChild` run in the child first (dropping to another user, limits); the
+// output streams caught as RunReport catches them.
+inline TProcessResult RunReportWith(std::vector<std::string> args,
+                                    const std::function<void()> &inChild);
+
 // Exit status, or 128 + the signal that ended the process.
 inline int WaitFor(pid_t pid) {
   int wstatus = 0;
   if (pid <= 0 || ::waitpid(pid, &wstatus, 0) != pid)
     return -1;
   return WIFEXITED(wstatus) ? WEXITSTATUS(wstatus) : 128 + WTERMSIG(wstatus);
+}
+
+inline TProcessResult RunReportWith(std::vector<std::string> args,
+                                    const std::function<void()> &inChild) {
+  const TCapturedStreams streams;
+  if (!streams.Ready())
+    return {};
+  const int status = WaitFor(StartReport(std::move(args), [&] {
+    ::dup2(streams.Out, 1);
+    ::dup2(streams.Err, 2);
+    inChild();
+  }));
+  return streams.Result(status < 128 ? status : -1);
 }

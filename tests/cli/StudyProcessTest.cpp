@@ -1,6 +1,9 @@
 // quorvel-report's design studies as a user runs them: rows checked bit for bit against
 // single runs of the model on the same input texts, faults, units, syntax errors, "-".
 #include "tests/cli/ReportProcess.h"
+#ifndef _WIN32
+#include "tests/support/OtherUser.h"
+#endif
 
 #include "core/ExactPumpZone.h"
 #include "core/Model.h"
@@ -19,6 +22,7 @@
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/resource.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #endif
@@ -72,6 +76,17 @@ TRow ParseJsonLine(const std::string &line) {
     row[member.substr(1, colon - 1)] = value;
   }
   return row;
+}
+
+// The rows of a study's standard output in `format`, csv or json.
+std::vector<TRow> ParseRows(const std::string &out, const std::string &format) {
+  if (format == "csv")
+    return ParseCsv(out);
+  std::vector<TRow> rows;
+  for (const std::string &line : Split(out, '\n'))
+    if (!line.empty())
+      rows.push_back(ParseJsonLine(line));
+  return rows;
 }
 
 double Number(const std::string &text) {
@@ -180,14 +195,7 @@ TEST_F(StudyProcess, FaultingCasesInTheMiddle) {
         {"--sweep", "pump-depth=-0.1:0.1:3", "--sweep", "meter-depth=0.3:0:2", "--format", format});
     ASSERT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(r.err, "");
-    std::vector<TRow> rows;
-    if (std::string(format) == "csv") {
-      rows = ParseCsv(r.out);
-    } else {
-      for (const std::string &line : Split(r.out, '\n'))
-        if (!line.empty())
-          rows.push_back(ParseJsonLine(line));
-    }
+    const std::vector<TRow> rows = ParseRows(r.out, format);
     ASSERT_EQ(rows.size(), 6u);
     const char *outcomes[] = {"invalid-operation", "invalid-operation", "division-by-zero",
                               "division-by-zero",  "finished",          "invalid-operation"};
@@ -244,20 +252,32 @@ TEST_F(StudyProcess, UnitsConvertTheStoredValues) {
   EXPECT_NEAR(Number(rows[0].at("drag-flow")), 31.19282202, 1e-8);
 }
 
+// A fixed input that is not a number: every row says input-rejected, and the status says it
+// as the report's and the summary's do.
 TEST_F(StudyProcess, RejectedFixedInputMakesEveryCaseInputRejected) {
-  const TProcessResult r = RunReport({"--rpm", "6O", "--sweep", "pump-depth=0.3:0.5:3"});
-  EXPECT_EQ(r.status, 0);
-  EXPECT_EQ(r.err, "quorvel-report: --rpm: '6O' is not a number\n");
-  const std::vector<TRow> rows = ParseCsv(r.out);
-  ASSERT_EQ(rows.size(), 3u);
-  for (const TRow &row : rows) {
-    EXPECT_EQ(row.at("outcome"), "input-rejected");
-    EXPECT_EQ(row.at("flight-width"), "0.9"); // read before the rejected text
-    EXPECT_EQ(row.at("rpm"), "");             // the rejected text and those after it
-    EXPECT_EQ(row.at("pump-ld"), "");
-    EXPECT_NE(row.at("pump-depth"), ""); // swept: known anyway
-    EXPECT_EQ(row.at("rev-per-sec"), "");
+  for (const char *format : {"csv", "json"}) {
+    SCOPED_TRACE(format);
+    const TProcessResult r =
+        RunReport({"--rpm", "6O", "--sweep", "pump-depth=0.3:0.5:3", "--format", format});
+    EXPECT_EQ(r.status, 3);
+    EXPECT_EQ(r.err, "quorvel-report: --rpm: '6O' is not a number\n");
+    const std::vector<TRow> rows = ParseRows(r.out, format);
+    ASSERT_EQ(rows.size(), 3u);
+    for (const TRow &row : rows) {
+      EXPECT_EQ(row.at("outcome"), "input-rejected");
+      EXPECT_EQ(row.at("flight-width"), "0.9"); // read before the rejected text
+      EXPECT_EQ(row.at("rpm"), "");             // the rejected text and those after it
+      EXPECT_EQ(row.at("pump-ld"), "");
+      EXPECT_NE(row.at("pump-depth"), ""); // swept: known anyway
+      EXPECT_EQ(row.at("rev-per-sec"), "");
+    }
   }
+  // One case without a sweep, to a file: the row is written, the status is 3.
+  const TProcessResult one = RunReport({"--format", "csv", "--rpm", "abc", "one.csv"});
+  EXPECT_EQ(one.status, 3);
+  const std::vector<TRow> rows = ParseCsv(ReadFileBytes("one.csv"));
+  ASSERT_EQ(rows.size(), 1u);
+  EXPECT_EQ(rows[0].at("outcome"), "input-rejected");
 }
 
 struct UsageCase {
@@ -316,6 +336,21 @@ const UsageCase UsageCases[] = {
     {"PlotOnTheRowsByAnotherName",
      {"--sweep", "rpm=10:20:3", "--plot=./sub/../rows.csv", "rows.csv"},
      "quorvel-report: --plot: './sub/../rows.csv' is the same file as 'rows.csv'\n"},
+#ifndef _WIN32 // names of standard output's file
+    {"PlotOnStdoutByNameWithTheRows",
+     {"--sweep", "rpm=10:20:3", "--plot", "/dev/stdout"},
+     "quorvel-report: --plot: '/dev/stdout' is standard output, which already takes the rows\n"},
+    {"PlotOnStdoutByDescriptorWithTheReport",
+     {"--plot", "/proc/self/fd/1", "-"},
+     "quorvel-report: --plot: '/proc/self/fd/1' is standard output, which already takes the "
+     "report\n"},
+    {"PlotDashWithTheReportOnDevStdout",
+     {"--plot", "-", "/dev/stdout"},
+     "quorvel-report: --plot: standard output already takes the report\n"},
+    {"PlotOnStdoutWithTheSummary",
+     {"--format", "summary", "--plot", "/dev/fd/1"},
+     "quorvel-report: --plot: '/dev/fd/1' is standard output, which already takes the rows\n"},
+#endif
 };
 
 void PrintTo(const UsageCase &c, std::ostream *os) { *os << c.name; }
@@ -519,8 +554,38 @@ TEST_F(StudyProcess, ReplacedRowsKeepTheModeAndTheLink) {
 }
 
 #ifndef _WIN32
-// Ctrl-C, a terminal hang-up or kill while a sweep writes: the temporary file goes, the
-// old rows stay, and the process ends by the signal.
+// The size of the unnamed temporary file (O_TMPFILE) that process `pid` writes in `folder`,
+// found through /proc, or -1 while it has none.
+long long UnnamedFileSize(pid_t pid, const std::filesystem::path &folder) {
+  const std::filesystem::path fds = "/proc/" + std::to_string(pid) + "/fd";
+  std::error_code ec;
+  for (const auto &entry : std::filesystem::directory_iterator(fds, ec)) {
+    const std::string target = std::filesystem::read_symlink(entry.path(), ec).string();
+    if (target.starts_with(folder.string() + "/") && target.ends_with(" (deleted)")) {
+      struct stat status {};
+      if (::stat(entry.path().c_str(), &status) == 0)
+        return status.st_size;
+    }
+  }
+  return -1;
+}
+
+// Waits until `pid` has written more than `bytes` to its temporary file; false after ten
+// seconds (the process is then killed).
+bool WaitForRows(pid_t pid, const std::filesystem::path &folder, long long bytes) {
+  for (int i = 0; i < 10000; ++i) {
+    if (UnnamedFileSize(pid, folder) > bytes)
+      return true;
+    ::usleep(1000);
+  }
+  ::kill(pid, SIGKILL);
+  WaitFor(pid);
+  return false;
+}
+
+// Ctrl-C, a terminal hang-up, the other signals that end a program, even SIGKILL, while a
+// sweep writes: nothing is left in the folder, the old rows stay, and the process ends by
+// the signal.
 class SweepSignal : public StudyProcess, public ::testing::WithParamInterface<int> {};
 
 TEST_P(SweepSignal, LeavesTheOldRowsAndEndsByTheSignal) {
@@ -528,29 +593,166 @@ TEST_P(SweepSignal, LeavesTheOldRowsAndEndsByTheSignal) {
   const pid_t pid = StartReport({"--sweep", "rpm=10:20:100000000", "out.csv"}, [] {
     const int devNull = ::open("/dev/null", O_WRONLY);
     ::dup2(devNull, 2);
+    const rlimit noCore{0, 0}; // SIGQUIT would leave a core file
+    ::setrlimit(RLIMIT_CORE, &noCore);
   });
-  // Wait until the temporary file has rows in it.
-  bool writing = false;
-  for (int i = 0; i < 1000 && !writing; ++i) {
-    for (const std::string &name : EntriesBut(Folder, "out.csv"))
-      writing |= name.starts_with(".out.csv.") &&
-                 std::filesystem::file_size(Folder.path() / name) > 100000;
-    if (!writing)
-      ::usleep(10000);
-  }
-  if (!writing) {
-    ::kill(pid, SIGKILL); // a sweep of this size would run for hours
-    WaitFor(pid);
-    FAIL() << "no temporary file with rows appeared";
-  }
+  ASSERT_TRUE(WaitForRows(pid, Folder.path(), 100000)) << "no temporary file with rows";
   ::kill(pid, GetParam());
   EXPECT_EQ(WaitFor(pid), 128 + GetParam());
   EXPECT_EQ(Folder.entries(), std::vector<std::string>{"out.csv"});
   EXPECT_EQ(ReadFileBytes("out.csv"), "old\n");
 }
 
-INSTANTIATE_TEST_SUITE_P(Signals, SweepSignal, ::testing::Values(SIGINT, SIGTERM, SIGHUP),
+INSTANTIATE_TEST_SUITE_P(Signals, SweepSignal,
+                         ::testing::Values(SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGUSR1, SIGALRM,
+                                           SIGKILL),
                          [](const auto &test) { return std::string(sigabbrev_np(test.param)); });
+
+// Another program puts something under the name while a sweep writes: it is left as it
+// is, and the sweep ends with a file fault naming it.
+class SweepSwapped : public StudyProcess, public ::testing::WithParamInterface<const char *> {};
+
+TEST_P(SweepSwapped, WhatTookTheNameIsLeftAlone) {
+  const std::string kind = GetParam();
+  WriteFileBytes("out.csv", "old\n");
+  WriteFileBytes("other.csv", "another program's\n");
+  const std::string errPath = (Folder.path().parent_path() / "quorvel-swap-err").string();
+  const pid_t pid = StartReport({"--sweep", "rpm=10:20:100000", "out.csv"}, [&] {
+    const int err = ::open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    ::dup2(err, 2);
+  });
+  ASSERT_TRUE(WaitForRows(pid, Folder.path(), 0)) << "no temporary file";
+  ::kill(pid, SIGSTOP);
+  ASSERT_EQ(::rename("out.csv", "moved.csv"), 0);
+  if (kind == "file")
+    ASSERT_EQ(::rename("other.csv", "out.csv"), 0);
+  else if (kind == "fifo")
+    ASSERT_EQ(::mkfifo("out.csv", 0600), 0);
+  else
+    std::filesystem::create_symlink("other.csv", "out.csv");
+  ::kill(pid, SIGCONT);
+  EXPECT_EQ(WaitFor(pid), 1);
+  EXPECT_EQ(ReadFileBytes(errPath), "quorvel-report: cannot write 'out.csv': another file took the "
+                                    "name while it was being written, and was left as it is\n");
+  ::unlink(errPath.c_str());
+  EXPECT_EQ(ReadFileBytes("moved.csv"), "old\n");
+  if (kind == "fifo") {
+    EXPECT_TRUE(std::filesystem::is_fifo("out.csv"));
+  } else {
+    EXPECT_EQ(ReadFileBytes("out.csv"), "another program's\n");
+    EXPECT_EQ(kind == "link", std::filesystem::is_symlink("out.csv"));
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Kinds, SweepSwapped, ::testing::Values("file", "fifo", "link"),
+                         [](const auto &test) { return std::string(test.param); });
+
+// Each writer of the command on a name: its arguments with NAME, and the prefix of its
+// messages.
+struct TWriterCase {
+  const char *Name;
+  std::vector<std::string> Args;
+  std::string Prefix;
+};
+
+std::vector<std::string> WithName(std::vector<std::string> args, const std::string &name) {
+  std::replace(args.begin(), args.end(), std::string("NAME"), name);
+  return args;
+}
+
+const TWriterCase WriterCases[] = {
+    {"Rows", {"--sweep", "rpm=60:120:3", "NAME"}, ""},
+    {"Json", {"--format", "json", "NAME"}, ""},
+    {"Chart", {"--plot", "NAME"}, "--plot: "},
+    {"Summary", {"--format", "summary", "NAME"}, ""},
+    {"Report", {"NAME"}, ""},
+};
+
+void PrintTo(const TWriterCase &c, std::ostream *os) { *os << c.Name; }
+
+class Writer : public StudyProcess, public ::testing::WithParamInterface<TWriterCase> {};
+
+// Files the user may not write are refused as the report refuses them, and stay as they
+// are: a read-only file of one's own, and another user's file that others may only read.
+TEST_P(Writer, RefusesWhatTheUserMayNotWrite) {
+  if (const std::string why = WhyNotTwoUsers(); !why.empty())
+    GTEST_SKIP() << why;
+  ASSERT_EQ(::chmod(Folder.path().c_str(), 0777), 0);
+  WriteFileBytes("ro.csv", "old\n");
+  ASSERT_EQ(::chown("ro.csv", NobodyId, NobodyId), 0);
+  ASSERT_EQ(::chmod("ro.csv", 0444), 0);
+  WriteFileBytes("roots.csv", "root's\n");
+  ASSERT_EQ(::chmod("roots.csv", 0644), 0);
+  for (const char *name : {"ro.csv", "roots.csv"}) {
+    SCOPED_TRACE(name);
+    const std::string before = ReadFileBytes(name);
+    const TProcessResult r = RunReportWith(WithName(GetParam().Args, name), [] {
+      if (!BecomeNobody())
+        ::_exit(126);
+    });
+    EXPECT_EQ(r.status, 4);
+    EXPECT_EQ(r.err, "quorvel-report: " + GetParam().Prefix + "cannot create '" + name +
+                         "': Permission denied\n");
+    EXPECT_EQ(ReadFileBytes(name), before);
+  }
+  EXPECT_EQ(Folder.entries(), (std::vector<std::string>{"ro.csv", "roots.csv"}));
+}
+
+// A FIFO without a reader is refused at once by every writer, never waited for.
+TEST_P(Writer, RefusesAFifoWithoutAReaderAtOnce) {
+  ASSERT_EQ(::mkfifo("pipe", 0600), 0);
+  const TProcessResult r = RunReport(WithName(GetParam().Args, "pipe"));
+  EXPECT_EQ(r.status, 4);
+  EXPECT_EQ(r.err, "quorvel-report: " + GetParam().Prefix +
+                       "cannot create 'pipe': No such device or address\n");
+  EXPECT_TRUE(std::filesystem::is_fifo("pipe"));
+}
+
+// /dev/stdout and /proc/self/fd/1 on a pipe or a socket (which no open reaches) are written
+// as "-" is: the reader gets what a file would hold.
+TEST_P(Writer, NameOfStandardOutputOnAPipeWorksAsDash) {
+  const TProcessResult dash = RunReport(WithName(GetParam().Args, "-"));
+  ASSERT_EQ(dash.status, 0) << dash.err;
+  for (const std::string name : {"/dev/stdout", "/proc/self/fd/1", "/dev/stdout on a socket"}) {
+    int pipeFds[2];
+    if (name.ends_with("socket")) {
+      ASSERT_EQ(::socketpair(AF_UNIX, SOCK_STREAM, 0, pipeFds), 0);
+      std::swap(pipeFds[0], pipeFds[1]);
+    } else {
+      ASSERT_EQ(::pipe(pipeFds), 0);
+    }
+    const pid_t pid = StartReport(WithName(GetParam().Args, name.substr(0, name.find(' '))), [&] {
+      ::dup2(pipeFds[1], 1);
+      ::close(pipeFds[0]);
+    });
+    ::close(pipeFds[1]);
+    std::string received;
+    char buffer[4096];
+    for (ssize_t n; (n = ::read(pipeFds[0], buffer, sizeof buffer)) > 0;)
+      received.append(buffer, static_cast<std::size_t>(n));
+    ::close(pipeFds[0]);
+    EXPECT_EQ(WaitFor(pid), 0) << name;
+    EXPECT_EQ(received, dash.out) << name;
+  }
+  EXPECT_TRUE(Folder.entries().empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Writers, Writer, ::testing::ValuesIn(WriterCases),
+                         [](const auto &test) { return std::string(test.param.Name); });
+
+// The report's lock lives on a descriptor of its own: at the limit of open files the run
+// ends with a file fault rather than writing unlocked.
+TEST_F(StudyProcess, ReportLockWithoutRoomForItsDescriptorIsAFileFault) {
+  const TProcessResult r = RunReportWith({"out.txt"}, [] {
+    ::close_range(3, ~0U, 0); // as from a shell: the standard streams alone
+    const rlimit four{4, 4};  // and the report: no room for the lock's own descriptor
+    ::setrlimit(RLIMIT_NOFILE, &four);
+  });
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.err, "quorvel-report: 'out.txt': File error 24 while locking the report file: "
+                   "Too many open files.\n");
+  EXPECT_EQ(ReadFileBytes("out.txt"), "");
+}
 
 #else
 TEST_F(StudyProcess, SignalsLeaveTheOldRows) {

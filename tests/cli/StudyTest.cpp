@@ -116,6 +116,13 @@ const ParseErrorCase ParseErrorCases[] = {
     {"ShardZero", Design({}, {}, "0/3"), "--shard: '0/3' is not K/N with 1 <= K <= N"},
     {"ShardBeyond", Design({}, {}, "4/3"), "--shard: '4/3' is not K/N with 1 <= K <= N"},
     {"ShardNoSlash", Design({}, {}, "1-3"), "--shard: '1-3' is not K/N with 1 <= K <= N"},
+    // A study has at most 2^53 cases, so N beyond that is refused; numbers beyond 64 bits once
+    // read as 2^53 + 1 each, which let K > N pass.
+    {"ShardOverTwoTo53", Design({}, {}, "1/9007199254740993"),
+     "--shard: '1/9007199254740993': N is more than 2^53, the most cases a study has"},
+    {"ShardBeyond64Bits", Design({}, {}, "18446744073709551621/18446744073709551617"),
+     "--shard: '18446744073709551621/18446744073709551617': N is more than 2^53, the most "
+     "cases a study has"},
     {"SweepAsReport", Texts({"rpm=30:120:3"}, "report"),
      "--format: a sweep is written as csv or json, not as a report"},
     {"UnknownUnit", Texts({}, std::nullopt, "atm"),
@@ -166,6 +173,10 @@ TEST(StudyParse, TwoTo53CasesAreAccepted) {
     ASSERT_TRUE(parse.Study) << parse.Error;
     EXPECT_EQ(parse.Study->CaseCount(), std::uint64_t{1} << 53);
   }
+  const TStudyParse shard = ParseStudy(Design({}, {}, "9007199254740992/9007199254740992"), '.');
+  ASSERT_TRUE(shard.Study) << shard.Error;
+  EXPECT_EQ(shard.Study->Shard.K, std::uint64_t{1} << 53);
+  EXPECT_EQ(shard.Study->Shard.N, std::uint64_t{1} << 53);
 }
 
 TEST(Units, DocumentedFactors) {

@@ -1,6 +1,6 @@
-// Files written whole: the name keeps its old content until the new one is complete, a
-// report run's lock is respected, links are followed, devices and FIFOs are written in place,
-// and a failure or a signal leaves no temporary file behind.
+// Files written whole, on every system: the name keeps its old content until the new one is
+// complete, a report run's lock is respected, a device is written in place, and a failure
+// leaves no temporary file behind. What only Linux has is in WholeFilePosixTest.cpp.
 #include "report/WholeFile.h"
 #include "report/ReportFile.h"
 #include "tests/support/TestSupport.h"
@@ -21,6 +21,18 @@
 namespace fs = std::filesystem;
 
 namespace {
+
+// What the batch command allows; the study window allows regular files only.
+constexpr TWholeFileTargets AlsoPipes = TWholeFileTargets::wtPipesAndCharDevices;
+constexpr TWholeFileTargets RegularOnly = TWholeFileTargets::wtRegularFiles;
+
+// Makes the temporary files named (Linux: as on a file system without O_TMPFILE; Windows
+// has only those) for its lifetime.
+class TNamedTemporaries {
+public:
+  explicit TNamedTemporaries(bool named) { TWholeFile::UseNamedTemporaries(named); }
+  ~TNamedTemporaries() { TWholeFile::UseNamedTemporaries(false); }
+};
 
 class WholeFileTest : public TempFolderTest {
 protected:
@@ -44,8 +56,9 @@ mode_t ModeOf(const std::string &name) {
 
 TEST_F(WholeFileTest, NameKeepsItsOldContentUntilCommit) {
   WriteFileBytes("out.csv", "old rows\n");
+  const TNamedTemporaries named(true);
   TWholeFile file;
-  ASSERT_EQ(file.Open("out.csv"), 0);
+  ASSERT_EQ(file.Open("out.csv", AlsoPipes), 0);
   EXPECT_TRUE(file.Replaces());
   ASSERT_EQ(file.Write("new rows, "), 0);
   ASSERT_EQ(file.Write("all of them\n"), 0);
@@ -64,11 +77,11 @@ TEST_F(WholeFileTest, AbandonAndDestructionLeaveTheOldFileAndNoTemporary) {
   WriteFileBytes("out.csv", "old\n");
   {
     TWholeFile file;
-    ASSERT_EQ(file.Open("out.csv"), 0);
+    ASSERT_EQ(file.Open("out.csv", AlsoPipes), 0);
     ASSERT_EQ(file.Write("half a ro"), 0);
     file.Abandon();
     EXPECT_EQ(FolderEntries(), std::vector<std::string>{"out.csv"});
-    ASSERT_EQ(file.Open("new.csv"), 0);
+    ASSERT_EQ(file.Open("new.csv", AlsoPipes), 0);
     ASSERT_EQ(file.Write("half"), 0);
   } // destroyed without Commit
   EXPECT_EQ(FolderEntries(), std::vector<std::string>{"out.csv"});
@@ -83,7 +96,7 @@ TEST_F(WholeFileTest, ModeOfTheOldFileOrTheUmask) {
   const mode_t oldMask = ::umask(027);
   for (const char *name : {"kept.csv", "new.csv"}) {
     TWholeFile file;
-    ASSERT_EQ(file.Open(name), 0);
+    ASSERT_EQ(file.Open(name, AlsoPipes), 0);
     ASSERT_EQ(file.Write("rows\n"), 0);
     ASSERT_EQ(file.Commit(), 0);
   }
@@ -103,11 +116,11 @@ TEST_F(WholeFileTest, ReportRunsLockRefusesTheOpen) {
   const int fd = OpenForWriting("report.txt", false);
   ASSERT_GE(fd, 0);
   TReportLock lock;
-  ASSERT_TRUE(lock.Acquire(fd));
+  ASSERT_EQ(lock.Acquire(fd), 0);
   (void)CloseDescriptor(fd);
 
   TWholeFile file;
-  EXPECT_EQ(file.Open("report.txt"), EWOULDBLOCK);
+  EXPECT_EQ(file.Open("report.txt", AlsoPipes), EWOULDBLOCK);
   EXPECT_EQ(file.Descriptor(), -1);
   EXPECT_EQ(ReadFileBytes("report.txt"), "a report being written\r\n");
   EXPECT_EQ(FolderEntries(), std::vector<std::string>{"report.txt"});
@@ -116,13 +129,13 @@ TEST_F(WholeFileTest, ReportRunsLockRefusesTheOpen) {
 // A report run that creates the name while the rows are being written keeps it.
 TEST_F(WholeFileTest, ReportRunThatTookTheNameMeanwhileKeepsIt) {
   TWholeFile file;
-  ASSERT_EQ(file.Open("report.txt"), 0);
+  ASSERT_EQ(file.Open("report.txt", AlsoPipes), 0);
   ASSERT_EQ(file.Write("rows\n"), 0);
 
   const int fd = OpenForWriting("report.txt", true);
   ASSERT_GE(fd, 0);
   TReportLock lock;
-  ASSERT_TRUE(lock.Acquire(fd));
+  ASSERT_EQ(lock.Acquire(fd), 0);
   ASSERT_EQ(WriteSome(fd, "section\r\n", 9), 9);
   (void)CloseDescriptor(fd);
 
@@ -131,80 +144,23 @@ TEST_F(WholeFileTest, ReportRunThatTookTheNameMeanwhileKeepsIt) {
   EXPECT_EQ(FolderEntries(), std::vector<std::string>{"report.txt"});
 }
 
-// A link is followed: the target gets the new content, the link stays a link, and the
-// temporary file is made beside the target.
-#ifndef _WIN32
-TEST_F(WholeFileTest, LinkIsFollowedAndTheWorkDoneBesideItsTarget) {
-  fs::create_directory("data");
-  WriteFileBytes("data/target.csv", "old\n");
-  fs::create_symlink("data/target.csv", "link.csv");
-  fs::create_symlink("missing.csv", "dangling.csv");
-  for (const char *name : {"link.csv", "dangling.csv"}) {
-    TWholeFile file;
-    ASSERT_EQ(file.Open(name), 0) << name;
-    ASSERT_EQ(file.Write(name), 0);
-    bool besideTarget = false;
-    for (const auto &entry : fs::directory_iterator(fs::path(name) == "link.csv" ? "data" : "."))
-      besideTarget |= entry.path().filename().string().starts_with(
-          fs::path(name) == "link.csv" ? ".target.csv." : ".missing.csv.");
-    EXPECT_TRUE(besideTarget) << name;
-    ASSERT_EQ(file.Commit(), 0);
-  }
-  EXPECT_TRUE(fs::is_symlink("link.csv"));
-  EXPECT_TRUE(fs::is_symlink("dangling.csv"));
-  EXPECT_EQ(ReadFileBytes("data/target.csv"), "link.csv");
-  EXPECT_EQ(ReadFileBytes("missing.csv"), "dangling.csv");
-  EXPECT_EQ(FolderEntries(),
-            (std::vector<std::string>{"dangling.csv", "data", "link.csv", "missing.csv"}));
-  EXPECT_EQ(fs::directory_iterator("data")->path().filename(), "target.csv");
-}
-#else
-TEST_F(WholeFileTest, LinkIsFollowedAndTheWorkDoneBesideItsTarget) {
-  GTEST_SKIP() << "MinGW makes no symbolic links (Windows asks for a privilege)";
-}
-#endif
-
 TEST_F(WholeFileTest, RefusedNamesCreateNothing) {
   fs::create_directory("folder");
   const std::pair<const char *, int> cases[] = {
       {"folder", EISDIR}, {"folder/", EISDIR}, {"missing/out.csv", ENOENT}, {"", ENOENT}};
   for (const auto &[name, error] : cases) {
     TWholeFile file;
-    EXPECT_EQ(file.Open(name), error) << '"' << name << '"';
+    EXPECT_EQ(file.Open(name, AlsoPipes), error) << '"' << name << '"';
   }
   EXPECT_EQ(FolderEntries(), std::vector<std::string>{"folder"});
   EXPECT_TRUE(fs::is_empty("folder"));
 }
 
-// A FIFO is written in place: it stays a FIFO, and its reader gets the bytes.
-#ifndef _WIN32
-TEST_F(WholeFileTest, FifoIsWrittenInPlace) {
-  ASSERT_EQ(::mkfifo("pipe", 0600), 0);
-  std::string received;
-  std::thread reader([&] { received = ReadFileBytes("pipe"); });
-  {
-    TWholeFile file;
-    ASSERT_EQ(file.Open("pipe"), 0);
-    EXPECT_FALSE(file.Replaces());
-    EXPECT_EQ(file.Write("through the pipe\n"), 0);
-    EXPECT_EQ(file.Commit(), 0);
-  }
-  reader.join();
-  EXPECT_EQ(received, "through the pipe\n");
-  EXPECT_TRUE(fs::is_fifo("pipe"));
-  EXPECT_EQ(FolderEntries(), std::vector<std::string>{"pipe"});
-}
-#else
-TEST_F(WholeFileTest, FifoIsWrittenInPlace) {
-  GTEST_SKIP() << "FIFOs are a Linux mechanism; NUL has its own Windows test";
-}
-#endif
-
 TEST_F(WholeFileTest, FullDeviceIsWrittenInPlaceAndItsErrorGiven) {
   if (!fs::exists("/dev/full"))
     GTEST_SKIP() << "/dev/full is not available";
   TWholeFile file;
-  ASSERT_EQ(file.Open("/dev/full"), 0);
+  ASSERT_EQ(file.Open("/dev/full", AlsoPipes), 0);
   EXPECT_FALSE(file.Replaces());
   EXPECT_EQ(file.Write("rows\n"), ENOSPC);
   EXPECT_EQ(file.Commit(), ENOSPC);
@@ -222,7 +178,7 @@ TEST_F(WholeFileTest, FileSizeLimitLeavesTheOldFile) {
   const rlimit limited{100, saved.rlim_max};
   ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &limited), 0);
   TWholeFile file;
-  int openError = file.Open("out.csv");
+  int openError = file.Open("out.csv", AlsoPipes);
   int writeError = file.Write(std::string(1000, 'r'));
   int commitError = file.Commit();
   ::setrlimit(RLIMIT_FSIZE, &saved);
@@ -246,48 +202,19 @@ TEST_F(WholeFileTest, LongNameGetsAShortenedTemporary) {
     GTEST_SKIP() << "this file system takes shorter names";
 #endif
   const std::string name(255, 'n');
-  TWholeFile file;
-  ASSERT_EQ(file.Open(name), 0);
-  ASSERT_EQ(file.Write("long\n"), 0);
-  ASSERT_EQ(file.Commit(), 0);
-  EXPECT_EQ(ReadFileBytes(name), "long\n");
-  EXPECT_EQ(FolderEntries(), std::vector<std::string>{name});
-}
-
-// SIGINT, SIGTERM and SIGHUP while a file is being written: the temporary file is
-// removed and the process ends by the signal, as it would have.
-class WholeFileSignal : public WholeFileTest, public testing::WithParamInterface<int> {};
-
-#ifndef _WIN32
-TEST_P(WholeFileSignal, RemovesTheTemporaryAndEndsByTheSignal) {
-  WriteFileBytes("out.csv", "old\n");
-  const int signal = GetParam();
-  const pid_t pid = ::fork();
-  if (pid == 0) {
-    TWholeFile file;
-    if (file.Open("out.csv") != 0 || file.Write("half a r") != 0)
-      ::_exit(3);
-    ::kill(::getpid(), signal);
-    ::_exit(4); // the signal did not end the process
+  for (const bool named : {true, false}) {
+    const TNamedTemporaries kind(named);
+    for (const char *content : {"new\n", "replaced\n"}) { // a new name, then a replacement
+      TWholeFile file;
+      ASSERT_EQ(file.Open(name, AlsoPipes), 0) << named;
+      ASSERT_EQ(file.Write(content), 0);
+      ASSERT_EQ(file.Commit(), 0) << named;
+      EXPECT_EQ(ReadFileBytes(name), content);
+      EXPECT_EQ(FolderEntries(), std::vector<std::string>{name});
+    }
+    fs::remove(name);
   }
-  int status = 0;
-  ASSERT_EQ(::waitpid(pid, &status, 0), pid);
-  ASSERT_TRUE(WIFSIGNALED(status)) << "exit status " << WEXITSTATUS(status);
-  EXPECT_EQ(WTERMSIG(status), signal);
-  EXPECT_EQ(FolderEntries(), std::vector<std::string>{"out.csv"});
-  EXPECT_EQ(ReadFileBytes("out.csv"), "old\n");
 }
-#else
-TEST(WholeFileSignal, RemovesTheTemporaryAndEndsByTheSignal) {
-  GTEST_SKIP() << "POSIX signals; Windows has Ctrl-C through SetConsoleCtrlHandler instead, which "
-                  "Wine cannot deliver without a console";
-}
-#endif
-
-#ifndef _WIN32
-INSTANTIATE_TEST_SUITE_P(Signals, WholeFileSignal, testing::Values(SIGINT, SIGTERM, SIGHUP),
-                         [](const auto &test) { return std::string(sigabbrev_np(test.param)); });
-#endif
 
 // A signal that the user ignores stays ignored: the write goes on and completes.
 #ifndef _WIN32
@@ -296,7 +223,7 @@ TEST_F(WholeFileTest, IgnoredSignalStaysIgnored) {
   if (pid == 0) {
     std::signal(SIGHUP, SIG_IGN);
     TWholeFile file;
-    if (file.Open("out.csv") != 0 || file.Write("rows\n") != 0)
+    if (file.Open("out.csv", AlsoPipes) != 0 || file.Write("rows\n") != 0)
       ::_exit(3);
     ::kill(::getpid(), SIGHUP);
     ::_exit(file.Commit() == 0 ? 0 : 5);

@@ -11,6 +11,11 @@
 #include <fstream>
 #include <iterator>
 
+#ifndef _WIN32
+#include <sys/resource.h>
+#include <unistd.h>
+#endif
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -413,5 +418,36 @@ INSTANTIATE_TEST_SUITE_P(
                       0.3,
                       {{20, "0.000"}, {22, "0.000"}}}),
     [](const testing::TestParamInfo<TModelVariant> &p) { return std::string(p.param.What); });
+
+// ----- the lock that keeps a second run away -----
+
+// The lock lives on a descriptor of its own; when there is no room for one (the limit of
+// open files), the first stage ends with a file fault instead of writing unlocked, and the
+// old content stays.
+TEST_F(WritingStagesTest, LockWithoutADescriptorOfItsOwnIsAFileFault) {
+#ifdef _WIN32
+  GTEST_SKIP() << "the limit of open files (RLIMIT_NOFILE) is a POSIX mechanism";
+#else
+  WriteFileBytes("result.txt", "old\n");
+  // Room for exactly one more descriptor: the report's own.
+  const int lowest = ::dup(0);
+  ASSERT_GE(lowest, 0);
+  ::close(lowest);
+  rlimit saved{};
+  ASSERT_EQ(::getrlimit(RLIMIT_NOFILE, &saved), 0);
+  const rlimit tight{static_cast<rlim_t>(lowest) + 1, saved.rlim_max};
+  ASSERT_EQ(::setrlimit(RLIMIT_NOFILE, &tight), 0);
+  int error = -1;
+  try {
+    WriteInputSection(At("result.txt"), DefaultInputData());
+  } catch (const EFileFault &fault) {
+    error = fault.ErrorCode;
+  }
+  ::setrlimit(RLIMIT_NOFILE, &saved);
+  EXPECT_EQ(error, EMFILE);
+  EXPECT_FALSE(Report.File.IsOpen());
+  EXPECT_EQ(ReadFileBytes("result.txt"), "old\n");
+#endif
+}
 
 } // namespace
