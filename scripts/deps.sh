@@ -5,7 +5,8 @@ QUORVEL_RUN_PACKAGES=(cmake g++ make qt6-base-dev libgl-dev fonts-ipafont-gothic
 # window's class and startup messages read with xprop and xev, the format check, the
 # validators of the desktop entry and the AppStream metainfo, groff for the manual pages):
 QUORVEL_TEST_PACKAGES=(libgtest-dev libgmock-dev libbenchmark-dev xvfb xauth x11-utils
-                       clang-format desktop-file-utils appstream groff-base locales)
+                       clang-format desktop-file-utils appstream groff-base locales
+                       bash-completion zsh python3)
 # The Windows build and its tests, installed by test.sh only (run.sh never needs them): the
 # MinGW-w64 cross compiler, Wine to run the tests, GoogleTest's sources to build for Windows.
 QUORVEL_WINDOWS_PACKAGES=(g++-mingw-w64-x86-64-posix wine wine64 googletest)
