@@ -7,6 +7,9 @@ QUORVEL_RUN_PACKAGES=(cmake g++ make qt6-base-dev libgl-dev fonts-ipafont-gothic
 QUORVEL_TEST_PACKAGES=(libgtest-dev libgmock-dev libbenchmark-dev xvfb xauth x11-utils
                        clang-format desktop-file-utils appstream groff-base locales
                        bash-completion zsh python3)
+# The Debian packages from debian/ (scripts/build-debian.sh, which also installs the
+# Build-Depends that debian/control lists):
+QUORVEL_PACKAGING_PACKAGES=(dpkg-dev debhelper lintian)
 # The Windows build and its tests, installed by test.sh only (run.sh never needs them): the
 # MinGW-w64 cross compiler, Wine to run the tests, GoogleTest's sources to build for Windows.
 QUORVEL_WINDOWS_PACKAGES=(g++-mingw-w64-x86-64-posix wine wine64 googletest)
