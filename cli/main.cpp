@@ -74,9 +74,9 @@ int RunStudyCommand(const TStudy &study, const TCliOptions &options, TInputTexts
   }
 
   const std::string name = options.FileGiven ? options.FileName : "-";
-  const bool progress = !study.Axes.empty() && ProgressBarFits();
-  const TOutputStatus written =
-      WriteOutputFile(name, [&](int fd) { return RunStudy(study, base, fd, progress); });
+  const TOutputStatus written = WriteOutputFile(name, [&](int fd) {
+    return RunStudy(study, base, fd, !study.Axes.empty() && ProgressBarFits(fd));
+  });
   if (written.Status != 0)
     Say(written.Message);
   // The rows say which cases were rejected; the status says it as the report's does.

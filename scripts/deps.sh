@@ -5,7 +5,11 @@ QUORVEL_RUN_PACKAGES=(cmake g++ make qt6-base-dev libgl-dev fonts-ipafont-gothic
 # window's class and startup messages read with xprop and xev, the format check, the
 # validators of the desktop entry and the AppStream metainfo, groff for the manual pages):
 QUORVEL_TEST_PACKAGES=(libgtest-dev libgmock-dev libbenchmark-dev xvfb xauth x11-utils
-                       clang-format desktop-file-utils appstream groff-base locales)
+                       clang-format desktop-file-utils appstream groff-base locales
+                       bash-completion zsh python3)
+# The Debian packages from debian/ (scripts/build-debian.sh, which also installs the
+# Build-Depends that debian/control lists):
+QUORVEL_PACKAGING_PACKAGES=(dpkg-dev debhelper lintian)
 # The Windows build and its tests, installed by test.sh only (run.sh never needs them): the
 # MinGW-w64 cross compiler, Wine to run the tests, GoogleTest's sources to build for Windows,
 # unzip (and its zipinfo) to unpack the zip for Windows users as they would.
