@@ -46,9 +46,16 @@ void SetText(TCliOptions &options, std::string_view text) {
   options.*Member = std::string(text);
 }
 
+template <std::optional<std::string> TMeltTexts::*Member>
+void SetMeltText(TCliOptions &options, std::string_view text) {
+  options.Study.Melt.*Member = std::string(text);
+}
+
 void SetSweep(TCliOptions &options, std::string_view text) {
   options.Study.Sweeps.emplace_back(text);
 }
+
+void SetDie(TCliOptions &options, std::string_view text) { options.Study.Dies.emplace_back(text); }
 
 void SetLocaleNumbers(TCliOptions &options, std::string_view) { options.LocaleNumbers = true; }
 
@@ -62,11 +69,12 @@ template <std::size_t... I> constexpr auto InputOptions(std::index_sequence<I...
 }
 
 // The long options: the nine inputs from the input table, then the others. A repeated
-// option takes its last argument, but --sweep, which adds an axis each time.
-constexpr std::array<TCliOption, 13> OtherOptions = [] {
+// option takes its last argument, but --sweep and --die, which add an axis or an element
+// each time.
+constexpr std::array<TCliOption, 20> OtherOptions = [] {
   using enum TOptionAction;
   using enum TCliOptionText;
-  return std::array<TCliOption, 13>{{
+  return std::array<TCliOption, 20>{{
       {"help", false, oaHelp, nullptr, "  --help                      show this help and exit\n",
        "show the help and exit", otNone},
       {"version", false, oaVersion, nullptr,
@@ -144,6 +152,43 @@ constexpr std::array<TCliOption, 13> OtherOptions = [] {
        &SetStudyText<&TStudyTexts::Shard>,
        {},
        "only the K-th of N slices of the cases (K/N)"},
+      {"die", true, oaSet, &SetDie, {}, "one element of the die, in series from the screw"},
+      {"die-extra-pressure",
+       true,
+       oaSet,
+       &SetStudyText<&TStudyTexts::DieExtraPressure>,
+       {},
+       "fixed pressure added to the die's, in the pressure unit"},
+      {"consistency",
+       true,
+       oaSet,
+       &SetMeltText<&TMeltTexts::Consistency>,
+       {},
+       "the melt's consistency in Pa*s^n"},
+      {"melt-temperature",
+       true,
+       oaSet,
+       &SetMeltText<&TMeltTexts::MeltTemperature>,
+       {},
+       "the melt's temperature in degC"},
+      {"reference-temperature",
+       true,
+       oaSet,
+       &SetMeltText<&TMeltTexts::ReferenceTemperature>,
+       {},
+       "the temperature of the consistency in degC"},
+      {"activation-energy",
+       true,
+       oaSet,
+       &SetMeltText<&TMeltTexts::ActivationEnergy>,
+       {},
+       "Arrhenius activation energy in kJ/mol"},
+      {"temperature-coefficient",
+       true,
+       oaSet,
+       &SetMeltText<&TMeltTexts::TemperatureCoefficient>,
+       {},
+       "exponential temperature coefficient in 1/K"},
   }};
 }();
 

@@ -79,10 +79,38 @@ std::string Verdict(const TInputData &in, const TCalcResults &res, const TDesign
          Num(in.PumpLD, separator) + " flights).\n";
 }
 
+// The die's elements and their pressures at the verdict's throughput.
+std::string DiePart(const TDie &die, const TDiePressures &p, const TDesignQuestion &typed,
+                    const TUnits &units, char separator) {
+  const std::string unit(units.PressureName());
+  std::string text = "Die at " + Num(units.ToFlow(p.Throughput), separator) + " " +
+                     std::string(units.FlowName()) +
+                     (typed.MeasuredOutput > 0 ? ", the measured output\n"
+                                               : ", the drag flow of the metering zone\n");
+  for (std::size_t i = 0; i < die.Elements.size(); ++i) {
+    const TDieElement &e = die.Elements[i];
+    std::string caption = std::to_string(i + 1) + " " + std::string(InfoOf(e.Shape).Name);
+    if (e.Shape == TDieShape::dsCircle && e.Count > 1)
+      caption += ", " + Num(e.Count, separator, 7) + " bores";
+    text += Line(caption, Num(units.ToPressure(p.Elements[i]), separator), unit);
+  }
+  if (die.ExtraPressure > 0)
+    text += Line("Extra (screen pack, adapter)",
+                 Num(units.ToPressure(die.ExtraPressure), separator), unit);
+  if (!p.HasValue())
+    text += "  The die has no pressure here: its formulas need a power-law index above 0, a\n"
+            "  positive viscosity and a positive throughput.\n";
+  return text;
+}
+
 std::string DesignPart(const TInputData &in, const TCalcResults &res, const TUnits &units,
-                       const TDesignQuestion &q, char separator) {
+                       const TDesignQuestion &typed, const TDie &die, char separator) {
+  const TVerdictDie verdictDie = VerdictDie(die, in, res, typed);
+  const TDesignQuestion &q = verdictDie.Question;
   const TDesignAnswers a = AnswerDesign(in, res, true, q);
   std::string text;
+  if (die.Given())
+    text += DiePart(die, verdictDie.Pressures, typed, units, separator);
   if (q.DiePressure > 0) {
     const std::string p(units.PressureName());
     text += "Die pressure " + Num(units.ToPressure(q.DiePressure), separator) + " " + p +
@@ -107,9 +135,14 @@ std::string DesignPart(const TInputData &in, const TCalcResults &res, const TUni
   text += Line("Pump ratio hp/H", Num(a.PumpRatio.Value, separator), "");
   if (q.MeasuredOutput > 0)
     text += Line("Measured output / drag flow", Num(a.OutputEfficiency.Value, separator), "");
-  if (q.DiePressure > 0)
+  if (q.DiePressure > 0 && !die.Given())
     text += "  Screw speed: the die's pressure and the pump zone's both grow as rpm^n, so the\n"
             "  fill does not depend on the screw speed.\n";
+  // A die of elements alone, at the drag flow, needs a pressure that grows as the drag
+  // flow^n, that is as rpm^n: only then is the fill the same at every speed.
+  else if (q.DiePressure > 0 && !(die.ExtraPressure > 0) && !(q.MeasuredOutput > 0))
+    text += "  Screw speed: this die's pressure, for the same melt, grows as rpm^n as the pump\n"
+            "  zone's does, so the fill does not depend on the screw speed.\n";
   return text;
 }
 
@@ -155,7 +188,7 @@ std::string SummaryText(const TSummaryCase &c, const TUnits &units, char separat
   text += ResultsPart(c.Result.Res, units, separator);
   if (!finished)
     return text;
-  text += "\n" + DesignPart(c.In, c.Result.Res, units, c.Question, separator);
+  text += "\n" + DesignPart(c.In, c.Result.Res, units, c.Question, c.Die, separator);
   text += "\n" + SensitivityPart(c.In, c.Result.Res, separator);
   return text;
 }

@@ -95,6 +95,7 @@ int WriteSummary(const TStudy &study, const TCliOptions &options, const TInputTe
   const TModelRun run = RunModel(c.In, {});
   c.Result = CaseResultOf(run);
   c.Question = study.Question;
+  c.Die = study.Die;
   if (run.Fault)
     c.FaultText = CliFaultMessage(*run.Fault, texts, ModelSteps);
   const std::string page = SummaryText(c, study.Units, separator);
@@ -121,7 +122,14 @@ int WritePlot(const std::string &fileName, const TInputTexts &texts, char separa
   }
   if (!rangeGiven)
     DefaultChartRange(in, from, to);
-  const TChartRequest request = ChartRequestFor(in, units, study.Question.DiePressure);
+  // A die's pressure at the verdict's throughput, as the rows and the summary judge it.
+  double diePressure = study.Question.DiePressure;
+  if (study.Die.Given()) {
+    const TModelRun run = RunModel(in, {});
+    diePressure =
+        run.Fault ? 0 : VerdictDie(study.Die, in, run.Res, study.Question).Question.DiePressure;
+  }
+  const TChartRequest request = ChartRequestFor(in, units, diePressure);
   const TChartSvgResult chart = ChartSvgText(ComputeChart(in, from, to), request);
   if (chart.Svg.empty()) {
     Say("--plot: cannot draw the chart: " + chart.Error);
@@ -167,8 +175,49 @@ void WarnUnusedOptions(const TCliOptions &options, const TStudy &study) {
     Say("warning: --melt-density has no effect on " + outputs);
   if (options.Study.DiePressure && !options.Plot)
     Say("warning: --die-pressure has no effect on the 31-line report");
+  if (!options.Study.Dies.empty() && !options.Plot)
+    Say("warning: --die has no effect on the 31-line report");
+  if (options.Study.DieExtraPressure && !options.Plot)
+    Say("warning: --die-extra-pressure has no effect on the 31-line report");
   if (options.Study.MeasuredOutput)
     Say("warning: --measured-output has no effect on " + outputs);
+}
+
+std::size_t InputIndex(double TInputData::*member) {
+  for (std::size_t i = 0; i < InputFields.size(); ++i)
+    if (InputFields[i].Member == member)
+      return i;
+  return 0;
+}
+
+// The viscosity text of a melt from a data sheet, for the power-law index text in `texts`:
+// mu0 at the melt's temperature in shortest form, which reads back to the very double.
+// An index that is not a number is rejected in its own field; the unshifted mu0 stands
+// in meanwhile.
+std::string MeltViscosityText(const TMelt &melt, const TInputTexts &texts, char separator) {
+  const std::optional<double> n =
+      TextToNumber(texts[InputIndex(&TInputData::PowerLawIndex)], separator);
+  return ShortestText(n ? MeltViscosity(melt, *n) : MeltViscosity({melt.Consistency, {}}, 1),
+                      separator);
+}
+
+// A melt whose viscosity at the given index leaves the range of numbers, or "".
+std::string MeltProblem(const TCliOptions &options, const TStudy &study, char separator) {
+  if (!study.Melt)
+    return {};
+  for (const TSweepAxis &axis : study.Axes)
+    if (InputFields[static_cast<std::size_t>(axis.Field)].Member == &TInputData::PowerLawIndex)
+      return {}; // each case has its own viscosity; one beyond the range faults as an overflow
+  const std::string text = options.Study.Melt.Consistency.value_or("");
+  const std::size_t index = InputIndex(&TInputData::PowerLawIndex);
+  const std::optional<double> n = TextToNumber(
+      options.Given[index] ? options.Texts[index] : DefaultInputTexts(separator)[index], separator);
+  if (!n)
+    return {};
+  const double mu0 = MeltViscosity(*study.Melt, *n);
+  if (!(mu0 > 0) || !std::isfinite(mu0))
+    return "--consistency: '" + text + "' at the melt's temperature is beyond the range of numbers";
+  return {};
 }
 
 // An explicit depth range that no chart can span, or "".
@@ -200,6 +249,10 @@ std::string UsageProblem(const TCliOptions &options, const TStudyParse &study, c
   }
   if (study.Study->Format == TOutputFormat::ofReport && !options.FileGiven && !options.Plot)
     return "missing FILE";
+  if (study.Study->Melt && options.Given[InputIndex(&TInputData::Viscosity)])
+    return "--consistency: goes without --viscosity (both give the melt's viscosity)";
+  if (std::string problem = MeltProblem(options, *study.Study, separator); !problem.empty())
+    return problem;
   return PlotClash(options, *study.Study);
 }
 
@@ -227,6 +280,8 @@ int WriteOutputs(const TCliOptions &options, const TStudy &study, char separator
   for (std::size_t i = 0; i < texts.size(); ++i)
     if (!options.Given[i])
       texts[i] = defaults[i];
+  if (study.Melt)
+    texts[InputIndex(&TInputData::Viscosity)] = MeltViscosityText(*study.Melt, texts, separator);
 
   int status = 0;
   if (study.Format == TOutputFormat::ofSummary)
@@ -276,6 +331,8 @@ int main(int argc, char **argv) {
                            "\nTry 'quorvel-report --help' for more information.\n");
       return CliUsageErrorStatus;
     }
+    for (const std::string &warning : study.Warnings)
+      Say(warning);
     WarnUnusedOptions(options, *study.Study);
     return WriteOutputs(options, *study.Study, separator, plotFrom, plotTo);
   } catch (const std::exception &error) {

@@ -93,8 +93,11 @@ std::string DieElementWarning(const TDieElement &element);
 // and index n, in kgf/cm2. NaN when it has no value: n <= 0, mu0 or q not positive.
 double ElementPressure(const TDieElement &element, double mu0, double n, double q);
 
+// The most elements a die may have in series; far more than any real die has.
+inline constexpr std::size_t MaxDieElements = 16;
+
 struct TDie {
-  std::vector<TDieElement> Elements; // in series from the screw
+  std::vector<TDieElement> Elements; // in series from the screw, at most MaxDieElements
   double ExtraPressure = 0;          // kgf/cm2, not modelled (screen pack, adapter); 0: none
   bool Given() const { return !Elements.empty() || ExtraPressure > 0; }
 };
