@@ -57,6 +57,8 @@ void SetSweep(TCliOptions &options, std::string_view text) {
 
 void SetDie(TCliOptions &options, std::string_view text) { options.Study.Dies.emplace_back(text); }
 
+void SetCase(TCliOptions &options, std::string_view text) { options.Cases.emplace_back(text); }
+
 void SetLocaleNumbers(TCliOptions &options, std::string_view) { options.LocaleNumbers = true; }
 
 template <std::size_t... I> constexpr auto InputOptions(std::index_sequence<I...>) {
@@ -69,12 +71,12 @@ template <std::size_t... I> constexpr auto InputOptions(std::index_sequence<I...
 }
 
 // The long options: the nine inputs from the input table, then the others. A repeated
-// option takes its last argument, but --sweep and --die, which add an axis or an element
-// each time.
-constexpr std::array<TCliOption, 20> OtherOptions = [] {
+// option takes its last argument, but --sweep, --die and --case, which add an axis, an
+// element or a case each time.
+constexpr std::array<TCliOption, 22> OtherOptions = [] {
   using enum TOptionAction;
   using enum TCliOptionText;
-  return std::array<TCliOption, 20>{{
+  return std::array<TCliOption, 22>{{
       {"help", false, oaHelp, nullptr, "  --help                      show this help and exit\n",
        "show the help and exit", otNone},
       {"version", false, oaVersion, nullptr,
@@ -189,6 +191,16 @@ constexpr std::array<TCliOption, 20> OtherOptions = [] {
        &SetMeltText<&TMeltTexts::TemperatureCoefficient>,
        {},
        "exponential temperature coefficient in 1/K"},
+      {"case", true, oaSet, &SetCase,
+       "  --case FILE                 read the inputs, melt, die, question and units from a\n"
+       "                              case file (TOML, see docs/cases.md); options on the\n"
+       "                              command line override the file's; given more than\n"
+       "                              once, one row per case (csv or json)\n",
+       "read a case file", otFile},
+      {"write-case", true, oaSet, &SetText<&TCliOptions::WriteCase>,
+       "  --write-case FILE           also write the case that the options describe, as a\n"
+       "                              case file (alone: only the case)\n",
+       "write the case as a case file", otFile},
   }};
 }();
 
@@ -287,7 +299,8 @@ std::optional<TCliOptions> ApplyOption(const std::vector<std::string_view> &args
 // FILE from the operands: exactly one, or none for a study, a csv or json output or a
 // chart alone.
 TCliOptions WithOperands(TCliOptions options, const std::vector<std::string_view> &operands) {
-  if (operands.empty() && (!options.Study.Sweeps.empty() || options.Study.Format || options.Plot))
+  if (operands.empty() && (!options.Study.Sweeps.empty() || options.Study.Format || options.Plot ||
+                           options.WriteCase || options.Cases.size() > 1))
     return options;
   if (operands.empty())
     return UsageError("missing FILE");
@@ -345,6 +358,8 @@ std::string CliHelpText() {
   text += "  (--pump-ld is the number of flights of the pump zone, labelled L/D; it equals\n"
           "  the zone's length over diameter only for a square pitch.)\n";
   text += OptionNamed("locale-numbers").Help;
+  text += OptionNamed("case").Help;
+  text += OptionNamed("write-case").Help;
   text += StudyHelpText();
   text += OptionNamed("help").Help;
   text += OptionNamed("version").Help;

@@ -190,12 +190,12 @@ struct TRowFormat {
   explicit TRowFormat(const TStudy &study)
       : Units(study.Units), Question(study.Question), Die(study.Die) {
     Columns.assign(ModelColumns.begin(), ModelColumns.end());
-    if (study.Question.DiePressure > 0 || Die.Given()) {
+    if (study.Question.DiePressure > 0 || Die.Given() || study.Shared.Design) {
       Columns.push_back(DieColumns[0]);
-      AddDieColumns();
+      AddDieColumns(study.Shared);
       Columns.insert(Columns.end(), std::begin(DieColumns) + 1, std::end(DieColumns));
     }
-    if (study.Question.MeasuredOutput > 0)
+    if (study.Question.MeasuredOutput > 0 || study.Shared.Efficiency)
       Columns.push_back(EfficiencyColumn);
     Design = Columns.size() > ModelColumnCount;
     for (const TColumn &c : Columns) {
@@ -213,10 +213,10 @@ struct TRowFormat {
 
 private:
   // die-1-pressure ... for the elements, die-extra-pressure for a fixed extra pressure.
-  void AddDieColumns() {
-    for (std::size_t e = 0; e < Die.Elements.size(); ++e)
+  void AddDieColumns(const TStudy::TSharedColumns &shared) {
+    for (std::size_t e = 0; e < std::max(Die.Elements.size(), shared.DieElements); ++e)
       Columns.push_back({{}, TColumnKind::ckDieElement, static_cast<int>(e), nullptr});
-    if (Die.ExtraPressure > 0)
+    if (Die.ExtraPressure > 0 || shared.DieExtra)
       Columns.push_back({"die-extra-pressure", TColumnKind::ckDieExtra, -1, nullptr});
   }
 };
@@ -227,7 +227,7 @@ struct TRowCase {
   TCaseOutcome Outcome;
   TDesignAnswers Answers;
   TDiePressures Die;
-  bool DieWithoutPressure = false; // the die has no pressure: no verdict either way
+  bool NoVerdict = false; // no die pressure (a die without one): no verdict either way
 };
 
 double ModelValue(const TColumn &column, const TInputData &in, const TCaseResult &res,
@@ -263,8 +263,8 @@ TRowCase RowCase(const TRowFormat &format, const TInputData &in, const TCaseResu
     TVerdictDie die = VerdictDie(format.Die, in, res.Res, question);
     question = die.Question;
     row.Die = std::move(die.Pressures);
-    row.DieWithoutPressure = !row.Die.HasValue();
   }
+  row.NoVerdict = !(question.DiePressure > 0);
   if (format.Design)
     row.Answers = AnswerDesign(in, res.Res, finished, question, window);
   return row;
@@ -283,7 +283,8 @@ double ColumnValue(const TColumn &column, const TInputData &in, const TCaseResul
                ? format.Units.ToPressure(row.Die.Elements[static_cast<std::size_t>(column.Input)])
                : TCalcResults::Unset;
   case TColumnKind::ckDieExtra:
-    return format.Units.ToPressure(format.Die.ExtraPressure);
+    return format.Die.ExtraPressure > 0 ? format.Units.ToPressure(format.Die.ExtraPressure)
+                                        : TCalcResults::Unset;
   case TColumnKind::ckFill:
     return a.FillFraction.Value;
   case TColumnKind::ckMargin:
@@ -363,7 +364,7 @@ void PutCell(TRowBuffer &row, const TColumn &column, const TInputData &in, const
     if (Json)
       row.Put('"');
   } else if (column.Kind == TColumnKind::ckFloods) {
-    if (rowCase.Outcome == TCaseOutcome::coFinished && !rowCase.DieWithoutPressure)
+    if (rowCase.Outcome == TCaseOutcome::coFinished && !rowCase.NoVerdict)
       row.Put(rowCase.Answers.VentFloods ? "true" : "false");
     else if (Json)
       row.Put("null");
@@ -572,7 +573,7 @@ int RunStudy(const TStudy &study, const TStudyBase &base, const TStudyRunner &ru
              const TRowSink &sink, const TStudyProgress &progress) {
   // The header goes with the first shard only, so that the shards' outputs put one after
   // the other are the whole study.
-  if (study.Format != TOutputFormat::ofJson && study.Shard.K == 1) {
+  if (study.Format != TOutputFormat::ofJson && study.Shard.K == 1 && study.Header) {
     if (const int error = sink(CsvHeader(study)))
       return error;
   }

@@ -64,6 +64,15 @@ struct TStudy {
   // A melt from a data sheet: each case's viscosity is then its mu0 at the case's index n.
   std::optional<TMelt> Melt;
   TShard Shard;
+  // For several studies written one after the other into one file (one per case): the
+  // optional columns that any of them has, so that every row has the same columns (a
+  // case without one leaves its cells empty), and whether this one writes the header.
+  struct TSharedColumns {
+    bool Design = false;
+    std::size_t DieElements = 0;
+    bool DieExtra = false, Efficiency = false;
+  } Shared;
+  bool Header = true;
   std::uint64_t CaseCount() const;
   // The cases of this study's shard: [FirstCase(), EndCase()).
   std::uint64_t FirstCase() const;
