@@ -112,12 +112,41 @@ std::string ModelsPart(const TCalcResults &res, const TDesignAnswers &a, const T
   return text;
 }
 
+// The die's elements and their pressures at the verdict's throughput.
+std::string DiePart(const TDie &die, const TDiePressures &p, const TDesignQuestion &typed,
+                    const TUnits &units, char separator) {
+  const std::string unit(units.PressureName());
+  std::string text = "Die at " + Num(units.ToFlow(p.Throughput), separator) + " " +
+                     std::string(units.FlowName()) +
+                     (typed.MeasuredOutput > 0 && typed.Model == TAnswerModel::amExact
+                          ? ", the measured output\n"
+                          : ", the drag flow of the metering zone\n");
+  for (std::size_t i = 0; i < die.Elements.size(); ++i) {
+    const TDieElement &e = die.Elements[i];
+    std::string caption = std::to_string(i + 1) + " " + std::string(InfoOf(e.Shape).Name);
+    if (e.Shape == TDieShape::dsCircle && e.Count > 1)
+      caption += ", " + AnswerNumber(e.Count, {7, separator}) + " bores";
+    text += Line(caption, Num(units.ToPressure(p.Elements[i]), separator), unit);
+  }
+  if (die.ExtraPressure > 0)
+    text += Line("Extra (screen pack, adapter)",
+                 Num(units.ToPressure(die.ExtraPressure), separator), unit);
+  if (!p.HasValue())
+    text += "  The die has no pressure here: its formulas need a power-law index above 0, a\n"
+            "  positive viscosity and a positive throughput.\n";
+  return text;
+}
+
 std::string DesignPart(const TInputData &in, const TCalcResults &res, const TUnits &units,
-                       const TDesignQuestion &q, char separator) {
+                       const TDesignQuestion &typed, const TDie &die, char separator) {
+  const TVerdictDie verdictDie = VerdictDie(die, in, res, typed);
+  const TDesignQuestion &q = verdictDie.Question;
   const TDesignAnswers a = AnswerDesign(in, res, true, q);
   const TNumberStyle num{AnswerDigits, separator}, share{ShareDigits, separator};
   const TVerdictCase verdict{in, a, q, units, true};
   std::string text = ModelsPart(res, a, units, separator) + "\n";
+  if (die.Given())
+    text += DiePart(die, verdictDie.Pressures, typed, units, separator);
   if (q.DiePressure > 0) {
     const std::string p(units.PressureName());
     text += "Die pressure " + AnswerNumber(ShownDiePressure(q, units), num) + " " + p +
@@ -146,8 +175,14 @@ std::string DesignPart(const TInputData &in, const TCalcResults &res, const TUni
   text += Line("Pump ratio hp/H", AnswerNumber(a.PumpRatio.Value, num), "");
   if (q.MeasuredOutput > 0)
     text += Line("Measured output / drag flow", AnswerOrReason(a.OutputEfficiency, 1, num), "");
-  if (q.DiePressure > 0 && !(q.MeasuredOutput > 0))
+  if (q.DiePressure > 0 && !die.Given() && !(q.MeasuredOutput > 0))
     text += Wrapped(SpeedNote());
+  // A die of elements alone, at the drag flow, needs a pressure that grows as the drag
+  // flow^n, that is as rpm^n: only then is the fill the same at every speed.
+  else if (q.DiePressure > 0 && die.Given() && !(die.ExtraPressure > 0) &&
+           !(q.MeasuredOutput > 0))
+    text += "  Screw speed: this die's pressure, for the same melt, grows as rpm^n as the pump\n"
+            "  zone's does, so the fill does not depend on the screw speed.\n";
   return text;
 }
 
@@ -193,7 +228,7 @@ std::string SummaryText(const TSummaryCase &c, const TUnits &units, char separat
   text += ResultsPart(c.Result.Res, units, separator);
   if (!finished)
     return text;
-  text += "\n" + DesignPart(c.In, c.Result.Res, units, c.Question, separator);
+  text += "\n" + DesignPart(c.In, c.Result.Res, units, c.Question, c.Die, separator);
   text += "\n" + SensitivityPart(c.In, c.Result.Res, separator);
   return text;
 }

@@ -373,6 +373,29 @@ TEST_F(CliCommaLocale, LocaleNumbersGiveTheReportWithCommas) {
   EXPECT_EQ(ReadFileBytes("out.txt"), expected);
 }
 
+// Die texts and case files under a "," decimal symbol: the keys still part at a "," that a
+// KEY= follows, and a case's numbers come back in the locale's symbol, giving the same rows.
+TEST_F(CliCommaLocale, DieTextsAndCasesWithCommas) {
+  const TProcessResult point =
+      RunReport({"--format", "csv", "--die", "slit:width=30.5,gap=0.2,land=5", "--consistency",
+                 "2500.5", "-"});
+  ASSERT_EQ(point.status, 0) << point.err;
+  const std::vector<std::string> comma = {
+      "--locale-numbers", "--die", "slit:width=30,5,gap=0,2,land=5", "--consistency", "2500,5"};
+  std::vector<std::string> rows = comma;
+  rows.insert(rows.end(), {"--format", "csv", "-"});
+  const TProcessResult r = RunReport(rows, Env());
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.out, point.out);
+  std::vector<std::string> write = comma;
+  write.insert(write.end(), {"--write-case", "c.toml"});
+  ASSERT_EQ(RunReport(write, Env()).status, 0);
+  EXPECT_NE(ReadFileBytes("c.toml").find("width = 30.5\n"), std::string::npos);
+  const TProcessResult back =
+      RunReport({"--locale-numbers", "--case", "c.toml", "--format", "csv", "-"}, Env());
+  ASSERT_EQ(back.status, 0) << back.err;
+  EXPECT_EQ(back.out, point.out);
+}
 TEST_F(CliCommaLocale, LocaleNumbersRejectAPointText) {
   const TProcessResult r = RunReport({"--locale-numbers", "--rpm=60.0", "out.txt"}, Env());
   EXPECT_EQ(r.status, 3);
