@@ -435,7 +435,8 @@ int RunCommand(const TCliOptions &options, char separator) {
   for (const TCheckedRun &run : runs) {
     for (const std::string &warning : run.Study.Warnings)
       Say(warning);
-    WarnUnusedOptions(run.Options, *run.Study.Study);
+    // Only what the command line itself gave: a case's values are no one's typing.
+    WarnUnusedOptions(options, *run.Study.Study);
   }
   if (runs.size() > 1)
     return WriteCaseRows(runs, options, separator);

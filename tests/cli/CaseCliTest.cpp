@@ -216,6 +216,10 @@ TEST_F(CaseProcess, EveryExampleRuns) {
     EXPECT_EQ(rows.err, "") << file;
     EXPECT_NE(rows.out.find(",finished,"), std::string::npos) << rows.out;
     EXPECT_NE(rows.out.find("die-1-pressure"), std::string::npos) << rows.out;
+    // The 31-line report of a case, its [units] being no option typed, without a warning.
+    const TProcessResult report = RunReport({"--case", file, "-"});
+    EXPECT_EQ(report.status, 0);
+    EXPECT_EQ(report.err, "") << file;
     const TProcessResult summary = RunReport({"--case", file, "--format", "summary"});
     EXPECT_EQ(summary.status, 0) << summary.err;
     EXPECT_NE(summary.out.find("Die at "), std::string::npos);
