@@ -56,7 +56,9 @@ build "$out"
 changes=("$out"/*.changes)
 echo "== lintian --display-info (explanations: lintian-explain-tags TAG)"
 lintian_status=0
-tags=$(lintian --display-info "${changes[0]}" 2>&1) || lintian_status=$?
+tags=$(lintian --display-info "${changes[0]}" 2>"$out/lintian.err") || lintian_status=$?
+# Its own notes (running as root, say) go to stderr; the tags alone count.
+grep -v 'root privileges' "$out/lintian.err" >&2 || true
 [ -n "$tags" ] && printf '%s\n' "$tags"
 [ -z "$tags" ] || lintian_status=1
 
