@@ -224,6 +224,7 @@ TChannelFlow Solve(double n, double theta, double flow, bool fixedGz,
   const int dim = fixedGz ? 3 : 4;
   TState st = problem.State(u);
   bool converged = false;
+  double lastStep = std::numeric_limits<double>::infinity();
   int it = 0;
   for (; it < quad.MaxIterations && !converged; ++it) {
     TVec d;
@@ -234,12 +235,36 @@ TChannelFlow Solve(double n, double theta, double flow, bool fixedGz,
     for (int i = 0; i < dim; ++i)
       decrement -= st.Grad[static_cast<std::size_t>(i)] * d[static_cast<std::size_t>(i)];
     const double scale = std::max(1.0, MaxAbs(u));
-    double alpha = 1;
-    // Far from the solution, backtracking on Phi; Phi's own rounding (a few ulps of its
-    // terms) is allowed for. Close to it (a decrement at the level of that rounding) the
-    // full step is taken without looking: Phi cannot tell the points apart there.
+    // Newton's method converges quadratically: after a full step of size e the error is of
+    // order e^2, so a step below the square root of the tolerance is taken whole and ends
+    // the iteration, whatever Phi says of it.
+    const double step = MaxAbs(d);
+    if (step <= std::sqrt(quad.StepTolerance) * scale) {
+      for (std::size_t i = 0; i < 4; ++i)
+        u[i] += d[i];
+      converged = true;
+      if (fixedGz)
+        st = problem.State(u);
+      ++it;
+      break;
+    }
+    // A step along which Phi would fall by no more than its own rounding is taken whole too:
+    // Phi cannot judge it, since where the panels are laid out afresh for the new point
+    // (near a stress vector that passes through zero) its quadrature moves by about that
+    // much. When such steps stop shrinking, the iteration has reached that floor.
     const double slack = 1e-14 * (std::fabs(st.Phi) + 2 * scale);
-    if (!(decrement <= slack)) {
+    if (decrement <= 4 * slack) {
+      for (std::size_t i = 0; i < 4; ++i)
+        u[i] += d[i];
+      converged = step >= 0.5 * lastStep;
+      lastStep = step;
+      st = problem.State(u);
+      continue;
+    }
+    double alpha = 1;
+    // Otherwise backtracking on Phi, allowing for Phi's own rounding (a few ulps of its
+    // terms).
+    {
       bool accepted = false;
       for (int k = 0; k < 60 && !accepted; ++k) {
         TVec trial;
@@ -254,11 +279,7 @@ TChannelFlow Solve(double n, double theta, double flow, bool fixedGz,
     }
     for (std::size_t i = 0; i < 4; ++i)
       u[i] += alpha * d[i];
-    // Newton's method converges quadratically: after a full step of size e the error is of
-    // order e^2, so a step below the square root of the tolerance ends the iteration.
-    converged = alpha == 1 && MaxAbs(d) <= std::sqrt(quad.StepTolerance) * scale;
-    if (!converged || fixedGz)
-      st = problem.State(u);
+    st = problem.State(u);
   }
   out.Iterations = it;
   if (!converged) {

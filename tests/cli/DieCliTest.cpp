@@ -215,8 +215,8 @@ protected:
   ScopedTempCwd Folder;
 };
 
-// Every element's column at the row's own drag flow and melt, the die's pressure their
-// sum with the extra pressure, and the fill that pressure over the row's maximum.
+// Every element's column at the row's own (exact) drag flow and melt, the die's pressure
+// their sum with the extra pressure, and that pressure over the row's exact maximum.
 TEST_F(DieProcess, ColumnsOfEachElementAtTheRowsDragFlow) {
   const TProcessResult r =
       RunReport({"--sweep", "rpm=30:120:3", "--sweep", "power-law-index=0.3:0.9:3", "--die",
@@ -226,7 +226,7 @@ TEST_F(DieProcess, ColumnsOfEachElementAtTheRowsDragFlow) {
   const std::vector<TRow> rows = CsvRows(r.out);
   ASSERT_EQ(rows.size(), 9u);
   for (const TRow &row : rows) {
-    const double q = Num(row, "drag-flow"), mu0 = Num(row, "viscosity"),
+    const double q = Num(row, "drag-flow-exact"), mu0 = Num(row, "viscosity"),
                  n = Num(row, "power-law-index");
     const double bore = BorePressure(0.4, 2, 8, mu0, n, q);
     const double slit = SlitPressure(30, 0.2, 5, mu0, n, q);
@@ -237,8 +237,9 @@ TEST_F(DieProcess, ColumnsOfEachElementAtTheRowsDragFlow) {
     EXPECT_EQ(Num(row, "die-extra-pressure"), 0.5);
     const double total = bore + slit + annulus + 0.5;
     EXPECT_NEAR(Num(row, "die-pressure"), total, 1e-13 * total);
-    EXPECT_NEAR(Num(row, "fill-fraction"), total / Num(row, "max-pressure"), 1e-13);
-    EXPECT_EQ(row.at("vent-floods"), total > Num(row, "max-pressure") ? "true" : "false");
+    const double pmax = Num(row, "max-pressure-exact");
+    EXPECT_NEAR(Num(row, "die-to-max-pressure"), total / pmax, 1e-13 * total / pmax);
+    EXPECT_EQ(row.at("vent-floods"), total > pmax ? "true" : "false");
   }
 }
 
@@ -253,10 +254,10 @@ TEST_F(DieProcess, FillOfADieOfTheSameMeltIsTheSameAtEverySpeed) {
     ASSERT_EQ(r.status, 0) << r.err;
     const std::vector<TRow> rows = CsvRows(r.out);
     ASSERT_EQ(rows.size(), 7u);
-    const double first = Num(rows[0], "fill-fraction");
+    const double first = Num(rows[0], "die-to-max-pressure");
     EXPECT_GT(first, 0);
     for (const TRow &row : rows) {
-      EXPECT_NEAR(Num(row, "fill-fraction"), first, 1e-14 * first) << "n " << n;
+      EXPECT_NEAR(Num(row, "die-to-max-pressure"), first, 1e-12 * first) << "n " << n;
       EXPECT_GT(Num(row, "die-pressure"), 0);
     }
     // From 10 to 300 rpm the drag flow grows 30-fold, the die's pressure as 30^n.
@@ -273,7 +274,9 @@ TEST_F(DieProcess, FillOfADieOfTheSameMeltIsTheSameAtEverySpeed) {
     ASSERT_EQ(r.status, 0) << r.err;
     const std::vector<TRow> rows = CsvRows(r.out);
     ASSERT_EQ(rows.size(), 2u);
-    EXPECT_GT(std::fabs(Num(rows[0], "fill-fraction") / Num(rows[1], "fill-fraction") - 1), 0.05)
+    EXPECT_GT(
+        std::fabs(Num(rows[0], "die-to-max-pressure") / Num(rows[1], "die-to-max-pressure") - 1),
+        0.05)
         << extra[0];
   }
 }
@@ -291,7 +294,7 @@ TEST_F(DieProcess, AtTheMeasuredOutputInTheUnitsGiven) {
   EXPECT_NEAR(Num(rows[0], "die-1-pressure-bar"), bore, 1e-13 * bore);
   EXPECT_NEAR(Num(rows[0], "die-extra-pressure-bar"), 2, 1e-15);
   EXPECT_NEAR(Num(rows[0], "die-pressure-bar"), bore + 2, 1e-13 * (bore + 2));
-  EXPECT_NEAR(Num(rows[0], "output-efficiency"), 25 / 31.19282202, 1e-9);
+  EXPECT_NEAR(Num(rows[0], "output-efficiency"), 25 / Num(rows[0], "drag-flow-exact"), 1e-12);
 }
 
 // Without the new options the rows keep their columns; a die adds its own right after
@@ -406,7 +409,8 @@ TEST_F(DieProcess, SummaryGivesEachElementAndTheSpeedNoteOnlyForADieOfTheMelt) {
   char expected[64];
   std::snprintf(expected, sizeof expected, "%.4g kgf/cm2", bore);
   const TProcessResult die =
-      RunReport({"--format", "summary", "--die", "circle:diameter=0.4,land=2,count=8"});
+      RunReport({"--format", "summary", "--die", "circle:diameter=0.4,land=2,count=8",
+                 "--answer-model", "closed-form"});
   ASSERT_EQ(die.status, 0) << die.err;
   EXPECT_NE(die.out.find("Die at 31.19 cm3/s, the drag flow of the metering zone"),
             std::string::npos)

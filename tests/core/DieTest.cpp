@@ -2,6 +2,7 @@
 // melt in a round bore, between plates, in an annulus), the Newtonian formulas of
 // Hagen-Poiseuille and plane Poiseuille, and the rules that refuse or warn of an element.
 #include "core/Die.h"
+#include "core/ExactPumpZone.h"
 
 #include <gtest/gtest.h>
 
@@ -216,10 +217,16 @@ TEST(DieVerdict, AtTheMeasuredOutputElseAtTheDragFlow) {
   ASSERT_FALSE(run.Fault);
   TDie die;
   die.Elements = {Circle(0.4, 2, 8)};
+  // On the closed form at its drag flow, on the exact pump zone at the exact drag flow.
   const double atDrag = ElementPressure(die.Elements[0], 1, 0.5, run.Res.DragFlow);
-  TVerdictDie v = VerdictDie(die, in, run.Res, {});
+  TVerdictDie v = VerdictDie(die, in, run.Res, {0, 0, TAnswerModel::amClosedForm});
   EXPECT_EQ(v.Pressures.Throughput, run.Res.DragFlow);
   EXPECT_EQ(v.Question.DiePressure, atDrag);
+  const double exactDrag = SolveExactPumpZone(in, run.Res, 0).DragFlow;
+  EXPECT_LT(exactDrag, run.Res.DragFlow);
+  v = VerdictDie(die, in, run.Res, {});
+  EXPECT_EQ(v.Pressures.Throughput, exactDrag);
+  EXPECT_EQ(v.Question.DiePressure, ElementPressure(die.Elements[0], 1, 0.5, exactDrag));
   v = VerdictDie(die, in, run.Res, {0, 25});
   EXPECT_EQ(v.Pressures.Throughput, 25);
   EXPECT_EQ(v.Question.DiePressure, ElementPressure(die.Elements[0], 1, 0.5, 25));

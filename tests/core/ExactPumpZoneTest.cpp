@@ -218,6 +218,18 @@ TEST(PowerLawChannel, ConvergesFromTheNewtonianStartEverywhere) {
   EXPECT_TRUE(std::isnan(cut.GradientZ));
 }
 
+// Every table builds, its solves started from their neighbours, over the melts at the
+// defaults' square pitch, where stress vectors through zero once stalled the iteration.
+TEST(ExactCurve, BuildsForEveryMeltAtASquarePitch) {
+  const double theta = std::atan(1 / Pi);
+  for (int i = 0; i <= 38; ++i) {
+    const double n = 0.1 + 0.05 * i;
+    const TExactCurve curve(n, theta);
+    EXPECT_EQ(curve.Status(), TExactStatus::esSolved) << "n " << n;
+    EXPECT_GT(curve.PeakShape(), 0) << "n " << n;
+  }
+}
+
 // --- the pump zone in engineering units, against the channel solved here ---------------------
 
 // The exact pressure at depth hp in kgf/cm2, from reference solves: the drag flow of the
