@@ -266,7 +266,7 @@ TEST_F(DieProcess, FillOfADieOfTheSameMeltIsTheSameAtEverySpeed) {
   }
   for (const std::vector<std::string> &extra :
        {std::vector<std::string>{"--die-extra-pressure", "1"},
-        std::vector<std::string>{"--measured-output", "25"}}) {
+        std::vector<std::string>{"--measured-output", "10"}}) {
     std::vector<std::string> args = {"--sweep", "rpm=30:120:2", "--die",
                                      "circle:diameter=0.3,land=1.5,count=12"};
     args.insert(args.end(), extra.begin(), extra.end());
@@ -294,7 +294,7 @@ TEST_F(DieProcess, AtTheMeasuredOutputInTheUnitsGiven) {
   EXPECT_NEAR(Num(rows[0], "die-1-pressure-bar"), bore, 1e-13 * bore);
   EXPECT_NEAR(Num(rows[0], "die-extra-pressure-bar"), 2, 1e-15);
   EXPECT_NEAR(Num(rows[0], "die-pressure-bar"), bore + 2, 1e-13 * (bore + 2));
-  EXPECT_NEAR(Num(rows[0], "output-efficiency"), 25 / Num(rows[0], "drag-flow-exact"), 1e-12);
+  EXPECT_NEAR(Num(rows[0], "output-efficiency"), 90 / Num(rows[0], "drag-flow-exact-l-h"), 1e-12);
 }
 
 // Without the new options the rows keep their columns; a die adds its own right after
