@@ -127,7 +127,7 @@ struct TChartView::TState {
 };
 
 TChartView::TChartView(QWidget *parent) : QWidget(parent), State(new TState) {
-  setMinimumSize(400, 290);
+  setMinimumSize(360, 261);
   setMouseTracking(true);
   setFocusPolicy(Qt::StrongFocus);
   setAccessibleName(QStringLiteral("Pressure chart"));

@@ -4,6 +4,7 @@
 #include "report/WholeFile.h"
 #include "ui/ChartView.h"
 #include "ui/Platform.h"
+#include "ui/StudyPlacement.h"
 
 #include <QApplication>
 #include <QBuffer>
@@ -20,6 +21,9 @@
 #include <QLineEdit>
 #include <QPainter>
 #include <QPushButton>
+#include <QScreen>
+#include <QScrollArea>
+#include <QStyle>
 #include <QStyledItemDelegate>
 #include <QTableWidget>
 #include <QVBoxLayout>
@@ -41,6 +45,13 @@ QString FieldNumber(double value, char separator) {
   const auto end = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::general, 10).ptr;
   QString text = QString::fromLatin1(buf, end - buf);
   return text.replace(QLatin1Char('.'), QLatin1Char(separator));
+}
+
+// A table high enough for `rows` rows, its header and its frame.
+void KeepRowsInView(QTableWidget *table, int rows) {
+  table->setMinimumHeight(table->horizontalHeader()->sizeHint().height() +
+                          rows * table->verticalHeader()->defaultSectionSize() +
+                          2 * table->frameWidth());
 }
 
 QTableWidget *NewTable(QWidget *parent, const char *name, const QString &accessibleName,
@@ -111,11 +122,25 @@ TStudyWindow::TStudyWindow(const TFollowedFields &fields, QWidget *parent)
 TStudyWindow::~TStudyWindow() = default;
 
 void TStudyWindow::BuildControls() {
-  auto *columns = new QHBoxLayout(this);
-  auto *left = new QVBoxLayout;
-  auto *right = new QVBoxLayout;
-  columns->addLayout(left, 1);
-  columns->addLayout(right, 1);
+  // Everything scrolls as one where the screen is smaller than the window's least size; on
+  // any larger screen the window opens big enough that nothing does.
+  auto *outer = new QVBoxLayout(this);
+  outer->setContentsMargins(0, 0, 0, 0);
+  Scroll = new QScrollArea(this);
+  Scroll->setObjectName(QStringLiteral("StudyScroll"));
+  Scroll->setFrameShape(QFrame::NoFrame);
+  Scroll->setWidgetResizable(true);
+  Scroll->setFocusPolicy(Qt::NoFocus);
+  Content = new QWidget;
+  Content->setObjectName(QStringLiteral("StudyContent"));
+  // Two columns side by side where the window is wide enough for both, else one above the
+  // other (a narrow window beside the main window).
+  Columns = new QBoxLayout(QBoxLayout::LeftToRight, Content);
+  LeftColumn = new QVBoxLayout;
+  RightColumn = new QVBoxLayout;
+  Columns->addLayout(LeftColumn, 1);
+  Columns->addLayout(RightColumn, 1);
+  QVBoxLayout *left = LeftColumn, *right = RightColumn;
 
   left->addWidget(BuildUnitsBox());
   left->addWidget(BuildDesignBox());
@@ -128,11 +153,6 @@ void TStudyWindow::BuildControls() {
   ResultsTable =
       NewTable(this, "ResultsTable", QStringLiteral("Results"),
                {QStringLiteral("Result"), QStringLiteral("Value"), QStringLiteral("Unit")});
-  // All ten results without scrolling.
-  ResultsTable->setMinimumHeight(ResultsTable->horizontalHeader()->sizeHint().height() +
-                                 ResultCount *
-                                     ResultsTable->verticalHeader()->defaultSectionSize() +
-                                 2 * ResultsTable->frameWidth());
   left->addWidget(ResultsTable, 3);
   VerdictLabel = new QLabel(this);
   VerdictLabel->setObjectName(QStringLiteral("VerdictLabel"));
@@ -149,6 +169,7 @@ void TStudyWindow::BuildControls() {
   Chart->setObjectName(QStringLiteral("Chart"));
   Chart->setAccessibleName(QStringLiteral("Chart of the maximum pressure against the pump depth"));
   Chart->setFocusPolicy(Qt::StrongFocus); // its description is read when it has the focus
+  ChartMinimumHeight = Chart->minimumHeight();
   right->addWidget(Chart, 3);
   WhatIfLabel = new QLabel(this);
   WhatIfLabel->setObjectName(QStringLiteral("WhatIfLabel"));
@@ -162,7 +183,51 @@ void TStudyWindow::BuildControls() {
   SensitivityTable->horizontalHeader()->setSectionResizeMode(2, QHeaderView::Fixed);
   SensitivityTable->setColumnWidth(2, 120);
   right->addWidget(SensitivityTable, 2);
-  resize(1040, 720);
+  // Every row of every table without scrolling.
+  KeepRowsInView(ResultsTable, ResultCount);
+  KeepRowsInView(AnswersTable, 6);
+  KeepRowsInView(SensitivityTable, InputCount);
+  Scroll->setWidget(Content);
+  outer->addWidget(Scroll);
+  resize(QSize(1040, 720).expandedTo(ContentMinimum()));
+}
+
+QSize TStudyWindow::ContentMinimum() const {
+  // As two columns, whichever way the columns stand now.
+  const QSize left = LeftColumn->minimumSize(), right = RightColumn->minimumSize();
+  const QMargins margins = Columns->contentsMargins();
+  return {left.width() + Columns->spacing() + right.width() + margins.left() + margins.right(),
+          std::max(left.height(), right.height()) + margins.top() + margins.bottom()};
+}
+
+QSize TStudyWindow::NarrowMinimum() const {
+  const QMargins margins = Columns->contentsMargins();
+  return {std::max(LeftColumn->minimumSize().width(), RightColumn->minimumSize().width()) +
+              margins.left() + margins.right(),
+          ContentMinimum().height()};
+}
+
+void TStudyWindow::FitColumns() {
+  // Judged on the window's width less a scroll bar, which the scroll area has not laid out
+  // yet when the window's size changes.
+  const int room = width() - style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, this);
+  const auto direction =
+      room >= ContentMinimum().width() ? QBoxLayout::LeftToRight : QBoxLayout::TopToBottom;
+  if (Columns->direction() != direction)
+    Columns->setDirection(direction);
+  // One column: the chart as high as its width asks for, so that it is not drawn small.
+  const int chartWidth =
+      room - Columns->contentsMargins().left() - Columns->contentsMargins().right();
+  Chart->setMinimumHeight(
+      direction == QBoxLayout::TopToBottom
+          ? std::max(ChartMinimumHeight,
+                     static_cast<int>(chartWidth * TChartLayout().Height / TChartLayout().Width))
+          : ChartMinimumHeight);
+}
+
+void TStudyWindow::resizeEvent(QResizeEvent *event) {
+  QWidget::resizeEvent(event);
+  FitColumns();
 }
 
 QWidget *TStudyWindow::BuildUnitsBox() {
@@ -284,7 +349,39 @@ void TStudyWindow::RestoreSettings(const TStudySettings &settings) {
     MeltDensityEdit->setText(FieldNumber(Units.MeltDensity, separator));
   ShowDesignValues(settings.DiePressure, settings.MeasuredOutput);
   if (!settings.Geometry.isEmpty())
-    restoreGeometry(settings.Geometry);
+    HasPlace = restoreGeometry(settings.Geometry);
+}
+
+namespace {
+
+// The frame around a top-level widget as the window system drew it; none before it has
+// been shown.
+QMargins FrameOf(const QWidget *window) {
+  const QRect frame = window->frameGeometry(), client = window->geometry();
+  return {client.left() - frame.left(), client.top() - frame.top(), frame.right() - client.right(),
+          frame.bottom() - client.bottom()};
+}
+
+} // namespace
+
+bool TStudyWindow::MoveBeside(const QWidget *main) {
+  const QScreen *screen = main->screen();
+  if (!screen)
+    return false;
+  if (isMaximized() || isFullScreen())
+    return true; // the user's choice, which covers everything
+  // Until this window has a frame of its own, it will have one like the main window's.
+  const QMargins own = FrameOf(this);
+  const QMargins frame = own.isNull() ? FrameOf(main) : own;
+  const QSize minimum = NarrowMinimum().grownBy(frame);
+  const QRect area = screen->availableGeometry();
+  const TStudyPlacement place =
+      HasPlace ? KeepOrPlace(area, main->frameGeometry(), geometry().marginsAdded(frame), minimum)
+               : PlaceBeside(area, main->frameGeometry(), size().grownBy(frame), minimum);
+  resize(place.Frame.size().shrunkBy(frame));
+  move(place.Frame.topLeft()); // a window's position is that of its frame
+  HasPlace = true;
+  return place.Covers;
 }
 
 void TStudyWindow::ShowDesignValues(double diePressure, double measuredOutput) {

@@ -18,11 +18,14 @@
 #include <optional>
 #include <vector>
 
+class QBoxLayout;
 class QComboBox;
 class QLabel;
 class QLineEdit;
 class QPushButton;
+class QScrollArea;
 class QTableWidget;
+class QVBoxLayout;
 class TChartView;
 
 // The field that a study window follows, with its caption.
@@ -55,14 +58,28 @@ public:
 
   const TStudyView &View() const { return Current; }
 
+  // Moves the window, before it is shown, beside `main` on main's screen: where it was
+  // (restored or left by the user) when that covers nothing of `main`, else as
+  // PlaceBeside says. True when it covers part of `main`, so that it must take the focus.
+  bool MoveBeside(const QWidget *main);
+  // The least client size at which nothing in the window scrolls, its two columns side by
+  // side.
+  QSize ContentMinimum() const;
+  // The least client size the window is placed at beside the main window: one column wide,
+  // as high as two columns need.
+  QSize NarrowMinimum() const;
+
 protected:
   void closeEvent(QCloseEvent *event) override;
+  void resizeEvent(QResizeEvent *event) override;
   void changeEvent(QEvent *event) override;
   // Ctrl+C anywhere in the window copies every quantity, unless a text field has a selection.
   bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
   void BuildControls();
+  // The columns side by side where they fit, else one above the other.
+  void FitColumns();
   QWidget *BuildUnitsBox();
   QWidget *BuildDesignBox();
   QWidget *BuildButtons();
@@ -87,7 +104,13 @@ private:
   std::vector<TQuantity> WhatIfLines; // the what-if depth and its pressure, when there is one
   QString CaseProblems;               // why the fields give no case, or where the model stopped
   QString ExportNote;                 // what the last export did, shown until the next one
+  bool HasPlace = false;              // placed before: restored from the settings, or shown already
 
+  QScrollArea *Scroll = nullptr;
+  QWidget *Content = nullptr; // everything below the menu bar, in Scroll
+  QBoxLayout *Columns = nullptr;
+  QVBoxLayout *LeftColumn = nullptr, *RightColumn = nullptr;
+  int ChartMinimumHeight = 0; // the chart's own, in two columns
   QComboBox *PressureUnitBox = nullptr;
   QComboBox *FlowUnitBox = nullptr;
   QLineEdit *MeltDensityEdit = nullptr;
