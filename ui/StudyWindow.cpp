@@ -2,10 +2,13 @@
 
 #include "plot/ChartRequest.h"
 #include "report/WholeFile.h"
+#include "ui/Accessibility.h"
 #include "ui/ChartView.h"
 #include "ui/Platform.h"
+#include "ui/ReadOut.h"
 #include "ui/StudyPlacement.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QBuffer>
 #include <QClipboard>
@@ -29,6 +32,7 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <charconv>
 #include <cmath>
@@ -71,16 +75,45 @@ QTableWidget *NewTable(QWidget *parent, const char *name, const QString &accessi
   return table;
 }
 
+// Tells screen readers that a cell of `table` reads differently now.
+void AnnounceCell(QTableWidget *table, int row, int column) {
+  QAccessibleInterface *face = QAccessible::queryAccessibleInterface(table);
+  QAccessibleTableInterface *cells = face ? face->tableInterface() : nullptr;
+  if (QAccessibleInterface *cell = cells ? cells->cellAt(row, column) : nullptr) {
+    QAccessibleEvent event(cell, QAccessible::NameChanged);
+    Announce(event);
+  }
+}
+
+// Writes the quantities into the table, one per row, into the items it has. A value is read
+// out with its caption and unit ("Maximum Pressure: 8.547 kgf/cm2"), and announced when it
+// changes.
 void FillTable(QTableWidget *table, const std::vector<TQuantity> &lines) {
   table->setRowCount(int(lines.size()));
   for (int row = 0; row < int(lines.size()); ++row) {
     const TQuantity &q = lines[std::size_t(row)];
     const QString texts[] = {Q(q.Caption), Q(q.Value), Q(q.Unit)};
     for (int column = 0; column < 3; ++column) {
-      auto *item = new QTableWidgetItem(texts[column]);
-      if (column == 1)
-        item->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
-      table->setItem(row, column, item);
+      QTableWidgetItem *item = table->item(row, column);
+      if (!item) {
+        item = new QTableWidgetItem;
+        if (column == 1)
+          item->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
+        table->setItem(row, column, item);
+      }
+      if (item->text() != texts[column])
+        item->setText(texts[column]);
+    }
+    // A reason in place of a number goes without the unit.
+    const bool number = !q.Value.empty() && (std::isdigit(static_cast<unsigned char>(q.Value[0])) ||
+                                             (q.Value.size() > 1 && q.Value[0] == '-'));
+    const QString spoken =
+        texts[0] + QStringLiteral(": ") + texts[1] +
+        (!number || q.Unit.empty() || q.Unit == "-" ? QString() : QLatin1Char(' ') + texts[2]);
+    QTableWidgetItem *value = table->item(row, 1);
+    if (value->data(Qt::AccessibleTextRole).toString() != spoken) {
+      value->setData(Qt::AccessibleTextRole, spoken);
+      AnnounceCell(table, row, 1);
     }
   }
 }
@@ -107,6 +140,7 @@ TStudyWindow::TStudyWindow(const TFollowedFields &fields, QWidget *parent)
   setObjectName(QStringLiteral("StudyWindow"));
   setWindowTitle(QStringLiteral("Quorvel Study"));
   setAccessibleName(windowTitle());
+  InstallAccessibleInterfaces();
   AskFileName = [this](const QString &caption, const QString &filter) {
     return QFileDialog::getSaveFileName(this, caption, QString(), filter);
   };
@@ -144,20 +178,17 @@ void TStudyWindow::BuildControls() {
 
   left->addWidget(BuildUnitsBox());
   left->addWidget(BuildDesignBox());
-  StatusLine = new QLabel(this);
+  // Two lines kept for the status whether it says anything or not, so that nothing below it
+  // moves as it comes and goes.
+  StatusLine = new TReadOut(QStringLiteral("Status"), 2, this);
   StatusLine->setObjectName(QStringLiteral("StatusLine"));
-  StatusLine->setAccessibleName(QStringLiteral("Status"));
-  StatusLine->setWordWrap(true);
-  StatusLine->setTextInteractionFlags(Qt::TextSelectableByMouse);
   left->addWidget(StatusLine);
   ResultsTable =
       NewTable(this, "ResultsTable", QStringLiteral("Results"),
                {QStringLiteral("Result"), QStringLiteral("Value"), QStringLiteral("Unit")});
   left->addWidget(ResultsTable, 3);
-  VerdictLabel = new QLabel(this);
+  VerdictLabel = new TReadOut(QStringLiteral("Verdict"), 3, this);
   VerdictLabel->setObjectName(QStringLiteral("VerdictLabel"));
-  VerdictLabel->setAccessibleName(QStringLiteral("Verdict"));
-  VerdictLabel->setWordWrap(true);
   left->addWidget(VerdictLabel);
   AnswersTable =
       NewTable(this, "AnswersTable", QStringLiteral("Design answers"),
@@ -171,10 +202,8 @@ void TStudyWindow::BuildControls() {
   Chart->setFocusPolicy(Qt::StrongFocus); // its description is read when it has the focus
   ChartMinimumHeight = Chart->minimumHeight();
   right->addWidget(Chart, 3);
-  WhatIfLabel = new QLabel(this);
+  WhatIfLabel = new TReadOut(QStringLiteral("What-if depth"), 2, this);
   WhatIfLabel->setObjectName(QStringLiteral("WhatIfLabel"));
-  WhatIfLabel->setAccessibleName(QStringLiteral("What-if depth"));
-  WhatIfLabel->setWordWrap(true);
   right->addWidget(WhatIfLabel);
   SensitivityTable = NewTable(
       this, "SensitivityTable", QStringLiteral("Sensitivities of the maximum pressure"),
@@ -454,13 +483,12 @@ void TStudyWindow::ShowStatus() {
     lines << CaseProblems;
   if (!ExportNote.isEmpty())
     lines << ExportNote;
-  StatusLine->setText(lines.join(QLatin1Char('\n')));
-  StatusLine->setVisible(!lines.isEmpty());
+  StatusLine->SetText(lines.join(QLatin1Char('\n')));
 }
 
 void TStudyWindow::ShowTables() {
   FillTable(ResultsTable, Current.Results);
-  VerdictLabel->setText(Q(Current.Verdict));
+  VerdictLabel->SetText(Q(Current.Verdict));
   FillTable(AnswersTable, Current.Answers);
 }
 
@@ -492,7 +520,7 @@ void TStudyWindow::ShowWhatIf() {
   WhatIfLines.clear();
   const std::optional<double> depth = Chart->WhatIfDepth();
   if (!depth || !Current.HasCase) {
-    WhatIfLabel->setText(QStringLiteral("Drag along the chart to try another pump depth."));
+    WhatIfLabel->SetText(QStringLiteral("Drag along the chart to try another pump depth."));
     return;
   }
   const char separator = CurrentDecimalSeparator();
@@ -502,14 +530,14 @@ void TStudyWindow::ShowWhatIf() {
   const std::string depthText = StudyNumber(*depth, separator);
   WhatIfLines.push_back({"What-if channel depth of pump zone", depthText, "cm"});
   if (run.Fault) {
-    WhatIfLabel->setText(QStringLiteral("At the what-if depth of %1 cm the model stops: %2.")
+    WhatIfLabel->SetText(QStringLiteral("At the what-if depth of %1 cm the model stops: %2.")
                              .arg(Q(depthText), Q(NamesOf(run.Fault->Kind).Phrase)));
     WhatIfLines.push_back({"Maximum pressure at the what-if depth", "-", ""});
     return;
   }
   const std::string pressure = StudyNumber(Units.ToPressure(run.Res.MaxPressure), separator);
   const std::string unit(Units.PressureName());
-  WhatIfLabel->setText(
+  WhatIfLabel->SetText(
       QStringLiteral("At the what-if depth of %1 cm the maximum pressure is %2 %3.")
           .arg(Q(depthText), Q(pressure), Q(unit)));
   WhatIfLines.push_back({"Maximum pressure at the what-if depth", pressure, unit});

@@ -25,6 +25,7 @@ class QLineEdit;
 class QPushButton;
 class QScrollArea;
 class QTableWidget;
+class TReadOut;
 class QVBoxLayout;
 class TChartView;
 
@@ -118,13 +119,13 @@ private:
   QLineEdit *MeasuredOutputEdit = nullptr;
   QLabel *DiePressureLabel = nullptr;
   QLabel *MeasuredOutputLabel = nullptr;
-  QLabel *StatusLine = nullptr;
+  TReadOut *StatusLine = nullptr;
   QTableWidget *ResultsTable = nullptr;
-  QLabel *VerdictLabel = nullptr;
+  TReadOut *VerdictLabel = nullptr;
   QTableWidget *AnswersTable = nullptr;
   QTableWidget *SensitivityTable = nullptr;
   TChartView *Chart = nullptr;
-  QLabel *WhatIfLabel = nullptr;
+  TReadOut *WhatIfLabel = nullptr;
   QPushButton *CopyButton = nullptr;
   QPushButton *ExportSvgButton = nullptr;
   QPushButton *ExportPngButton = nullptr;
