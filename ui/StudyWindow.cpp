@@ -332,17 +332,42 @@ QWidget *TStudyWindow::BuildButtons() {
 
 namespace {
 
-// A design field's value: empty is "not given" (0); a text that is not a number is named in
-// `problems` and not given either.
+// A flow can be shown in the unit: kg/h needs the melt density.
+bool FlowKnown(const TUnits &units) {
+  return units.Flow != TFlowUnit::fuKgH || units.MeltDensity > 0;
+}
+
+// The number a design field holds, when it is a positive one.
+std::optional<double> PositiveNumber(const QLineEdit *edit, char separator) {
+  const auto value = TextToNumber(edit->text().toUtf8().toStdString(), separator);
+  return value && *value > 0 && std::isfinite(*value) ? value : std::nullopt;
+}
+
+// A design field's value taken to the model's unit by `convert`: an empty field is "not
+// given" (0); a text that is not a positive number there is named in `problems`, in the batch
+// command's words, and not given either.
+template <class TConvert>
 double DesignValue(const QLineEdit *edit, const QString &caption, char separator,
-                   QStringList &problems) {
-  const QString text = edit->text();
-  if (text.isEmpty())
+                   QStringList &problems, TConvert convert) {
+  if (edit->text().isEmpty())
     return 0;
-  if (const auto value = TextToNumber(text.toUtf8().toStdString(), separator))
-    return *value;
-  problems << QStringLiteral("\"%1\" is not a number: \"%2\"").arg(caption, text);
+  if (const auto value = PositiveNumber(edit, separator))
+    if (const double converted = convert(*value); converted > 0 && std::isfinite(converted))
+      return converted;
+  problems << QStringLiteral("\"%1\" is not a positive number: \"%2\"").arg(caption, edit->text());
   return 0;
+}
+
+// A positive number in the field rewritten through `convert`; anything else stays as typed.
+template <class TConvert> void ConvertField(QLineEdit *edit, char separator, TConvert convert) {
+  const auto value = PositiveNumber(edit, separator);
+  if (!value)
+    return;
+  const double converted = convert(*value);
+  if (converted > 0 && std::isfinite(converted)) {
+    const QSignalBlocker block(edit);
+    edit->setText(FieldNumber(converted, separator));
+  }
 }
 
 } // namespace
@@ -355,16 +380,20 @@ TStudyCase TStudyWindow::CaseNow(QStringList &problems) {
     c.Captions[i] = Fields[i].Caption.toStdString();
   }
   c.Units = Units;
-  const double density =
-      DesignValue(MeltDensityEdit, QStringLiteral("Melt density (g/cm3)"), c.Separator, problems);
+  auto same = [](double v) { return v; };
+  const double density = DesignValue(MeltDensityEdit, QStringLiteral("Melt density (g/cm3)"),
+                                     c.Separator, problems, same);
   c.HasDensity = density > 0;
-  c.Units.MeltDensity = c.HasDensity ? density : 0;
-  const double die = DesignValue(DiePressureEdit, DiePressureLabel->text(), c.Separator, problems);
-  c.Question.DiePressure = die > 0 ? c.Units.FromPressure(die) : 0;
+  c.Units.MeltDensity = density;
+  c.Question.DiePressure =
+      DesignValue(DiePressureEdit, DiePressureLabel->text(), c.Separator, problems,
+                  [&c](double v) { return c.Units.FromPressure(v); });
+  // In kg/h without a density the output is kept as typed, and not given (the status line
+  // asks for the density).
   const double output =
-      DesignValue(MeasuredOutputEdit, MeasuredOutputLabel->text(), c.Separator, problems);
-  const bool flowKnown = c.Units.Flow != TFlowUnit::fuKgH || c.HasDensity;
-  c.Question.MeasuredOutput = output > 0 && flowKnown ? c.Units.FromFlow(output) : 0;
+      DesignValue(MeasuredOutputEdit, MeasuredOutputLabel->text(), c.Separator, problems,
+                  [&c](double v) { return FlowKnown(c.Units) ? c.Units.FromFlow(v) : v; });
+  c.Question.MeasuredOutput = FlowKnown(c.Units) ? output : 0;
   return c;
 }
 
@@ -374,9 +403,17 @@ void TStudyWindow::RestoreSettings(const TStudySettings &settings) {
   const QSignalBlocker blockPressure(PressureUnitBox), blockFlow(FlowUnitBox);
   PressureUnitBox->setCurrentIndex(int(Units.Pressure));
   FlowUnitBox->setCurrentIndex(int(Units.Flow));
+  ShowDesignCaptions();
+  const QSignalBlocker blockDensity(MeltDensityEdit), blockDie(DiePressureEdit),
+      blockOutput(MeasuredOutputEdit);
   if (Units.MeltDensity > 0)
     MeltDensityEdit->setText(FieldNumber(Units.MeltDensity, separator));
-  ShowDesignValues(settings.DiePressure, settings.MeasuredOutput);
+  if (settings.DiePressure > 0)
+    DiePressureEdit->setText(FieldNumber(Units.ToPressure(settings.DiePressure), separator));
+  if (settings.MeasuredOutput > 0 && FlowKnown(Units))
+    MeasuredOutputEdit->setText(FieldNumber(Units.ToFlow(settings.MeasuredOutput), separator));
+  else if (settings.MeasuredOutputAsTyped > 0)
+    MeasuredOutputEdit->setText(FieldNumber(settings.MeasuredOutputAsTyped, separator));
   if (!settings.Geometry.isEmpty())
     HasPlace = restoreGeometry(settings.Geometry);
 }
@@ -413,30 +450,31 @@ bool TStudyWindow::MoveBeside(const QWidget *main) {
   return place.Covers;
 }
 
-void TStudyWindow::ShowDesignValues(double diePressure, double measuredOutput) {
-  const char separator = CurrentDecimalSeparator();
+void TStudyWindow::ShowDesignCaptions() {
   const QString p = Q(Units.PressureName()), f = Q(Units.FlowName());
   DiePressureLabel->setText(QStringLiteral("Die pressure (%1)").arg(p));
   DiePressureEdit->setAccessibleName(DiePressureLabel->text());
   MeasuredOutputLabel->setText(QStringLiteral("Measured output (%1)").arg(f));
   MeasuredOutputEdit->setAccessibleName(MeasuredOutputLabel->text());
-  const QSignalBlocker blockDie(DiePressureEdit), blockOutput(MeasuredOutputEdit);
-  DiePressureEdit->setText(diePressure > 0 ? FieldNumber(Units.ToPressure(diePressure), separator)
-                                           : QString());
-  const bool flowKnown = Units.Flow != TFlowUnit::fuKgH || Units.MeltDensity > 0;
-  MeasuredOutputEdit->setText(measuredOutput > 0 && flowKnown
-                                  ? FieldNumber(Units.ToFlow(measuredOutput), separator)
-                                  : QString());
 }
 
 void TStudyWindow::UnitsChanged() {
-  // The design values stay what they are; their fields show them in the new units.
+  // What the fields say stays what it is: a number is written anew in the new unit where
+  // there is a conversion (kg/h has one only with a density); anything else stays as typed.
+  const char separator = CurrentDecimalSeparator();
   QStringList ignored;
-  const TStudyCase before = CaseNow(ignored);
-  Units.Pressure = static_cast<TPressureUnit>(std::max(0, PressureUnitBox->currentIndex()));
-  Units.Flow = static_cast<TFlowUnit>(std::max(0, FlowUnitBox->currentIndex()));
-  Units.MeltDensity = before.Units.MeltDensity;
-  ShowDesignValues(before.Question.DiePressure, before.Question.MeasuredOutput);
+  const TUnits before = CaseNow(ignored).Units; // with the density the field gives
+  TUnits after = before;
+  after.Pressure = static_cast<TPressureUnit>(std::max(0, PressureUnitBox->currentIndex()));
+  after.Flow = static_cast<TFlowUnit>(std::max(0, FlowUnitBox->currentIndex()));
+  ConvertField(DiePressureEdit, separator,
+               [&](double v) { return after.ToPressure(before.FromPressure(v)); });
+  if (FlowKnown(before) && FlowKnown(after))
+    ConvertField(MeasuredOutputEdit, separator,
+                 [&](double v) { return after.ToFlow(before.FromFlow(v)); });
+  Units.Pressure = after.Pressure;
+  Units.Flow = after.Flow;
+  ShowDesignCaptions();
   Refresh();
 }
 
@@ -447,6 +485,8 @@ void TStudyWindow::SaveSettings(bool open) {
   settings.Units = c.Units;
   settings.DiePressure = c.Question.DiePressure;
   settings.MeasuredOutput = c.Question.MeasuredOutput;
+  if (!FlowKnown(c.Units))
+    settings.MeasuredOutputAsTyped = PositiveNumber(MeasuredOutputEdit, c.Separator).value_or(0);
   settings.Geometry = saveGeometry();
   settings.Open = open;
   SaveStudySettings(settings);

@@ -93,10 +93,11 @@ private:
   void ShowWhatIf();
   void WhatIfChanged(double depth);
   void WriteChart(const QString &caption, const QString &filter, const std::string &bytes);
-  // The case as the fields now give it; design fields that are not numbers go to `problems`.
+  // The case as the fields now give it; design fields that are not positive numbers go to
+  // `problems`.
   TStudyCase CaseNow(QStringList &problems);
-  // Writes the design values (kgf/cm2, cm3/s) into their fields in the current units.
-  void ShowDesignValues(double diePressure, double measuredOutput);
+  // The captions of the design fields in the current units.
+  void ShowDesignCaptions();
   void ShowStatus();
 
   TFollowedFields Fields;

@@ -290,3 +290,88 @@ TEST_F(StudyLive, SensitivitiesLargestFirstWithBars) {
 }
 
 } // namespace
+
+namespace {
+
+struct TSwitchCase {
+  const char *Field;   // the design field typed into
+  const char *Density; // the melt density field
+  const char *Typed;
+  int PressureIndex, FlowIndex; // the units switched to, then back to kgf/cm2 and cm3/s or l/h
+  const char *Shown;            // the field in those units
+};
+
+// A design field across a change of unit and back: a number converted where a conversion
+// exists (kg/h only with a density), anything else kept as typed. Values worked out here:
+// 12 kgf/cm2 = 12 x 6.4516 / 0.45359237 psi = 170.680119685... psi; 36 l/h at 0.8 g/cm3 is
+// 36 x 0.8 = 28.8 kg/h.
+TEST_F(StudyLive, FieldsKeptAcrossUnitSwitches) {
+  const TSwitchCase cases[] = {
+      {"DiePressureEdit", "", "12", 3, 0, "170.6801197"},
+      {"DiePressureEdit", "", "abc", 1, 0, "abc"},
+      {"DiePressureEdit", "", "-5", 2, 0, "-5"},
+      {"MeasuredOutputEdit", "", "30", 0, 2, "30"},      // kg/h without a density
+      {"MeasuredOutputEdit", "0.8", "36", 0, 2, "28.8"}, // kg/h with one
+  };
+  TStudyWindow *study = OpenStudy();
+  auto *pressure = study->findChild<QComboBox *>(QStringLiteral("PressureUnitBox"));
+  auto *flow = study->findChild<QComboBox *>(QStringLiteral("FlowUnitBox"));
+  for (const TSwitchCase &c : cases) {
+    SCOPED_TRACE(std::string(c.Field) + " " + c.Typed);
+    pressure->setCurrentIndex(0);
+    flow->setCurrentIndex(1); // l/h
+    StudyEdit(study, "MeltDensityEdit")->setText(QString::fromLatin1(c.Density));
+    QLineEdit *edit = StudyEdit(study, c.Field);
+    edit->setText(QString::fromLatin1(c.Typed));
+    pressure->setCurrentIndex(c.PressureIndex);
+    flow->setCurrentIndex(c.FlowIndex);
+    EXPECT_EQ(edit->text(), QString::fromLatin1(c.Shown));
+    pressure->setCurrentIndex(0);
+    flow->setCurrentIndex(1);
+    EXPECT_EQ(edit->text(), QString::fromLatin1(c.Typed)) << "not as it was after switching back";
+    edit->clear();
+  }
+}
+
+// Typed in kg/h without a density, the measured output comes back from the settings too.
+TEST_F(StudyLive, OutputAsTypedKeptInTheSettings) {
+  TStudyWindow *study = OpenStudy();
+  study->findChild<QComboBox *>(QStringLiteral("FlowUnitBox"))->setCurrentIndex(2); // kg/h
+  StudyEdit(study, "MeasuredOutputEdit")->setText(QStringLiteral("25"));
+  study->close();
+  delete study;
+  study = OpenStudy();
+  EXPECT_EQ(study->findChild<QComboBox *>(QStringLiteral("FlowUnitBox"))->currentIndex(), 2);
+  EXPECT_EQ(StudyEdit(study, "MeasuredOutputEdit")->text(), QStringLiteral("25"));
+  EXPECT_EQ(StatusText(study), QStringLiteral("Give the melt density to show flows in kg/h."));
+}
+
+// A design value that is not a positive number is named in the status line as the batch
+// command names its options' ("is not a positive number"); an empty field is simply not
+// given.
+TEST_F(StudyLive, NotAPositiveNumberNamed) {
+  struct {
+    const char *Field, *Caption;
+  } fields[] = {{"DiePressureEdit", "Die pressure (kgf/cm2)"},
+                {"MeasuredOutputEdit", "Measured output (cm3/s)"},
+                {"MeltDensityEdit", "Melt density (g/cm3)"}};
+  TStudyWindow *study = OpenStudy();
+  for (const auto &f : fields)
+    for (const char *text : {"0", "-3", "abc", "-0", "1e999"}) {
+      SCOPED_TRACE(std::string(f.Field) + " " + text);
+      StudyEdit(study, f.Field)->setText(QString::fromLatin1(text));
+      EXPECT_EQ(StatusText(study),
+                QStringLiteral("\"%1\" is not a positive number: \"%2\"")
+                    .arg(QString::fromLatin1(f.Caption), QString::fromLatin1(text)));
+      StudyEdit(study, f.Field)->setText(QStringLiteral("2"));
+      EXPECT_TRUE(StatusText(study).isEmpty());
+      StudyEdit(study, f.Field)->clear();
+      EXPECT_TRUE(StatusText(study).isEmpty());
+    }
+  // The die pressure that is not a positive number gives no verdict.
+  StudyEdit(study, "DiePressureEdit")->setText(QStringLiteral("0"));
+  EXPECT_EQ(StudyLabel(study, "VerdictLabel"),
+            QStringLiteral("Give the die pressure for a verdict on the vent."));
+}
+
+} // namespace
