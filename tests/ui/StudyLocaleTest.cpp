@@ -32,7 +32,7 @@ TEST_F(StudyCommaLocale, ReadsAndWritesTheUsersSeparator) {
   EXPECT_EQ(Cell(study, "AnswersTable", 0, 1), Comma(100 * 12.5 / res.MaxPressure));
   StudyEdit(study, "DiePressureEdit")->setText(QStringLiteral("12.5")); // "." is not the symbol
   EXPECT_EQ(StatusText(study),
-            QStringLiteral("\"Die pressure (kgf/cm2)\" is not a number: \"12.5\""));
+            QStringLiteral("\"Die pressure (kgf/cm2)\" is not a positive number: \"12.5\""));
 
   study->CopyToClipboard();
   EXPECT_TRUE(QGuiApplication::clipboard()->text().contains(
