@@ -2,6 +2,7 @@
 
 #include "plot/ChartRequest.h"
 #include "report/WholeFile.h"
+#include "study/Study.h"
 #include "ui/Accessibility.h"
 #include "ui/ChartView.h"
 #include "ui/Platform.h"
@@ -495,6 +496,7 @@ void TStudyWindow::SaveSettings(bool open) {
 void TStudyWindow::Refresh() {
   QStringList problems;
   const TStudyCase c = CaseNow(problems);
+  Case = c;
   Current = StudyViewFor(c);
   if (!Current.Status.empty())
     problems.prepend(Q(Current.Status));
@@ -584,15 +586,69 @@ void TStudyWindow::ShowWhatIf() {
 }
 
 QString TStudyWindow::CopyText() const {
-  std::vector<TQuantity> lines = Current.Results;
-  lines.push_back({"Verdict", Current.Verdict, ""});
-  lines.insert(lines.end(), Current.Answers.begin(), Current.Answers.end());
   const char separator = CurrentDecimalSeparator();
+  // The case first, so that a pasted line says what it is for: the nine inputs as typed,
+  // then the die, the line and the melt.
+  std::vector<TQuantity> lines;
+  for (std::size_t i = 0; i < Fields.size(); ++i)
+    lines.push_back({Fields[i].Caption.toStdString(), Fields[i].Edit->text().toStdString(),
+                     std::string(InputFields[i].Unit)});
+  auto given = [](const QLineEdit *edit) {
+    return edit->text().isEmpty() ? std::string("not given") : edit->text().toStdString();
+  };
+  lines.push_back({"Die pressure above the vent's pressure", given(DiePressureEdit),
+                   std::string(Units.PressureName())});
+  lines.push_back({"Measured output", given(MeasuredOutputEdit), std::string(Units.FlowName())});
+  lines.push_back({"Melt density", given(MeltDensityEdit), "g/cm3"});
+  lines.insert(lines.end(), Current.Results.begin(), Current.Results.end());
+  lines.push_back({"Verdict", Current.Verdict, ""});
+  // Every number in a cell of its own: the depth window's two ends on two lines.
+  const TDesignAnswers &a = Current.Design;
+  const bool window = a.MinPumpDepth.HasValue() && a.MaxPumpDepth.HasValue();
+  const std::string low = window ? StudyNumber(a.MinPumpDepth.Value, separator) : "";
+  const std::string high = window ? StudyNumber(a.MaxPumpDepth.Value, separator) : "";
+  for (const TQuantity &answer : Current.Answers)
+    if (window && answer.Value == low + " to " + high) {
+      lines.push_back({"Shallowest depth that holds the die", low, answer.Unit});
+      lines.push_back({"Deepest depth that holds the die", high, answer.Unit});
+    } else {
+      lines.push_back(answer);
+    }
   for (const TSensitivityRow &s : Current.Sensitivity)
     lines.push_back({"d ln Pmax / d ln (" + Fields[s.Field].Caption.toStdString() + ")",
                      StudyNumber(s.Value, separator), "-"});
   lines.insert(lines.end(), WhatIfLines.begin(), WhatIfLines.end());
   return Q(::CopyText(lines));
+}
+
+std::optional<QString> TStudyWindow::CsvRowText() const {
+  if (!FlowKnown(Case.Units))
+    return std::nullopt;
+  TStudy study;
+  study.Format = TOutputFormat::ofCsv;
+  study.Units = Case.Units;
+  study.Question = Case.Question;
+  TCaseResult result;
+  unsigned known = (1u << InputCount) - 1;
+  if (Current.HasCase) {
+    result = CaseResultOf(Current.Run);
+  } else {
+    // As the batch command writes a case whose text was rejected: the inputs before it.
+    result.Outcome = TCaseOutcome::coInputRejected;
+    known = (1u << Current.RejectedField) - 1;
+  }
+  std::string text = CsvHeader(study);
+  AppendCsvRow(text, Current.In, result, study, known);
+  return Q(text);
+}
+
+void TStudyWindow::CopyCsvRowToClipboard() {
+  if (const auto row = CsvRowText()) {
+    QGuiApplication::clipboard()->setText(*row);
+    return;
+  }
+  ExportNote = QStringLiteral("Not copied: give the melt density to write flows in kg/h.");
+  ShowStatus();
 }
 
 void TStudyWindow::CopyToClipboard() { QGuiApplication::clipboard()->setText(CopyText()); }

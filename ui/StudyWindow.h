@@ -47,9 +47,17 @@ public:
   // The settings as they stand, with `open` as whether the window is to reopen next time.
   void SaveSettings(bool open);
 
-  // Every quantity the window shows, as Copy puts it on the clipboard.
+  // The case (the nine inputs, die pressure, measured output, melt density) and then every
+  // quantity the window shows, as Copy puts it on the clipboard: one per line, caption TAB
+  // value TAB unit, each number in a cell of its own.
   QString CopyText() const;
   void CopyToClipboard();
+  // The case as the batch command's --format csv writes it with the same units and design
+  // values: its header line and the case's row. None for flows in kg/h without a density
+  // (the batch command refuses those too).
+  std::optional<QString> CsvRowText() const;
+  // Puts it on the clipboard, or says in the status line why not.
+  void CopyCsvRowToClipboard();
   // Asks for a file name and writes the chart there; problems go to the status line.
   void ExportSvg();
   void ExportPng();
@@ -103,6 +111,7 @@ private:
   TFollowedFields Fields;
   TUnits Units;
   TStudyView Current;
+  TStudyCase Case;                    // what Current was worked out from
   std::vector<TQuantity> WhatIfLines; // the what-if depth and its pressure, when there is one
   QString CaseProblems;               // why the fields give no case, or where the model stopped
   QString ExportNote;                 // what the last export did, shown until the next one
