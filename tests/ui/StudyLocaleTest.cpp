@@ -35,7 +35,7 @@ TEST_F(StudyCommaLocale, ReadsAndWritesTheUsersSeparator) {
             Comma(100 * 4.5 / SolveExactPumpZone(in, res, 0).MaxPressure));
   StudyEdit(study, "DiePressureEdit")->setText(QStringLiteral("12.5")); // "." is not the symbol
   EXPECT_EQ(StatusText(study),
-            QStringLiteral("\"Die pressure (kgf/cm2)\" is not a number: \"12.5\""));
+            QStringLiteral("\"Die pressure (kgf/cm2)\" is not a positive number: \"12.5\""));
 
   study->CopyToClipboard();
   EXPECT_TRUE(QGuiApplication::clipboard()->text().contains(
