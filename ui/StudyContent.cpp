@@ -73,6 +73,8 @@ std::string VerdictFor(const TStudyView &v, const TStudyCase &c) {
 std::vector<TQuantity> AnswerQuantities(const TStudyView &v, const TStudyCase &c) {
   const TDesignAnswers &a = v.Design;
   const char sep = c.Separator;
+  const TUnits &units = c.Units;
+  const std::string pressure(units.PressureName());
   std::string window =
       a.MinPumpDepth.HasValue() && a.MaxPumpDepth.HasValue()
           ? StudyNumber(a.MinPumpDepth.Value, sep) + " to " + StudyNumber(a.MaxPumpDepth.Value, sep)
@@ -83,6 +85,19 @@ std::vector<TQuantity> AnswerQuantities(const TStudyView &v, const TStudyCase &c
       {"Flights needed at this depth", AnswerText(a.FlightsNeeded, 1, sep), "-"},
       {"Pump ratio hp/H", AnswerText(a.PumpRatio, 1, sep), "-"},
       {"Measured output / drag flow", AnswerText(a.OutputEfficiency, 1, sep), "-"},
+      // The exact pump zone beside the report's closed form: the verdict rests on the first.
+      {"Maximum pressure, exact pump zone",
+       AnswerText(a.ExactMaxPressure, units.ToPressure(1.0), sep), pressure},
+      {"Maximum pressure, closed form (report)",
+       StudyNumber(units.ToPressure(v.Run.Res.MaxPressure), sep), pressure},
+      {"Peak pressure, exact pump zone",
+       AnswerText(a.ExactPeakPressure, units.ToPressure(1.0), sep), pressure},
+      {"Optimum depth, exact pump zone", AnswerText(a.ExactOptimumDepth, 1, sep), "cm"},
+      {"Drag flow, exact pump zone",
+       c.Units.Flow == TFlowUnit::fuKgH && !c.HasDensity
+           ? std::string("-")
+           : AnswerText(a.ExactDragFlow, units.ToFlow(1.0), sep),
+       std::string(units.FlowName())},
   };
 }
 

@@ -617,7 +617,8 @@ TEST_P(SweepSwapped, WhatTookTheNameIsLeftAlone) {
   WriteFileBytes("out.csv", "old\n");
   WriteFileBytes("other.csv", "another program's\n");
   const std::string errPath = (Folder.path().parent_path() / "quorvel-swap-err").string();
-  const pid_t pid = StartReport({"--sweep", "rpm=10:20:100000", "out.csv"}, [&] {
+  // Long enough (10^6 rows) that the swap comes while it writes, on a loaded machine too.
+  const pid_t pid = StartReport({"--sweep", "rpm=10:20:1000000", "out.csv"}, [&] {
     const int err = ::open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
     ::dup2(err, 2);
   });

@@ -426,10 +426,12 @@ TEST_F(StudyLive, CopyStartsWithTheCaseAndGivesEachNumberACell) {
   EXPECT_LT(ends[0], ends[1]);
   TInputTexts texts = DefaultInputTexts('.');
   texts[4] = "75";
-  for (const double depth : ends) {
-    texts[8] = QString::number(depth, 'g', 17).toStdString();
-    EXPECT_NEAR(ModelFor(texts).MaxPressure, 6, 6 * 1e-3) << "at " << depth << " cm";
-  }
+  // The window is the exact pump zone's: there it builds the die's 6 kgf/cm2.
+  TInputData in;
+  ASSERT_TRUE(ReadInputs(texts, in, '.').InputOk);
+  const TExactPumpZone zone = SolveExactPumpZone(in, ModelFor(texts), 0);
+  for (const double depth : ends)
+    EXPECT_NEAR(zone.PressureAt(depth), 6, 6 * 1e-3) << "at " << depth << " cm";
 }
 
 struct TCsvCase {
