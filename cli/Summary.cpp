@@ -179,8 +179,7 @@ std::string DesignPart(const TInputData &in, const TCalcResults &res, const TUni
     text += Wrapped(SpeedNote());
   // A die of elements alone, at the drag flow, needs a pressure that grows as the drag
   // flow^n, that is as rpm^n: only then is the fill the same at every speed.
-  else if (q.DiePressure > 0 && die.Given() && !(die.ExtraPressure > 0) &&
-           !(q.MeasuredOutput > 0))
+  else if (q.DiePressure > 0 && die.Given() && !(die.ExtraPressure > 0) && !(q.MeasuredOutput > 0))
     text += "  Screw speed: this die's pressure, for the same melt, grows as rpm^n as the pump\n"
             "  zone's does, so the fill does not depend on the screw speed.\n";
   return text;
