@@ -2,7 +2,9 @@
 # CPU seconds of a 10^5-case sweep with a die pressure, its answers on the exact pump zone
 # against the same on the closed form, as a ratio: first with n and the helix angle the same
 # in every row (a sweep of the pump depth, one exact table for all), then with n changing
-# every row (a table for each; 2000 rows, scaled to 10^5). Usage: bench/exact-sweep.sh [BUILD]
+# every row (a table for each; 2000 rows). Both models write the exact columns, so the
+# closed form's sweep pays for the tables too; the sweep without design columns is the floor.
+# Usage: bench/exact-sweep.sh [BUILD]
 set -euo pipefail
 build=${1:-build}
 exe="$build/quorvel-report"
@@ -12,13 +14,16 @@ exe="$build/quorvel-report"
 cpu() {
   python3 - "$@" <<'PY'
 import resource, subprocess, sys
+before = resource.getrusage(resource.RUSAGE_CHILDREN)
 subprocess.run(sys.argv[1:], stdout=subprocess.DEVNULL, check=True)
-u = resource.getrusage(resource.RUSAGE_CHILDREN)
-print(f"{u.ru_utime + u.ru_stime:.3f}")
+after = resource.getrusage(resource.RUSAGE_CHILDREN)
+print(f"{after.ru_utime + after.ru_stime - before.ru_utime - before.ru_stime:.3f}")
 PY
 }
 
 same=(--sweep pump-depth=0.31:1.2:100000 --die-pressure 4)
+bare=$(cpu "$exe" --sweep pump-depth=0.31:1.2:100000 -)
+echo "10^5 rows without design columns: ${bare} s"
 closed=$(cpu "$exe" "${same[@]}" --answer-model closed-form -)
 exact=$(cpu "$exe" "${same[@]}" --answer-model exact -)
 echo "same n and angle, 10^5 rows: closed form ${closed} s, exact ${exact} s, ratio" \
