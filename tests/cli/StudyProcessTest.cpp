@@ -616,7 +616,11 @@ TEST_P(SweepSwapped, WhatTookTheNameIsLeftAlone) {
   const std::string kind = GetParam();
   WriteFileBytes("out.csv", "old\n");
   WriteFileBytes("other.csv", "another program's\n");
-  const std::string errPath = (Folder.path().parent_path() / "quorvel-swap-err").string();
+  // Outside the folder, which must hold only what the test names; one per process, since
+  // the kinds run side by side under ctest.
+  const std::string errPath = (Folder.path().parent_path() /
+                               ("quorvel-swap-err-" + std::to_string(::getpid()) + "-" + kind))
+                                  .string();
   // Long enough (10^6 rows) that the swap comes while it writes, on a loaded machine too.
   const pid_t pid = StartReport({"--sweep", "rpm=10:20:1000000", "out.csv"}, [&] {
     const int err = ::open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
