@@ -2,6 +2,7 @@
 
 #include "core/FaultMessage.h"
 #include "core/SystemError.h"
+#include "report/WholeFile.h"
 
 #include <cerrno>
 #include <cstring>
@@ -11,7 +12,9 @@ namespace {
 
 std::string Quoted(std::string_view text) { return "'" + std::string(text) + "'"; }
 
-std::string SystemReason(int error) { return error == 0 ? "no file name" : SystemErrorText(error); }
+std::string SystemReason(int error) {
+  return error == 0 ? "no file name" : WholeFileErrorText(error);
+}
 
 // The writing stages by the section each writes.
 std::string_view SectionText(int stage) {
@@ -37,7 +40,7 @@ std::string CliFaultMessage(const EArithmeticFault &fault, const TInputTexts &te
 }
 
 std::string CliRunMessage(const TRunResult &result, const TInputTexts &texts) {
-  const std::string file = Quoted(result.SaveFileName);
+  const std::string file = Quoted(NameAsOpened(result.SaveFileName)); // as the system used it
   switch (result.Outcome) {
   case roFinished:
     return {};

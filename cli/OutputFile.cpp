@@ -12,7 +12,8 @@
 
 namespace {
 
-std::string Quoted(const std::string &text) { return "'" + text + "'"; }
+// The name as the system used it: Windows drops trailing dots and spaces.
+std::string Quoted(const std::string &name) { return "'" + NameAsOpened(name) + "'"; }
 
 TOutputStatus NotCreated(const std::string &name, int error) {
   const std::string reason =

@@ -1,6 +1,7 @@
 // quorvel-report: the calculation run of the window as a batch command.
 #include "cli/CliMessages.h"
 #include "cli/CliOptions.h"
+#include "cli/CommandPlan.h"
 #include "cli/Console.h"
 #include "cli/OutputFile.h"
 #include "cli/Study.h"
@@ -138,29 +139,6 @@ int WritePlot(const std::string &fileName, const TInputTexts &texts, char separa
   return written.Status;
 }
 
-// The chart must go elsewhere than the rows or the report: not to the same file, and to
-// standard output ("-", or a name for its file such as /dev/stdout) only when they do not go
-// there. Files are compared by device and inode. Empty when it does.
-std::string PlotClash(const TCliOptions &options, const TStudy &study) {
-  if (!options.Plot)
-    return {};
-  const bool rows = study.Format != TOutputFormat::ofReport;
-  if (!options.FileGiven && !rows)
-    return {}; // the chart alone
-  const std::string file = options.FileGiven ? options.FileName : "-";
-  const std::string &plot = *options.Plot;
-  const auto isStdout = [](const std::string &name) {
-    return name == "-" || NameIsOpenAs(name, STDOUT_FILENO);
-  };
-  if (isStdout(plot) && isStdout(file))
-    return (plot == "-" ? std::string("--plot: standard output")
-                        : "--plot: '" + plot + "' is standard output, which") +
-           " already takes the " + (rows ? "rows" : "report");
-  if (plot != "-" && file != "-" && NameTheSameFile(plot, file))
-    return "--plot: '" + plot + "' is the same file as '" + file + "'";
-  return {};
-}
-
 // Unit options change only the rows and (pressure) the chart: with the 31-line report they
 // are accepted, so that scripts passing them always keep working, and named in a warning.
 void WarnUnusedOptions(const TCliOptions &options, const TStudy &study) {
@@ -179,38 +157,6 @@ void WarnUnusedOptions(const TCliOptions &options, const TStudy &study) {
     Say("warning: --die-pressure has no effect on the 31-line report");
   if (options.Study.MeasuredOutput)
     Say("warning: --measured-output has no effect on " + outputs);
-}
-
-// An explicit depth range that no chart can span, or "".
-std::string PlotRangeProblem(const std::string &text, double from, double to) {
-  const std::string quoted = "--plot-range: '" + text + "'";
-  if (!std::isfinite(from) || !std::isfinite(to))
-    return quoted + ": both ends must be finite";
-  if (from == to)
-    return quoted + ": the ends are equal";
-  if (!std::isfinite(to - from))
-    return quoted + ": the width is beyond the largest number";
-  return "";
-}
-
-// Whatever of the study and chart options cannot go together, checked before anything is
-// written; the usage error's text, or "".
-std::string UsageProblem(const TCliOptions &options, const TStudyParse &study, char separator,
-                         double &plotFrom, double &plotTo) {
-  if (!study.Error.empty())
-    return study.Error;
-  if (options.PlotRange) {
-    if (!options.Plot)
-      return "--plot-range: goes with --plot FILE.svg";
-    if (!ParseNumberPair(*options.PlotRange, separator, plotFrom, plotTo))
-      return "--plot-range: '" + *options.PlotRange + "' is not FROM:TO with two numbers";
-    if (std::string problem = PlotRangeProblem(*options.PlotRange, plotFrom, plotTo);
-        !problem.empty())
-      return problem;
-  }
-  if (study.Study->Format == TOutputFormat::ofReport && !options.FileGiven && !options.Plot)
-    return "missing FILE";
-  return PlotClash(options, *study.Study);
 }
 
 // The 31-line report to FILE or standard output, and the line that says what went wrong.
@@ -280,16 +226,14 @@ int main(int argc, char **argv) {
     }
 
     const char separator = options.LocaleNumbers ? DecimalSeparatorFor(UserDecimalPoint()) : '.';
-    const TStudyParse study = ParseStudy(options.Study, separator);
-    double plotFrom = 0, plotTo = 0;
-    if (const std::string error = UsageProblem(options, study, separator, plotFrom, plotTo);
-        !error.empty()) {
-      WriteToStandardError("quorvel-report: " + TerminalText(error) +
+    const TCommandPlan plan = PlanCommand(options, separator);
+    if (!plan.Error.empty()) {
+      WriteToStandardError("quorvel-report: " + TerminalText(plan.Error) +
                            "\nTry 'quorvel-report --help' for more information.\n");
       return CliUsageErrorStatus;
     }
-    WarnUnusedOptions(options, *study.Study);
-    return WriteOutputs(options, *study.Study, separator, plotFrom, plotTo);
+    WarnUnusedOptions(options, *plan.Study);
+    return WriteOutputs(options, *plan.Study, separator, plan.PlotFrom, plan.PlotTo);
   } catch (const std::exception &error) {
     Say(GeneralErrorText(error.what()));
     return 1;

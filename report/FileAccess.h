@@ -61,6 +61,17 @@ bool DeleteIfStill(const std::string &name, const TFileIdentity &identity);
 // on Linux the name itself.
 std::string NameAsOpened(const std::string &name);
 
+// What every writer refuses before it opens a name (an errno value), or 0. Windows: a name
+// whose last component is "." or ".." (a folder: EISDIR, ENOENT when missing; Windows would
+// otherwise open "a\." as "a"), and a device name that Windows reserves where a file was
+// meant (ReservedNameError). Linux: 0 always; the system itself refuses the folder.
+int RefusedName(const std::string &name);
+// A device name that Windows reserves (CON, PRN, AUX, NUL, COM1 to COM9, LPT1 to LPT9, in
+// any case, with or without an extension: "aux.txt", "nul.csv"), where Windows would write to
+// the device and make no file. The bare names NUL and CON stay the null device and the
+// console, as /dev/null and /dev/tty on Linux. Negative: it never meets an errno.
+inline constexpr int ReservedNameError = -5;
+
 #ifdef _WIN32
 // The UTF-16 name for the wide API, from a UTF-8 name; "\\?\" before the full path only
 // when that is over 259 characters (with it Windows takes the name literally: no trailing

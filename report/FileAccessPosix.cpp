@@ -75,3 +75,5 @@ bool DeleteIfStill(const std::string &name, const TFileIdentity &identity) {
 }
 
 std::string NameAsOpened(const std::string &name) { return name; }
+
+int RefusedName(const std::string &) { return 0; }

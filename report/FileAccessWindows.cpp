@@ -63,6 +63,54 @@ std::string NameAsOpened(const std::string &name) {
   return opened;
 }
 
+namespace {
+
+bool SameLetters(std::string_view a, std::string_view b) {
+  if (a.size() != b.size())
+    return false;
+  for (std::size_t i = 0; i < a.size(); ++i)
+    if ((a[i] | 0x20) != (b[i] | 0x20))
+      return false;
+  return true;
+}
+
+// "COM1", "lpt9", "Nul", also with the superscript digits ¹ ² ³ that Windows counts too.
+bool IsDeviceName(std::string_view base) {
+  for (const std::string_view device : {"CON", "PRN", "AUX", "NUL"})
+    if (SameLetters(base, device))
+      return true;
+  if (base.size() < 4 ||
+      (!SameLetters(base.substr(0, 3), "COM") && !SameLetters(base.substr(0, 3), "LPT")))
+    return false;
+  const std::string_view digit = base.substr(3);
+  return (digit.size() == 1 && digit[0] >= '1' && digit[0] <= '9') || digit == "\xC2\xB9" ||
+         digit == "\xC2\xB2" || digit == "\xC2\xB3";
+}
+
+} // namespace
+
+int RefusedName(const std::string &name) {
+  const std::string opened = NameAsOpened(name);
+  const std::string_view last = std::string_view(opened).substr(opened.find_last_of("\\/:") + 1);
+  if (last == "." || last == "..") {
+    const DWORD attributes = GetFileAttributesW(WidePath(name).c_str());
+    return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0
+               ? EISDIR
+               : ENOENT;
+  }
+  if (opened.starts_with("\\\\?\\") || opened.starts_with("\\\\.\\"))
+    return 0; // taken literally, or a device asked for by its device name
+  // Windows reads "aux.txt" and "nul .csv" as the device: what comes before the first dot,
+  // without trailing spaces.
+  std::string_view base = last.substr(0, last.find('.'));
+  while (!base.empty() && base.back() == ' ')
+    base.remove_suffix(1);
+  if (!IsDeviceName(base))
+    return 0;
+  const bool bare = base.size() == last.size();
+  return bare && (SameLetters(base, "NUL") || SameLetters(base, "CON")) ? 0 : ReservedNameError;
+}
+
 void *HandleOf(int fd) { return reinterpret_cast<void *>(_get_osfhandle(fd)); }
 
 int DescriptorOf(void *handle) {
@@ -75,6 +123,10 @@ int DescriptorOf(void *handle) {
 }
 
 int OpenForWriting(const std::string &name, bool create) {
+  if (const int refused = RefusedName(name)) {
+    errno = refused;
+    return -1;
+  }
   const std::wstring path = WidePath(name);
   // Appending takes only FILE_APPEND_DATA, so that every write lands at the end.
   const DWORD access =

@@ -34,6 +34,8 @@ std::string WholeFileErrorText(int error) {
     return "its access control list or extended attributes could not be kept";
   case NameTakenError:
     return "another file took the name while it was being written, and was left as it is";
+  case ReservedNameError:
+    return "a device name that Windows reserves, not a file";
   default:
     return SystemErrorText(error);
   }

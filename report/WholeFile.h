@@ -34,6 +34,7 @@ inline constexpr int AttributesNotKeptError = -3;
 // Commit: another file, a FIFO, a link or a folder took the name since Open (or a name that
 // was free is taken); it is left as it is and nothing is written.
 inline constexpr int NameTakenError = -4;
+// Open (Windows): ReservedNameError of report/FileAccess.h, a reserved device name.
 // The reason for a failed Open, Write or Commit in words: the text of the refusals above,
 // the system's text for an errno.
 std::string WholeFileErrorText(int error);
@@ -102,6 +103,11 @@ public:
   static void UseNamedTemporaries(bool named);
 
 private:
+#ifdef _WIN32
+  int OpenInPlace(const std::string &path);
+  int OpenReplacement(const std::string &path, bool exists);
+  int CheckNameUnchanged() const;
+#else
   int OpenNew(const std::string &path);
   int OpenExisting(int probe);
   int OpenInPlace(int probe);
@@ -111,6 +117,7 @@ private:
   int CheckNameUnchanged() const;
   int PutInPlace();
   int CopyIntoLinkedFile();
+#endif
   void Release();
 
   int Fd = -1;

@@ -246,6 +246,8 @@ int TWholeFile::Open(const std::string &name, TWholeFileTargets targets) {
     return EINVAL;
   if (LastComponent(name).empty())
     return EISDIR;
+  if (const int refused = RefusedName(name))
+    return refused;
   Name = name;
   // O_PATH: the kernel resolves the name as an open would, without reading the file or
   // waiting for a FIFO.

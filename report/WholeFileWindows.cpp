@@ -1,5 +1,5 @@
 // Files generated whole on Windows: a temporary file beside the name, moved over it with
-// MoveFileExW when complete; pipes and devices written in place.
+// MoveFileExW when complete; pipes and devices written in place where the caller allows them.
 #include "report/WholeFile.h"
 
 #include "core/SystemError.h"
@@ -116,26 +116,6 @@ std::wstring FullName(const std::string &path) {
   return full;
 }
 
-// Moves `from` over `to`. A program that holds `to` open (a spreadsheet showing the CSV)
-// makes the system refuse with access denied or a sharing violation: that is retried until
-// `wait` has passed, then given as ReplaceRefusedError.
-int MoveOver(const std::string &from, const std::string &to, std::chrono::milliseconds wait) {
-  const std::wstring source = WidePath(from), target = WidePath(to);
-  const auto deadline = std::chrono::steady_clock::now() + wait;
-  for (;;) {
-    if (MoveFileExW(source.c_str(), target.c_str(),
-                    MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
-      return 0;
-    const DWORD code = GetLastError();
-    if (code != ERROR_ACCESS_DENIED && code != ERROR_SHARING_VIOLATION &&
-        code != ERROR_LOCK_VIOLATION)
-      return ErrnoFromWindowsError(code);
-    if (std::chrono::steady_clock::now() >= deadline)
-      return ReplaceRefusedError;
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
-  }
-}
-
 // EWOULDBLOCK when a report run holds the lock on `path`, else 0.
 int HeldByReportRun(const std::string &path) {
   int fd = OpenExisting(path, GENERIC_READ);
@@ -148,28 +128,66 @@ int HeldByReportRun(const std::string &path) {
   return error;
 }
 
+// Moves `from` to `to`, over it when `replace`; a new name that another file took meanwhile
+// stays that file's. A program that holds `to` open (a spreadsheet showing the CSV)
+// makes the system refuse with access denied or a sharing violation: that is retried until
+// `wait` has passed, then given as ReplaceRefusedError.
+int MoveOver(const std::string &from, const std::string &to, bool replace,
+             std::chrono::milliseconds wait) {
+  const std::wstring source = WidePath(from), target = WidePath(to);
+  const auto deadline = std::chrono::steady_clock::now() + wait;
+  for (;;) {
+    if (MoveFileExW(source.c_str(), target.c_str(),
+                    (replace ? MOVEFILE_REPLACE_EXISTING : 0) | MOVEFILE_WRITE_THROUGH))
+      return 0;
+    const DWORD code = GetLastError();
+    if (!replace && (code == ERROR_ALREADY_EXISTS || code == ERROR_FILE_EXISTS))
+      return HeldByReportRun(to) != 0 ? EWOULDBLOCK : NameTakenError; // taken meanwhile
+    if (code != ERROR_ACCESS_DENIED && code != ERROR_SHARING_VIOLATION &&
+        code != ERROR_LOCK_VIOLATION)
+      return ErrnoFromWindowsError(code);
+    if (std::chrono::steady_clock::now() >= deadline)
+      return ReplaceRefusedError;
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
+}
+
 } // namespace
+
+void TWholeFile::UseNamedTemporaries(bool) {} // Windows has only named temporary files
 
 TWholeFile::~TWholeFile() { Abandon(); }
 
-int TWholeFile::Open(const std::string &name) {
+int TWholeFile::Open(const std::string &name, TWholeFileTargets targets) {
   Abandon();
   if (name.empty())
     return ENOENT;
   if (name.find('\0') != std::string::npos)
     return EINVAL;
+  if (const int refused = RefusedName(name))
+    return refused;
   if (LastComponent(name).empty())
     return EISDIR;
+  Name = name;
   const DWORD attributes = GetFileAttributesW(WidePath(name).c_str());
+  int error;
   if (attributes == INVALID_FILE_ATTRIBUTES) {
     const DWORD code = GetLastError();
-    if (code != ERROR_FILE_NOT_FOUND && code != ERROR_PATH_NOT_FOUND)
-      return OpenInPlace(name); // a device such as NUL or CON has no attributes to give
-    return OpenReplacement(name, false, 0);
+    if (code == ERROR_FILE_NOT_FOUND || code == ERROR_PATH_NOT_FOUND)
+      error = OpenReplacement(name, false);
+    else // a device such as NUL or CON has no attributes to give
+      error = targets == TWholeFileTargets::wtPipesAndCharDevices ? OpenInPlace(name)
+                                                                  : NotARegularFileError;
+  } else if ((attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
+    error = EISDIR;
+  } else if ((attributes & FILE_ATTRIBUTE_READONLY) != 0) {
+    error = EACCES; // as an open for writing would be refused; the file keeps its attribute
+  } else {
+    error = OpenReplacement(name, true);
   }
-  if ((attributes & FILE_ATTRIBUTE_DIRECTORY) != 0)
-    return EISDIR;
-  return OpenReplacement(name, true, 0);
+  if (error != 0)
+    Abandon();
+  return error;
 }
 
 int TWholeFile::OpenInPlace(const std::string &path) {
@@ -177,35 +195,51 @@ int TWholeFile::OpenInPlace(const std::string &path) {
   return Fd < 0 ? errno : 0;
 }
 
-int TWholeFile::OpenReplacement(const std::string &path, bool exists, unsigned) {
+int TWholeFile::OpenReplacement(const std::string &path, bool exists) {
+  NewName = !exists;
   if (exists) {
-    LockFd = OpenExisting(path, GENERIC_READ);
-    if (LockFd < 0 && errno == EACCES)
-      LockFd = OpenExisting(path, GENERIC_WRITE);
-    if (LockFd < 0)
+    OldFd = OpenExisting(path, GENERIC_READ);
+    if (OldFd < 0 && errno == EACCES)
+      OldFd = OpenExisting(path, GENERIC_WRITE);
+    if (OldFd < 0)
       return errno;
     TFileStatus status;
-    if (StatusOf(LockFd, status) != 0 || !status.Regular) {
-      CloseQuietly(LockFd);
+    if (StatusOf(OldFd, status) != 0 || !status.Regular) {
+      CloseQuietly(OldFd);
       return OpenInPlace(path);
     }
-    if (LockNoWait(LockFd) == EWOULDBLOCK) {
-      CloseQuietly(LockFd);
+    if (LockNoWait(OldFd) == EWOULDBLOCK)
       return EWOULDBLOCK;
-    }
-    Locked = status.Identity;
+    Found = status.Identity;
   }
   std::string temp;
   Fd = CreateTemporary(path, temp);
-  if (Fd < 0) {
-    const int error = errno;
-    Release();
-    return error;
-  }
+  if (Fd < 0)
+    return errno;
+  Temporary = true;
   TempPath = temp;
   Register(FullName(TempPath));
   Target = path;
   return 0;
+}
+
+namespace {
+
+// The identity of what `path` names, or nothing when it names nothing.
+bool IdentityOf(const std::string &path, TFileIdentity &identity);
+
+} // namespace
+
+// 0 when the name still shows the file found at Open (or still nothing); else EWOULDBLOCK
+// when a report run holds what took it, NameTakenError otherwise.
+int TWholeFile::CheckNameUnchanged() const {
+  TFileIdentity now;
+  const bool exists = IdentityOf(Target, now);
+  const bool unchanged =
+      NewName ? !exists : exists && now.Device == Found.Device && now.Inode == Found.Inode;
+  if (unchanged)
+    return 0;
+  return HeldByReportRun(Target) != 0 ? EWOULDBLOCK : NameTakenError;
 }
 
 int TWholeFile::Commit() {
@@ -220,19 +254,17 @@ int TWholeFile::Commit() {
   }
   if (error == 0 && Replaces()) {
     // Windows replaces no file that is open, not even by us: the old file's lock goes
-    // first. A report run that holds the name keeps it.
-    CloseQuietly(LockFd);
-    error = HeldByReportRun(Target);
+    // first. What took the name meanwhile, a report run's file or another, keeps it.
+    CloseQuietly(OldFd);
+    error = CheckNameUnchanged();
     if (error == 0)
-      error = MoveOver(TempPath, Target, ReplaceWait);
+      error = MoveOver(TempPath, Target, !NewName, ReplaceWait);
     if (error == 0) {
       Unregister(FullName(TempPath));
       TempPath.clear();
     }
   }
-  if (error != 0)
-    Abandon();
-  Release();
+  Abandon();
   return error;
 }
 
@@ -248,15 +280,16 @@ void TWholeFile::Abandon() {
 
 void TWholeFile::Release() {
   CloseQuietly(Fd);
-  CloseQuietly(LockFd);
+  CloseQuietly(OldFd);
   Error = 0;
+  Temporary = NewName = Linked = CreatedTarget = false;
+  Name.clear();
   Target.clear();
-  Locked = {};
+  Found = {};
 }
 
 namespace {
 
-// The identity of what `path` names, or nothing when it names nothing.
 bool IdentityOf(const std::string &path, TFileIdentity &identity) {
   HANDLE h = CreateFileW(WidePath(path).c_str(), FILE_READ_ATTRIBUTES, ShareAll, nullptr,
                          OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
@@ -284,4 +317,12 @@ bool NameTheSameFile(const std::string &a, const std::string &b) {
   const std::wstring first = FullName(a), second = FullName(b);
   return CompareStringOrdinal(first.c_str(), static_cast<int>(first.size()), second.c_str(),
                               static_cast<int>(second.size()), TRUE) == CSTR_EQUAL;
+}
+
+bool NameIsOpenAs(const std::string &name, int fd) {
+  TFileIdentity named;
+  TFileStatus open;
+  return !name.empty() && IdentityOf(name, named) && StatusOf(fd, open) == 0 &&
+         open.Identity.Device != 0 && named.Device == open.Identity.Device &&
+         named.Inode == open.Identity.Inode;
 }
