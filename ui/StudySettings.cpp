@@ -8,7 +8,6 @@
 
 #include <cerrno>
 #include <cmath>
-#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <fcntl.h>
@@ -55,9 +54,10 @@ std::optional<std::string> StoredBytes(const std::string &path) {
   struct stat status {};
   std::string text;
   bool read = ::fstat(fd, &status) == 0 && S_ISREG(status.st_mode);
-  bool tooLong = read && std::uint64_t(status.st_size) > MaxStudySettingsBytes;
-  if (read && !tooLong) {
-    // One byte more than the limit tells a file that grew meanwhile.
+  bool tooLong = false;
+  if (read) {
+    // At most one byte more than the limit, whatever the file's length: that byte tells
+    // that it is too long.
     text.resize(MaxStudySettingsBytes + 1);
     std::size_t used = 0;
     while (used < text.size()) {
