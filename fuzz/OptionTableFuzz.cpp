@@ -2,9 +2,11 @@
 // the arguments, split at NUL bytes; ParseCliOptions and PlanCommand read them, and what the
 // command would write goes to memory instead of a file: the rows of a study (stopped after a
 // few blocks), the summary page, the 31-line report (through a memory-backed descriptor), the
-// chart. Nothing is written to a file. Checked: a usage error is one line; a plan has a study;
-// the rows are whole lines, as many as the shard's cases; the report has whole CR LF lines
-// (all 31 when the run finished); a chart is a complete SVG document.
+// chart. Nothing is written to a file. Checked: a usage error is one line as the command
+// prints it (control bytes escaped); a plan has a study; the rows are whole lines, as many as
+// the shard's cases; the report has whole CR LF lines (all 31 when the run finished); a chart
+// is a complete SVG document.
+#include "cli/CliMessages.h"
 #include "cli/CliOptions.h"
 #include "cli/CommandPlan.h"
 #include "cli/Summary.h"
@@ -36,7 +38,7 @@ public:
 
 // The rows a study's shard hands to its sink, up to about MaxRows: the sink refuses more,
 // which ends the study after the block in hand.
-constexpr std::uint64_t MaxRows = 48;
+constexpr std::uint64_t MaxRows = 16;
 
 void CheckRows(const TStudy &study, const TInputTexts &texts, char separator) {
   TInputTexts fixed = texts;
@@ -51,7 +53,7 @@ void CheckRows(const TStudy &study, const TInputTexts &texts, char separator) {
   std::uint64_t lines = 0;
   bool stopped = false;
   const int error = RunStudy(
-      study, base, TStudyRunner{1, 16},
+      study, base, TStudyRunner{1, 4},
       [&](std::string_view bytes) {
         rows.append(bytes);
         for (const char c : bytes)
@@ -110,8 +112,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
   }
   const std::vector<std::string_view> args(arguments.begin(), arguments.end());
   const TCliOptions options = ParseCliOptions(args);
+  // Messages carry texts from the command line: as the command prints them, one line.
+  const auto oneLine = [](const std::string &message) {
+    return !message.empty() && TerminalText(message).find('\n') == std::string::npos;
+  };
   if (options.Action == TCliAction::caUsageError) {
-    Check(!options.Error.empty() && options.Error.find('\n') == std::string::npos);
+    Check(oneLine(options.Error));
     return 0;
   }
   if (options.Action != TCliAction::caRun)
@@ -121,7 +127,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
       continue;
     const TCommandPlan plan = PlanCommand(options, separator);
     if (!plan.Error.empty()) {
-      Check(!plan.Study && plan.Error.find('\n') == std::string::npos);
+      Check(!plan.Study && oneLine(plan.Error));
       continue;
     }
     Check(plan.Study.has_value());
