@@ -98,6 +98,30 @@ TEST_F(WindowsProcess, NulTakesEveryOutput) {
   EXPECT_TRUE(Folder.entries().empty());
 }
 
+// Names Windows reserves for devices are refused by every writer, with the reason; a name
+// with trailing dots is named as Windows used it.
+TEST_F(WindowsProcess, ReservedNamesRefusedAndNamesShownAsUsed) {
+  const std::pair<std::vector<std::string>, std::string> cases[] = {
+      {{"aux.txt"}, ""},
+      {{"--sweep", "rpm=30:60:2", "COM1"}, ""},
+      {{"--plot", "nul.svg"}, "--plot: "},
+      {{"--format", "summary", "con.txt"}, ""}};
+  for (const auto &[args, prefix] : cases) {
+    const TProcessResult r = RunReport(args);
+    EXPECT_EQ(r.status, 4) << args.back();
+    EXPECT_EQ(r.err, "quorvel-report: " + prefix + "cannot create '" + args.back() +
+                         "': a device name that Windows reserves, not a file\n");
+  }
+  fs::create_directory("sub");
+  for (const std::vector<std::string> &args :
+       {std::vector<std::string>{"sub.."}, {"--sweep", "rpm=30:60:2", "sub. ."}}) {
+    const TProcessResult r = RunReport(args);
+    EXPECT_EQ(r.status, 4) << args.back();
+    EXPECT_EQ(r.err, "quorvel-report: cannot create 'sub': Is a directory\n") << args.back();
+  }
+  EXPECT_EQ(Folder.entries(), std::vector<std::string>{"sub"});
+}
+
 // A spreadsheet showing out.csv holds it without delete sharing: the command retries the
 // replace, then gives up with its own words, the old rows kept and no temporary file left.
 TEST_F(WindowsProcess, RowsOnAFileHeldByAnotherProgramAreRefused) {

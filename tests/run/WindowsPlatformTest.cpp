@@ -18,6 +18,7 @@ namespace {
 namespace fs = std::filesystem;
 
 constexpr DWORD ShareAll = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
+constexpr TWholeFileTargets AlsoPipes = TWholeFileTargets::wtPipesAndCharDevices;
 
 class WindowsPlatform : public TempFolderTest {
 protected:
@@ -140,14 +141,14 @@ TEST_F(WindowsPlatform, ReplacingAFileHeldByAnotherProgramIsRetriedThenRefused) 
   ASSERT_NE(spreadsheet, INVALID_HANDLE_VALUE);
   TWholeFile file;
   file.SetReplaceWait(std::chrono::milliseconds(300));
-  ASSERT_EQ(file.Open("out.csv"), 0);
+  ASSERT_EQ(file.Open("out.csv", AlsoPipes), 0);
   ASSERT_EQ(file.Write("new"), 0);
   EXPECT_EQ(file.Commit(), ReplaceRefusedError);
   EXPECT_EQ(FolderEntries(), (std::vector<std::string>{"out.csv"}));
   CloseHandle(spreadsheet);
   EXPECT_EQ(ReadFileBytes("out.csv"), "old");
 
-  ASSERT_EQ(file.Open("out.csv"), 0);
+  ASSERT_EQ(file.Open("out.csv", AlsoPipes), 0);
   ASSERT_EQ(file.Write("new"), 0);
   EXPECT_EQ(file.Commit(), 0);
   EXPECT_EQ(ReadFileBytes("out.csv"), "new");
@@ -158,7 +159,7 @@ TEST_F(WindowsPlatform, ReplacingAFileHeldByAnotherProgramIsRetriedThenRefused) 
 TEST_F(WindowsPlatform, NulTakesTheReportAndRowsAndCreatesNothing) {
   EXPECT_EQ(Run("NUL").Outcome, roFinished);
   TWholeFile rows;
-  ASSERT_EQ(rows.Open("NUL"), 0);
+  ASSERT_EQ(rows.Open("NUL", AlsoPipes), 0);
   EXPECT_FALSE(rows.Replaces());
   EXPECT_EQ(rows.Write("a,b\r\n"), 0);
   EXPECT_EQ(rows.Commit(), 0);
@@ -190,10 +191,98 @@ TEST_F(WindowsPlatform, PathsOver259CharactersAreWritten) {
   ASSERT_FALSE(ec) << ec.message();
   const std::string name = Utf8FromWide(deep.wstring()) + "\\rows.csv";
   TWholeFile rows;
-  ASSERT_EQ(rows.Open(name), 0);
+  ASSERT_EQ(rows.Open(name, AlsoPipes), 0);
   ASSERT_EQ(rows.Write("x"), 0);
   ASSERT_EQ(rows.Commit(), 0);
   EXPECT_EQ(ReadFileBytes(fs::path(L"\\\\?\\" + deep.wstring()) / "rows.csv"), "x");
+}
+
+// Names that Windows reads as devices, where a file was meant: every writer refuses them and
+// makes nothing. The bare NUL stays the null device (see above).
+TEST_F(WindowsPlatform, ReservedDeviceNamesAreRefusedByEveryWriter) {
+  for (const std::string name :
+       {"aux.txt", "nul.txt", "COM1", "con.csv", "LPT9.svg", "Nul .csv", "prn", "sub\\aux"}) {
+    SCOPED_TRACE(name);
+    const TRunResult report = Run(name);
+    EXPECT_EQ(report.Outcome, roReportNotCreated);
+    EXPECT_EQ(report.OpenError, ReservedNameError);
+    TWholeFile rows;
+    EXPECT_EQ(rows.Open(name, AlsoPipes), ReservedNameError);
+  }
+  for (const std::string name : {"auxiliary.txt", "com10", "console.csv", "nul-rows.csv"}) {
+    SCOPED_TRACE(name);
+    TWholeFile rows;
+    ASSERT_EQ(rows.Open(name, AlsoPipes), 0);
+    ASSERT_EQ(rows.Write("a"), 0);
+    EXPECT_EQ(rows.Commit(), 0);
+  }
+  EXPECT_EQ(FolderEntries(),
+            (std::vector<std::string>{"auxiliary.txt", "com10", "console.csv", "nul-rows.csv"}));
+}
+
+// "a\." names the folder a (Windows would open it as "a"): refused as a folder by every
+// writer, and nothing made; a missing one as missing.
+TEST_F(WindowsPlatform, NameEndingInDotIsTheFolderForEveryWriter) {
+  fs::create_directory("a");
+  for (const auto &[name, error] : {std::pair<std::string, int>{"a\\.", EISDIR},
+                                    {"a/.", EISDIR},
+                                    {"b\\.", ENOENT},
+                                    {"a\\..", EISDIR}}) {
+    SCOPED_TRACE(name);
+    const TRunResult report = Run(name);
+    EXPECT_EQ(report.Outcome, roReportNotCreated);
+    EXPECT_EQ(report.OpenError, error);
+    TWholeFile rows;
+    EXPECT_EQ(rows.Open(name, AlsoPipes), error);
+  }
+  EXPECT_EQ(FolderEntries(), std::vector<std::string>{"a"});
+  EXPECT_TRUE(fs::is_empty("a"));
+}
+
+// A read-only file is refused by the rows as by the report, and keeps its attribute.
+TEST_F(WindowsPlatform, ReadOnlyFileIsRefusedAndKeepsItsAttribute) {
+  WriteFileBytes("ro.csv", "old");
+  ASSERT_TRUE(SetFileAttributesW(WidePath("ro.csv").c_str(), FILE_ATTRIBUTE_READONLY));
+  TWholeFile rows;
+  EXPECT_EQ(rows.Open("ro.csv", AlsoPipes), EACCES);
+  const TRunResult report = Run("ro.csv");
+  EXPECT_EQ(report.Outcome, roReportNotCreated);
+  EXPECT_EQ(report.OpenError, EACCES);
+  EXPECT_NE(GetFileAttributesW(WidePath("ro.csv").c_str()) & FILE_ATTRIBUTE_READONLY, 0u);
+  SetFileAttributesW(WidePath("ro.csv").c_str(), FILE_ATTRIBUTE_NORMAL);
+  EXPECT_EQ(ReadFileBytes("ro.csv"), "old");
+  EXPECT_EQ(FolderEntries(), std::vector<std::string>{"ro.csv"});
+}
+
+// A file that another program puts under the name meanwhile stays, for a name that was free
+// as for one that held a file.
+TEST_F(WindowsPlatform, FileThatTookTheNameMeanwhileStays) {
+  WriteFileBytes("old.csv", "old");
+  for (const char *name : {"new.csv", "old.csv"}) {
+    SCOPED_TRACE(name);
+    TWholeFile rows;
+    ASSERT_EQ(rows.Open(name, AlsoPipes), 0);
+    ASSERT_EQ(rows.Write("rows"), 0);
+    if (std::string(name) == "old.csv")
+      ASSERT_TRUE(MoveFileExW(WidePath("old.csv").c_str(), WidePath("moved.csv").c_str(), 0));
+    WriteFileBytes(name, "another program's");
+    EXPECT_EQ(rows.Commit(), NameTakenError);
+    EXPECT_EQ(ReadFileBytes(name), "another program's");
+  }
+  EXPECT_EQ(ReadFileBytes("moved.csv"), "old");
+  EXPECT_EQ(FolderEntries(), (std::vector<std::string>{"moved.csv", "new.csv", "old.csv"}));
+}
+
+TEST_F(WindowsPlatform, NameIsOpenAsComparesByFileIndex) {
+  WriteFileBytes("a.csv", "a");
+  WriteFileBytes("b.csv", "b");
+  const int fd = OpenForWriting("a.csv", false);
+  ASSERT_GE(fd, 0);
+  EXPECT_TRUE(NameIsOpenAs("a.csv", fd));
+  EXPECT_TRUE(NameIsOpenAs(".\\a.csv", fd));
+  EXPECT_FALSE(NameIsOpenAs("b.csv", fd));
+  EXPECT_FALSE(NameIsOpenAs("missing.csv", fd));
+  (void)CloseDescriptor(fd);
 }
 
 // A pipe whose reader has left is a file fault (EPIPE), as on Linux.
