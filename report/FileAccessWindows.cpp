@@ -128,6 +128,15 @@ int OpenForWriting(const std::string &name, bool create) {
     return -1;
   }
   const std::wstring path = WidePath(name);
+  // Windows refuses to write a read-only file; Wine running as root would not, so the
+  // attribute is asked for first, as every writer asks for it.
+  const DWORD attributes = GetFileAttributesW(path.c_str());
+  if (attributes != INVALID_FILE_ATTRIBUTES &&
+      (attributes & (FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_DIRECTORY)) ==
+          FILE_ATTRIBUTE_READONLY) {
+    errno = EACCES;
+    return -1;
+  }
   // Appending takes only FILE_APPEND_DATA, so that every write lands at the end.
   const DWORD access =
       create ? GENERIC_WRITE : FILE_APPEND_DATA | FILE_READ_ATTRIBUTES | SYNCHRONIZE;

@@ -263,8 +263,9 @@ TEST_F(WindowsPlatform, FileThatTookTheNameMeanwhileStays) {
     TWholeFile rows;
     ASSERT_EQ(rows.Open(name, AlsoPipes), 0);
     ASSERT_EQ(rows.Write("rows"), 0);
-    if (std::string(name) == "old.csv")
+    if (std::string(name) == "old.csv") {
       ASSERT_TRUE(MoveFileExW(WidePath("old.csv").c_str(), WidePath("moved.csv").c_str(), 0));
+    }
     WriteFileBytes(name, "another program's");
     EXPECT_EQ(rows.Commit(), NameTakenError);
     EXPECT_EQ(ReadFileBytes(name), "another program's");
