@@ -2,6 +2,7 @@
 
 #include "core/FaultMessage.h"
 #include "core/SystemError.h"
+#include "core/Utf8.h"
 #include "report/WholeFile.h"
 
 #include <cerrno>
@@ -72,19 +73,53 @@ std::string CliRunMessage(const TRunResult &result, const TInputTexts &texts) {
   return {};
 }
 
-std::string TerminalText(std::string_view text) {
+namespace {
+
+bool IsHexDigit(char c) {
+  return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'F') || (c >= 'a' && c <= 'f');
+}
+
+void AppendEscaped(std::string &out, unsigned char byte) {
+  constexpr char Hex[] = "0123456789ABCDEF";
+  out += "\\x";
+  out += Hex[byte >> 4];
+  out += Hex[byte & 0xF];
+}
+
+} // namespace
+
+std::string TerminalText(std::string_view text, TBackslash backslash) {
   std::string out;
   out.reserve(text.size());
-  for (const char c : text) {
-    const auto byte = static_cast<unsigned char>(c);
-    if (byte >= 0x20 && byte != 0x7F && c != '\\') {
-      out += c;
-      continue;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const auto byte = static_cast<unsigned char>(text[i]);
+    if (byte == '\\') {
+      const bool readsAsEscape = i + 3 < text.size() && text[i + 1] == 'x' &&
+                                 IsHexDigit(text[i + 2]) && IsHexDigit(text[i + 3]);
+      if (backslash == TBackslash::Escaped || readsAsEscape)
+        AppendEscaped(out, byte);
+      else
+        out += text[i];
+    } else if (byte < 0x20 || byte == 0x7F) {
+      AppendEscaped(out, byte);
+    } else if (byte < 0x80) {
+      out += text[i];
+    } else if (const std::size_t length = Utf8CharLength(text, i); length == 0) {
+      if (byte <= 0x9F)
+        AppendEscaped(out, byte);
+      else
+        out += text[i]; // not UTF-8, but no control in any 8-bit set either
+    } else {
+      // U+0080 to U+009F are C2 80 to C2 9F.
+      const bool c1 = byte == 0xC2 && static_cast<unsigned char>(text[i + 1]) <= 0x9F;
+      for (std::size_t k = 0; k < length; ++k) {
+        if (c1)
+          AppendEscaped(out, static_cast<unsigned char>(text[i + k]));
+        else
+          out += text[i + k];
+      }
+      i += length - 1;
     }
-    constexpr char Hex[] = "0123456789ABCDEF";
-    out += "\\x";
-    out += Hex[byte >> 4];
-    out += Hex[byte & 0xF];
   }
   return out;
 }

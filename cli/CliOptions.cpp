@@ -46,9 +46,18 @@ void SetText(TCliOptions &options, std::string_view text) {
   options.*Member = std::string(text);
 }
 
+template <std::optional<std::string> TMeltTexts::*Member>
+void SetMeltText(TCliOptions &options, std::string_view text) {
+  options.Study.Melt.*Member = std::string(text);
+}
+
 void SetSweep(TCliOptions &options, std::string_view text) {
   options.Study.Sweeps.emplace_back(text);
 }
+
+void SetDie(TCliOptions &options, std::string_view text) { options.Study.Dies.emplace_back(text); }
+
+void SetCase(TCliOptions &options, std::string_view text) { options.Cases.emplace_back(text); }
 
 void SetLocaleNumbers(TCliOptions &options, std::string_view) { options.LocaleNumbers = true; }
 
@@ -62,11 +71,12 @@ template <std::size_t... I> constexpr auto InputOptions(std::index_sequence<I...
 }
 
 // The long options: the nine inputs from the input table, then the others. A repeated
-// option takes its last argument, but --sweep, which adds an axis each time.
-constexpr std::array<TCliOption, 13> OtherOptions = [] {
+// option takes its last argument, but --sweep, --die and --case, which add an axis, an
+// element or a case each time.
+constexpr std::array<TCliOption, 23> OtherOptions = [] {
   using enum TOptionAction;
   using enum TCliOptionText;
-  return std::array<TCliOption, 13>{{
+  return std::array<TCliOption, 23>{{
       {"help", false, oaHelp, nullptr, "  --help                      show this help and exit\n",
        "show the help and exit", otNone},
       {"version", false, oaVersion, nullptr,
@@ -138,12 +148,67 @@ constexpr std::array<TCliOption, 13> OtherOptions = [] {
        &SetStudyText<&TStudyTexts::MeasuredOutput>,
        {},
        "output measured on the line, in the flow unit"},
+      {"answer-model",
+       true,
+       oaSet,
+       &SetStudyText<&TStudyTexts::AnswerModel>,
+       {},
+       "what the design answers rest on",
+       otChoice,
+       AnswerModelNames},
       {"shard",
        true,
        oaSet,
        &SetStudyText<&TStudyTexts::Shard>,
        {},
        "only the K-th of N slices of the cases (K/N)"},
+      {"die", true, oaSet, &SetDie, {}, "one element of the die, in series from the screw"},
+      {"die-extra-pressure",
+       true,
+       oaSet,
+       &SetStudyText<&TStudyTexts::DieExtraPressure>,
+       {},
+       "fixed pressure added to the die's, in the pressure unit"},
+      {"consistency",
+       true,
+       oaSet,
+       &SetMeltText<&TMeltTexts::Consistency>,
+       {},
+       "the melt's consistency in Pa*s^n"},
+      {"melt-temperature",
+       true,
+       oaSet,
+       &SetMeltText<&TMeltTexts::MeltTemperature>,
+       {},
+       "the melt's temperature in degC"},
+      {"reference-temperature",
+       true,
+       oaSet,
+       &SetMeltText<&TMeltTexts::ReferenceTemperature>,
+       {},
+       "the temperature of the consistency in degC"},
+      {"activation-energy",
+       true,
+       oaSet,
+       &SetMeltText<&TMeltTexts::ActivationEnergy>,
+       {},
+       "Arrhenius activation energy in kJ/mol"},
+      {"temperature-coefficient",
+       true,
+       oaSet,
+       &SetMeltText<&TMeltTexts::TemperatureCoefficient>,
+       {},
+       "exponential temperature coefficient in 1/K"},
+      {"case", true, oaSet, &SetCase,
+       "  --case FILE                 read the inputs, melt, die, question and units from a\n"
+       "                              case file (TOML, see docs/cases.md); options on the\n"
+       "                              command line override the file's; given more than\n"
+       "                              once, one row per case (csv or json)\n",
+       "read a case file", otFile},
+      {"write-case", true, oaSet, &SetText<&TCliOptions::WriteCase>,
+       "  --write-case FILE           also write the case that the options describe, as a\n"
+       "                              case file (alone: only the case)\n",
+       "write the case as a case file", otFile},
   }};
 }();
 
@@ -242,7 +307,8 @@ std::optional<TCliOptions> ApplyOption(const std::vector<std::string_view> &args
 // FILE from the operands: exactly one, or none for a study, a csv or json output or a
 // chart alone.
 TCliOptions WithOperands(TCliOptions options, const std::vector<std::string_view> &operands) {
-  if (operands.empty() && (!options.Study.Sweeps.empty() || options.Study.Format || options.Plot))
+  if (operands.empty() && (!options.Study.Sweeps.empty() || options.Study.Format || options.Plot ||
+                           options.WriteCase || options.Cases.size() > 1))
     return options;
   if (operands.empty())
     return UsageError("missing FILE");
@@ -300,6 +366,8 @@ std::string CliHelpText() {
   text += "  (--pump-ld is the number of flights of the pump zone, labelled L/D; it equals\n"
           "  the zone's length over diameter only for a square pitch.)\n";
   text += OptionNamed("locale-numbers").Help;
+  text += OptionNamed("case").Help;
+  text += OptionNamed("write-case").Help;
   text += StudyHelpText();
   text += OptionNamed("help").Help;
   text += OptionNamed("version").Help;

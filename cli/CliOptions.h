@@ -31,6 +31,9 @@ struct TCliOptions {
   // Design studies and the chart: texts as given, checked by ParseStudy and main.
   TStudyTexts Study;
   std::optional<std::string> Plot, PlotRange;
+  // Case files: read, one row each when several; the case the options describe, written.
+  std::vector<std::string> Cases;
+  std::optional<std::string> WriteCase;
   std::string Error; // for caUsageError: what was wrong, one line without the program name
 };
 

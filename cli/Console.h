@@ -21,9 +21,10 @@ void PrepareStandardStreams();
 void WriteToStandardError(std::string_view text);
 
 // True when standard error is a terminal (a console on Windows) that can show the progress
-// bar, and standard output does not go to that same terminal, where the bar would end up
-// among the rows.
-bool ProgressBarFits();
+// bar, and `rowsFd`, the descriptor the rows are written to, is not that same terminal,
+// where the bar would end up among the rows. Rows going to a file named on the command line,
+// or to standard output redirected, leave the terminal to the bar.
+bool ProgressBarFits(int rowsFd);
 
 // The width of standard error's terminal in columns; 80 when it does not say.
 int TerminalColumns();

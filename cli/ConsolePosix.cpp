@@ -9,6 +9,7 @@
 
 #include <sys/ioctl.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <unistd.h>
 
 std::vector<std::string> ProgramArguments(int argc, char **argv) {
@@ -21,13 +22,18 @@ void WriteToStandardError(std::string_view text) {
   (void)std::fwrite(text.data(), 1, text.size(), stderr);
 }
 
-bool ProgressBarFits() {
+bool ProgressBarFits(int rowsFd) {
   if (::isatty(STDERR_FILENO) != 1)
     return false;
-  struct stat out {
+  if (::isatty(rowsFd) != 1)
+    return true;
+  struct stat rows {
   }, err{};
-  return !(::isatty(STDOUT_FILENO) == 1 && ::fstat(STDOUT_FILENO, &out) == 0 &&
-           ::fstat(STDERR_FILENO, &err) == 0 && out.st_rdev == err.st_rdev);
+  if (::fstat(rowsFd, &rows) != 0 || ::fstat(STDERR_FILENO, &err) != 0)
+    return false;
+  // /dev/tty stands for whichever terminal controls the process: take it for the same one.
+  const dev_t controlling = makedev(5, 0);
+  return rows.st_rdev != err.st_rdev && rows.st_rdev != controlling && err.st_rdev != controlling;
 }
 
 int TerminalColumns() {

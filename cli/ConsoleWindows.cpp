@@ -17,9 +17,9 @@
 namespace {
 
 // A console, not a file, pipe or device: _isatty is true for NUL too.
-bool IsConsole(DWORD stdHandle) {
+bool IsConsole(HANDLE handle) {
   DWORD mode = 0;
-  return GetConsoleMode(GetStdHandle(stdHandle), &mode) != 0;
+  return GetConsoleMode(handle, &mode) != 0;
 }
 
 } // namespace
@@ -52,11 +52,11 @@ void WriteToStandardError(std::string_view text) {
   WriteConsoleW(err, wide.data(), static_cast<DWORD>(wide.size()), &written, nullptr);
 }
 
-bool ProgressBarFits() {
-  // One process has one console: when standard output is a console too, it is this one.
-  if (!IsConsole(STD_ERROR_HANDLE) || IsConsole(STD_OUTPUT_HANDLE))
-    return false;
+bool ProgressBarFits(int rowsFd) {
+  // One process has one console: rows going to a console go to this one.
   const HANDLE err = GetStdHandle(STD_ERROR_HANDLE);
+  if (!IsConsole(err) || IsConsole(reinterpret_cast<HANDLE>(_get_osfhandle(rowsFd))))
+    return false;
   DWORD mode = 0;
   GetConsoleMode(err, &mode);
   return (mode & ENABLE_VIRTUAL_TERMINAL_PROCESSING) != 0 ||

@@ -36,6 +36,28 @@ std::string StudyHelpText() {
          "                              vent verdict, the depth window and the flights needed\n"
          "  --measured-output Q         output measured on the line, in the --flow-units\n"
          "                              unit: adds output-efficiency (Q over the drag flow)\n"
+         "                              and, with the exact model, is the throughput the\n"
+         "                              verdict is for\n"
+         "  --answer-model exact|closed-form  what the verdict, fill, window and flights\n"
+         "                              rest on: the exact power-law pump zone, or the\n"
+         "                              report's closed form [exact]\n"
+         "  --die SHAPE:KEY=VALUE,...   one element of the die, given once per element in\n"
+         "                              series from the screw, lengths in cm:\n"
+         "                              circle:diameter=D,land=L[,count=K] (K equal bores),\n"
+         "                              slit:width=W,gap=H,land=L,\n"
+         "                              annulus:outer=DO,inner=DI,land=L (thin gap: DI at\n"
+         "                              least DO/3); the die's pressure for the melt of\n"
+         "                              the inputs, at the measured output or else the drag\n"
+         "                              flow, stands for --die-pressure\n"
+         "  --die-extra-pressure P      a fixed pressure added to the die's (screen pack,\n"
+         "                              adapter), in the --units unit\n"
+         "  --consistency K             the melt's consistency in Pa*s^n in place of\n"
+         "                              --viscosity: mu0 = K / 98.0665 gf*s^n/cm2\n"
+         "  --melt-temperature T        the melt's temperature (degC), with\n"
+         "  --reference-temperature T0  the data sheet's temperature of K (degC) and one of\n"
+         "  --activation-energy E       Arrhenius, kJ/mol: K * aT^n,\n"
+         "                              aT = exp(E/R (1/T - 1/T0)) in kelvin\n"
+         "  --temperature-coefficient B exponential, 1/K: K * exp(-B (T - T0))\n"
          "  --shard K/N                 only the K-th of N equal slices of the cases (the\n"
          "                              csv header with the first); the N outputs one after\n"
          "                              the other are the whole study\n"
@@ -49,8 +71,12 @@ std::string StudyHelpText() {
          "  (1/s), helix-angle (rad), drag-flow, pump-length (cm), max-pressure,\n"
          "  newtonian-peak-pressure, dimensionless-pressure (-), optimum-pump-depth (cm),\n"
          "  peak-max-pressure, opt-dimensionless-pressure (-); with --die-pressure then\n"
-         "  die-pressure, fill-fraction, vent-margin, vent-floods (true/false),\n"
-         "  min-pump-depth, max-pump-depth (cm), flights-needed, pump-ratio; last, with\n"
+         "  die-pressure (with --die then die-1-pressure ... for its elements and\n"
+         "  die-extra-pressure), fill-fraction, vent-margin (empty when the vent floods),\n"
+         "  vent-floods (true/false), min-pump-depth, max-pump-depth (cm, empty beyond the\n"
+         "  barrel's radius), flights-needed, pump-ratio, die-to-max-pressure (Pd/Pmax),\n"
+         "  surge-risk (true/false), max-pressure-exact, peak-max-pressure-exact,\n"
+         "  optimum-pump-depth-exact (cm), drag-flow-exact, answer-model; last, with\n"
          "  a measured output, output-efficiency. A pressure or flow column in another\n"
          "  unit than the default carries it in its name (max-pressure-mpa, -bar, -psi;\n"
          "  drag-flow-l-h, -kg-h). Numbers are the model's doubles in shortest round-trip\n"
@@ -134,6 +160,7 @@ std::string ParseQuestion(const TStudyTexts &texts, char separator, TStudy &stud
     if (!(kgfCm2 > 0) || !std::isfinite(kgfCm2))
       return "--die-pressure: " + Quoted(*texts.DiePressure) + " is not a positive number";
     study.Question.DiePressure = kgfCm2;
+    study.Question.DiePressureTyped = *pd;
   }
   if (texts.MeasuredOutput) {
     const auto q = PositiveNumber(*texts.MeasuredOutput, separator);
@@ -142,6 +169,49 @@ std::string ParseQuestion(const TStudyTexts &texts, char separator, TStudy &stud
       return "--measured-output: " + Quoted(*texts.MeasuredOutput) + " is not a positive number";
     study.Question.MeasuredOutput = cm3S;
   }
+  if (texts.AnswerModel && !FindName(*texts.AnswerModel, AnswerModelNames, study.Question.Model))
+    return "--answer-model: unknown model " + Quoted(*texts.AnswerModel) +
+           " (exact or closed-form)";
+  return {};
+}
+
+// The die's elements and its extra pressure (in the pressure unit, kept in kgf/cm2).
+std::string ParseDie(const TStudyTexts &texts, char separator, TStudy &study,
+                     std::vector<std::string> &warnings) {
+  if (texts.DiePressure && (!texts.Dies.empty() || texts.DieExtraPressure))
+    return std::string(texts.Dies.empty() ? "--die-extra-pressure" : "--die") +
+           ": goes without --die-pressure (the die's pressure is either typed or worked out "
+           "from its elements)";
+  if (texts.Dies.size() > MaxDieElements)
+    return "--die: at most " + std::to_string(MaxDieElements) + " elements in series";
+  for (const std::string &text : texts.Dies) {
+    TDieElement element;
+    std::string warning;
+    if (std::string error = ParseDieElement(text, separator, element, warning); !error.empty())
+      return "--die: " + error;
+    if (!warning.empty())
+      warnings.push_back("warning: --die " + warning);
+    study.Die.Elements.push_back(element);
+  }
+  if (texts.DieExtraPressure) {
+    const auto p = PositiveNumber(*texts.DieExtraPressure, separator);
+    const double kgfCm2 = p ? study.Units.FromPressure(*p) : 0;
+    if (!(kgfCm2 > 0) || !std::isfinite(kgfCm2))
+      return "--die-extra-pressure: " + Quoted(*texts.DieExtraPressure) +
+             " is not a positive number";
+    study.Die.ExtraPressure = kgfCm2;
+  }
+  return {};
+}
+
+// The melt from a data sheet; its viscosity is then no input of its own.
+std::string ParseMeltOptions(const TStudyTexts &texts, char separator, TStudy &study) {
+  if (std::string error = ParseMelt(texts.Melt, separator, study.Melt); !error.empty())
+    return error;
+  if (study.Melt)
+    for (const TSweepAxis &axis : study.Axes)
+      if (InputFields[static_cast<std::size_t>(axis.Field)].Member == &TInputData::Viscosity)
+        return "--sweep: the viscosity comes from --consistency and cannot be swept";
   return {};
 }
 
@@ -252,6 +322,10 @@ TStudyParse ParseStudy(const TStudyTexts &texts, char separator) {
     error = ParseUnits(texts, separator, study.Units);
   if (error.empty())
     error = ParseQuestion(texts, separator, study);
+  if (error.empty())
+    error = ParseDie(texts, separator, study, parse.Warnings);
+  if (error.empty())
+    error = ParseMeltOptions(texts, separator, study);
   if (error.empty())
     parse.Study = std::move(study);
   parse.Error = std::move(error);

@@ -3,6 +3,7 @@
 // terminal. The studies themselves are the study library's (study/Study.h).
 #pragma once
 
+#include "cli/DieOptions.h"
 #include "study/Study.h"
 
 #include <array>
@@ -30,18 +31,23 @@ inline constexpr auto FlowUnitNames = [] {
 struct TStudyTexts {
   std::vector<std::string> Sweeps; // NAME=FROM:TO:COUNT
   std::optional<std::string> Format, Units, FlowUnits, MeltDensity;
-  std::optional<std::string> DiePressure, MeasuredOutput, Shard;
+  std::optional<std::string> DiePressure, MeasuredOutput, Shard, AnswerModel;
+  std::vector<std::string> Dies; // SHAPE:KEY=VALUE,..., in series from the screw
+  std::optional<std::string> DieExtraPressure;
+  TMeltTexts Melt;
 };
 
 struct TStudyParse {
   std::optional<TStudy> Study;
-  std::string Error; // "--sweep: unknown input 'pump-dept'"
+  std::string Error;                 // "--sweep: unknown input 'pump-dept'"
+  std::vector<std::string> Warnings; // for a study that runs: "--die: 'annulus:...': ..."
 };
 
 // The --help lines of the study and chart options, with the unit of every column.
 std::string StudyHelpText();
 
-// Reads and checks the study options; numbers are read with TextToNumber and `separator`.
+// Reads and checks the study options, the die and the melt; numbers are read with
+// TextToNumber and `separator`.
 // A study has at most 2^53 cases ("--sweep: too many cases"), so that every count and index
 // derived from them is exact in a double and cannot wrap.
 TStudyParse ParseStudy(const TStudyTexts &texts, char separator);

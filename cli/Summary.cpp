@@ -1,6 +1,7 @@
 #include "cli/Summary.h"
 
 #include "about/About.h"
+#include "core/AnswerWords.h"
 
 #include <algorithm>
 #include <charconv>
@@ -9,15 +10,29 @@
 
 namespace {
 
-// A number to `digits` significant digits, without trailing zeros; "-" for no value.
-std::string Num(double value, char separator, int digits = 4) {
-  if (!std::isfinite(value))
-    return "-";
-  char buf[40];
-  const auto end =
-      std::to_chars(buf, buf + sizeof buf, value, std::chars_format::general, digits).ptr;
-  std::string text(buf, end);
-  std::replace(text.begin(), text.end(), '.', separator);
+// A number to four significant digits, without trailing zeros; "-" for no value.
+std::string Num(double value, char separator) {
+  return AnswerNumber(value, {AnswerDigits, separator});
+}
+
+// A note wrapped to lines of at most 88 characters, each indented by two blanks.
+std::string Wrapped(std::string_view note) {
+  std::string text, line;
+  std::size_t pos = 0;
+  while (pos < note.size()) {
+    std::size_t end = note.find(' ', pos);
+    if (end == std::string_view::npos)
+      end = note.size();
+    const std::string_view word = note.substr(pos, end - pos);
+    if (!line.empty() && line.size() + 1 + word.size() > 86) {
+      text += "  " + line + "\n";
+      line.clear();
+    }
+    line += (line.empty() ? "" : " ") + std::string(word);
+    pos = end + 1;
+  }
+  if (!line.empty())
+    text += "  " + line + "\n";
   return text;
 }
 
@@ -60,56 +75,113 @@ std::string ResultsPart(const TCalcResults &res, const TUnits &units, char separ
   return text;
 }
 
-std::string Verdict(const TInputData &in, const TCalcResults &res, const TDesignAnswers &a,
-                    const TUnits &units, double pd, char separator) {
-  const std::string p(units.PressureName());
-  if (!a.FillFraction.HasValue())
-    return "  Floods: the pump zone builds no pressure at a channel depth of " +
-           Num(in.PumpDepth, separator) + " cm, not deeper than the metering zone's " +
-           Num(in.MeterDepth, separator) +
-           " cm; the melt backs up into the vent at any die "
-           "pressure.\n";
-  if (a.VentFloods)
-    return "  Floods: the die needs " + Num(units.ToPressure(pd), separator) + " " + p +
-           " but the pump zone builds at most " +
-           Num(units.ToPressure(res.MaxPressure), separator) + " " + p +
-           "; the melt backs up into the vent.\n";
-  return "  Holds: the pump zone runs full over " + Num(100 * a.FillFraction.Value, separator, 3) +
-         " % of its length (" + Num(a.FlightsNeeded.Value, separator, 3) + " of " +
-         Num(in.PumpLD, separator) + " flights).\n";
+// The die pressure in the output's unit: as typed when it was typed in that unit, so that
+// 1.7 MPa is not shown as the 1.6999999999999997 that the trip through kgf/cm2 gives.
+double ShownDiePressure(const TDesignQuestion &q, const TUnits &units) {
+  return q.DiePressureTyped > 0 ? q.DiePressureTyped : units.ToPressure(q.DiePressure);
+}
+
+// The exact pump zone beside the report's closed form, with their ratio.
+std::string ModelsPart(const TCalcResults &res, const TDesignAnswers &a, const TUnits &units,
+                       char separator) {
+  const std::string p(units.PressureName()), f(units.FlowName());
+  struct TRow {
+    std::string Caption;
+    double Exact, Closed; // in the output's units
+  };
+  const auto pressure = [&](const TAnswer &x) { return units.ToPressure(x.Value); };
+  const TRow rows[] = {
+      {"Maximum Pressure (" + p + ")", pressure(a.ExactMaxPressure),
+       units.ToPressure(res.MaxPressure)},
+      {"Peak Maximum Pressure (" + p + ")", pressure(a.ExactPeakPressure),
+       units.ToPressure(res.PeakMaxPressure)},
+      {"Optimum Channel Depth of Pump Zone (cm)", a.ExactOptimumDepth.Value, res.OptimumPumpDepth},
+      {"Drag Flow (" + f + ")", units.ToFlow(a.ExactDragFlow.Value), units.ToFlow(res.DragFlow)},
+  };
+  std::string text =
+      Padded("Exact and closed form (the report's)", 44) + "       exact closed form       ratio\n";
+  for (const TRow &row : rows) {
+    std::string line = Padded("  " + row.Caption, 44);
+    for (const std::string &v : {Num(row.Exact, separator), Num(row.Closed, separator),
+                                 Num(row.Exact / row.Closed, separator)})
+      line += std::string(v.size() < 12 ? 12 - v.size() : 0, ' ') + v;
+    text += line + "\n";
+  }
+  if (!a.ExactMaxPressure.HasValue())
+    text += "  The exact pump zone: " + std::string(ReasonWords(a.ExactMaxPressure.Gap)) + ".\n";
+  return text;
+}
+
+// The die's elements and their pressures at the verdict's throughput.
+std::string DiePart(const TDie &die, const TDiePressures &p, const TDesignQuestion &typed,
+                    const TUnits &units, char separator) {
+  const std::string unit(units.PressureName());
+  std::string text = "Die at " + Num(units.ToFlow(p.Throughput), separator) + " " +
+                     std::string(units.FlowName()) +
+                     (typed.MeasuredOutput > 0 && typed.Model == TAnswerModel::amExact
+                          ? ", the measured output\n"
+                          : ", the drag flow of the metering zone\n");
+  for (std::size_t i = 0; i < die.Elements.size(); ++i) {
+    const TDieElement &e = die.Elements[i];
+    std::string caption = std::to_string(i + 1) + " " + std::string(InfoOf(e.Shape).Name);
+    if (e.Shape == TDieShape::dsCircle && e.Count > 1)
+      caption += ", " + AnswerNumber(e.Count, {7, separator}) + " bores";
+    text += Line(caption, Num(units.ToPressure(p.Elements[i]), separator), unit);
+  }
+  if (die.ExtraPressure > 0)
+    text += Line("Extra (screen pack, adapter)",
+                 Num(units.ToPressure(die.ExtraPressure), separator), unit);
+  if (!p.HasValue())
+    text += "  The die has no pressure here: its formulas need a power-law index above 0, a\n"
+            "  positive viscosity and a positive throughput.\n";
+  return text;
 }
 
 std::string DesignPart(const TInputData &in, const TCalcResults &res, const TUnits &units,
-                       const TDesignQuestion &q, char separator) {
+                       const TDesignQuestion &typed, const TDie &die, char separator) {
+  const TVerdictDie verdictDie = VerdictDie(die, in, res, typed);
+  const TDesignQuestion &q = verdictDie.Question;
   const TDesignAnswers a = AnswerDesign(in, res, true, q);
-  std::string text;
+  const TNumberStyle num{AnswerDigits, separator}, share{ShareDigits, separator};
+  const TVerdictCase verdict{in, a, q, units, true};
+  std::string text = ModelsPart(res, a, units, separator) + "\n";
+  if (die.Given())
+    text += DiePart(die, verdictDie.Pressures, typed, units, separator);
   if (q.DiePressure > 0) {
     const std::string p(units.PressureName());
-    text += "Die pressure " + Num(units.ToPressure(q.DiePressure), separator) + " " + p +
+    text += "Die pressure " + AnswerNumber(ShownDiePressure(q, units), num) + " " + p +
             " above the vent's pressure\n";
-    text += Verdict(in, res, a, units, q.DiePressure, separator);
-    if (a.FillFraction.HasValue())
+    text += "  " + VerdictSentence(verdict, separator) + "\n";
+    for (const std::string &note : VerdictNotes(verdict, separator))
+      text += Wrapped(note);
+    if (a.VentMargin.HasValue())
       text += Line("Vent margin (length not running full)",
-                   Num(100 * a.VentMargin.Value, separator, 3), "%");
-    if (a.MinPumpDepth.HasValue())
-      text +=
-          Line("Depth window (depths that hold the die)",
-               Num(a.MinPumpDepth.Value, separator) + " to " + Num(a.MaxPumpDepth.Value, separator),
-               "cm");
-    else
+                   AnswerNumber(100 * a.VentMargin.Value, share), "%");
+    if (a.MinPumpDepth.HasValue() || a.MaxPumpDepth.HasValue())
+      text += Line("Depth window (depths that hold the die)",
+                   WindowEndWords(a.MinPumpDepth, in.BarrelDiameter, num) + " to " +
+                       WindowEndWords(a.MaxPumpDepth, in.BarrelDiameter, num),
+                   a.MaxPumpDepth.HasValue() ? "cm" : "");
+    else if (a.MinPumpDepth.Gap == TAnswerGap::agAbovePeak)
       text += "  Depth window: none; no channel depth of the pump zone holds this die (the "
               "peak is " +
-              Num(units.ToPressure(res.PeakMaxPressure), separator) + " " + p + " at " +
-              Num(res.OptimumPumpDepth, separator) + " cm).\n";
+              AnswerNumber(units.ToPressure(a.PeakPressure.Value), num) + " " + p + " at " +
+              AnswerNumber(a.OptimumDepth.Value, num) + " cm).\n";
+    else
+      text += "  Depth window: none; " + std::string(ReasonWords(a.MinPumpDepth.Gap)) + ".\n";
     if (a.FlightsNeeded.HasValue())
-      text += Line("Flights needed at this depth", Num(a.FlightsNeeded.Value, separator, 3), "");
+      text += Line("Flights needed at this depth", AnswerNumber(a.FlightsNeeded.Value, share), "");
   }
-  text += Line("Pump ratio hp/H", Num(a.PumpRatio.Value, separator), "");
+  text += Line("Pump ratio hp/H", AnswerNumber(a.PumpRatio.Value, num), "");
   if (q.MeasuredOutput > 0)
-    text += Line("Measured output / drag flow", Num(a.OutputEfficiency.Value, separator), "");
-  if (q.DiePressure > 0)
-    text += "  Screw speed: the die's pressure and the pump zone's both grow as rpm^n, so the\n"
-            "  fill does not depend on the screw speed.\n";
+    text += Line("Measured output / drag flow", AnswerOrReason(a.OutputEfficiency, 1, num), "");
+  if (q.DiePressure > 0 && !die.Given() && !(q.MeasuredOutput > 0))
+    text += Wrapped(SpeedNote());
+  // A die of elements alone, at the drag flow, needs a pressure that grows as the drag
+  // flow^n, that is as rpm^n: only then is the fill the same at every speed.
+  else if (q.DiePressure > 0 && die.Given() && !(die.ExtraPressure > 0) && !(q.MeasuredOutput > 0))
+    text += "  Screw speed: this die's pressure, for the same melt, grows as rpm^n as the pump\n"
+            "  zone's does, so the fill does not depend on the screw speed.\n";
   return text;
 }
 
@@ -140,7 +212,7 @@ std::string SensitivityPart(const TInputData &in, const TCalcResults &res, char 
       line.pop_back();
     text += line + "\n";
   }
-  return text;
+  return text + Wrapped(SensitivityNote());
 }
 
 } // namespace
@@ -155,7 +227,7 @@ std::string SummaryText(const TSummaryCase &c, const TUnits &units, char separat
   text += ResultsPart(c.Result.Res, units, separator);
   if (!finished)
     return text;
-  text += "\n" + DesignPart(c.In, c.Result.Res, units, c.Question, separator);
+  text += "\n" + DesignPart(c.In, c.Result.Res, units, c.Question, c.Die, separator);
   text += "\n" + SensitivityPart(c.In, c.Result.Res, separator);
   return text;
 }

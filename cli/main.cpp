@@ -1,4 +1,5 @@
 // quorvel-report: the calculation run of the window as a batch command.
+#include "cli/CaseOptions.h"
 #include "cli/CliMessages.h"
 #include "cli/CliOptions.h"
 #include "cli/CommandPlan.h"
@@ -14,6 +15,7 @@
 #include "run/Run.h"
 #include "run/WriteSignals.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cmath>
 #include <cstdio>
@@ -38,7 +40,7 @@ public:
 // else: SIGPIPE is ignored and the exit status stays that of the outcome. Texts from the
 // command line in it reach the terminal with their control bytes escaped.
 void Say(const std::string &text) {
-  WriteToStandardError("quorvel-report: " + TerminalText(text) + "\n");
+  WriteToStandardError("quorvel-report: " + TerminalText(text, SystemBackslash) + "\n");
 }
 
 int PrintToStdout(const std::string &text) {
@@ -58,30 +60,34 @@ void SayRejected(const std::string &prefix, int field, const TInputTexts &texts)
   Say(prefix + CliRunMessage(rejected, texts));
 }
 
-// The output of a study: FILE, or standard output for "-" or no FILE.
-int RunStudyCommand(const TStudy &study, const TCliOptions &options, TInputTexts texts,
-                    char separator) {
-  // The swept inputs take no text: their default stands in, so that only the fixed
-  // inputs can be rejected.
+// The fixed inputs of a study read from their texts. The swept inputs take no text: their
+// default stands in, so that only the fixed inputs can be rejected; when one is, every case
+// is input-rejected: the rows say so, a line on stderr says why.
+TStudyBase StudyBaseOf(const TStudy &study, TInputTexts texts, char separator) {
   const TInputTexts defaults = DefaultInputTexts(separator);
   for (const TSweepAxis &axis : study.Axes)
     texts[static_cast<std::size_t>(axis.Field)] = defaults[static_cast<std::size_t>(axis.Field)];
   TStudyBase base;
   const TReadInputsResult read = ReadInputs(texts, base.In, separator);
   if (!read.InputOk) {
-    // Every case is then input-rejected: the rows say so, this line says why.
     SayRejected("", read.RejectedField, texts);
     base.RejectedField = read.RejectedField;
   }
+  return base;
+}
 
+// The output of a study: FILE, or standard output for "-" or no FILE.
+int RunStudyCommand(const TStudy &study, const TCliOptions &options, const TInputTexts &texts,
+                    char separator) {
+  const TStudyBase base = StudyBaseOf(study, texts, separator);
   const std::string name = options.FileGiven ? options.FileName : "-";
-  const bool progress = !study.Axes.empty() && ProgressBarFits();
-  const TOutputStatus written =
-      WriteOutputFile(name, [&](int fd) { return RunStudy(study, base, fd, progress); });
+  const TOutputStatus written = WriteOutputFile(name, [&](int fd) {
+    return RunStudy(study, base, fd, !study.Axes.empty() && ProgressBarFits(fd));
+  });
   if (written.Status != 0)
     Say(written.Message);
   // The rows say which cases were rejected; the status says it as the report's does.
-  if (written.Status == 0 && !read.InputOk)
+  if (written.Status == 0 && base.RejectedField >= 0)
     return CliExitStatus(roInputRejected);
   return written.Status;
 }
@@ -99,6 +105,7 @@ int WriteSummary(const TStudy &study, const TCliOptions &options, const TInputTe
   const TModelRun run = RunModel(c.In, {});
   c.Result = CaseResultOf(run);
   c.Question = study.Question;
+  c.Die = study.Die;
   if (run.Fault)
     c.FaultText = CliFaultMessage(*run.Fault, texts, ModelSteps);
   const std::string page = SummaryText(c, study.Units, separator);
@@ -125,7 +132,14 @@ int WritePlot(const std::string &fileName, const TInputTexts &texts, char separa
   }
   if (!rangeGiven)
     DefaultChartRange(in, from, to);
-  const TChartRequest request = ChartRequestFor(in, units, study.Question.DiePressure);
+  // A die's pressure at the verdict's throughput, as the rows and the summary judge it.
+  double diePressure = study.Question.DiePressure;
+  if (study.Die.Given()) {
+    const TModelRun run = RunModel(in, {});
+    diePressure =
+        run.Fault ? 0 : VerdictDie(study.Die, in, run.Res, study.Question).Question.DiePressure;
+  }
+  const TChartRequest request = ChartRequestFor(in, units, diePressure, study.Question.Model);
   const TChartSvgResult chart = ChartSvgText(ComputeChart(in, from, to), request);
   if (chart.Svg.empty()) {
     Say("--plot: cannot draw the chart: " + chart.Error);
@@ -142,7 +156,8 @@ int WritePlot(const std::string &fileName, const TInputTexts &texts, char separa
 // Unit options change only the rows and (pressure) the chart: with the 31-line report they
 // are accepted, so that scripts passing them always keep working, and named in a warning.
 void WarnUnusedOptions(const TCliOptions &options, const TStudy &study) {
-  if (study.Format != TOutputFormat::ofReport)
+  // With --write-case every option has its effect: it goes into the case.
+  if (study.Format != TOutputFormat::ofReport || options.WriteCase)
     return;
   const std::string outputs = !options.FileGiven ? "the chart"
                               : options.Plot     ? "the 31-line report or the chart"
@@ -155,6 +170,10 @@ void WarnUnusedOptions(const TCliOptions &options, const TStudy &study) {
     Say("warning: --melt-density has no effect on " + outputs);
   if (options.Study.DiePressure && !options.Plot)
     Say("warning: --die-pressure has no effect on the 31-line report");
+  if (!options.Study.Dies.empty() && !options.Plot)
+    Say("warning: --die has no effect on the 31-line report");
+  if (options.Study.DieExtraPressure && !options.Plot)
+    Say("warning: --die-extra-pressure has no effect on the 31-line report");
   if (options.Study.MeasuredOutput)
     Say("warning: --measured-output has no effect on " + outputs);
 }
@@ -179,12 +198,7 @@ int WriteReport(const TCliOptions &options, const TInputTexts &texts, char separ
 // The outputs the options ask for: rows, a summary or the report, then the chart.
 int WriteOutputs(const TCliOptions &options, const TStudy &study, char separator, double plotFrom,
                  double plotTo) {
-  // An input left out stands at its default, written in the separator in force.
-  TInputTexts texts = options.Texts;
-  const TInputTexts defaults = DefaultInputTexts(separator);
-  for (std::size_t i = 0; i < texts.size(); ++i)
-    if (!options.Given[i])
-      texts[i] = defaults[i];
+  const TInputTexts texts = InputTextsOf(options, study, separator);
 
   int status = 0;
   if (study.Format == TOutputFormat::ofSummary)
@@ -202,6 +216,129 @@ int WriteOutputs(const TCliOptions &options, const TStudy &study, char separator
   return status;
 }
 
+// A usage error: the message and the pointer to --help, status 2.
+int UsageError(const std::string &error) {
+  WriteToStandardError("quorvel-report: " + TerminalText(error, SystemBackslash) +
+                       "\nTry 'quorvel-report --help' for more information.\n");
+  return CliUsageErrorStatus;
+}
+
+// One set of options, from the command line or a case with it, checked.
+struct TCheckedRun {
+  TCliOptions Options;
+  TStudyParse Study;
+  double PlotFrom = 0, PlotTo = 0;
+  std::string Error; // a usage error
+};
+
+TCheckedRun CheckRun(TCliOptions options, char separator, const std::string &caseName) {
+  TCheckedRun run{std::move(options), {}, 0, 0, {}};
+  run.Study = ParseStudy(run.Options.Study, separator);
+  run.Error = UsageProblem(run.Options, run.Study, separator, run.PlotFrom, run.PlotTo);
+  if (!run.Error.empty() && !caseName.empty())
+    run.Error = "'" + caseName + "': " + run.Error;
+  if (run.Error.empty() && run.Options.WriteCase && !run.Study.Study->Axes.empty())
+    run.Error = "--write-case: a case holds one design, not a --sweep";
+  return run;
+}
+
+// What cannot go with several cases, or "".
+std::string SeveralCasesProblem(const TCliOptions &options) {
+  if (options.Study.Format && *options.Study.Format != "csv" && *options.Study.Format != "json")
+    return "--case: several cases are written as rows, --format csv or json";
+  if (options.Plot)
+    return "--case: --plot draws one case";
+  if (options.WriteCase)
+    return "--case: --write-case writes one case";
+  if (options.Study.Shard)
+    return "--case: --shard slices one case's study";
+  return {};
+}
+
+// The case that the options describe, to its file: 0, or the status after saying why not.
+int WriteCaseFile(const TCliOptions &options, char separator) {
+  const TCaseOfOptions c = CaseOfOptions(options, separator);
+  if (!c.Case) {
+    Say(c.Error);
+    return c.Status;
+  }
+  const std::string text = CaseText(*c.Case);
+  const TOutputStatus written =
+      WriteOutputFile(*options.WriteCase, [&](int fd) { return WriteAll(fd, text); });
+  if (written.Status != 0)
+    Say("--write-case: " + written.Message);
+  return written.Status;
+}
+
+// The rows of several cases into one output, one study after the other: the columns of all
+// of them, in the first case's units, the header once.
+int WriteCaseRows(std::vector<TCheckedRun> &runs, const TCliOptions &options, char separator) {
+  TStudy::TSharedColumns shared;
+  for (const TCheckedRun &run : runs) {
+    const TStudy &s = *run.Study.Study;
+    shared.Design = shared.Design || s.Question.DiePressure > 0 || s.Die.Given();
+    shared.DieElements = std::max(shared.DieElements, s.Die.Elements.size());
+    shared.DieExtra = shared.DieExtra || s.Die.ExtraPressure > 0;
+    shared.Efficiency = shared.Efficiency || s.Question.MeasuredOutput > 0;
+  }
+  for (std::size_t k = 0; k < runs.size(); ++k) {
+    TStudy &s = *runs[k].Study.Study;
+    s.Shared = shared;
+    s.Units = runs[0].Study.Study->Units;
+    s.Header = k == 0;
+  }
+  const TOutputStatus written =
+      WriteOutputFile(options.FileGiven ? options.FileName : "-", [&](int fd) {
+        for (const TCheckedRun &run : runs) {
+          const TStudy &s = *run.Study.Study;
+          const TStudyBase base =
+              StudyBaseOf(s, InputTextsOf(run.Options, s, separator), separator);
+          if (const int error = RunStudy(s, base, fd, false))
+            return error;
+        }
+        return 0;
+      });
+  if (written.Status != 0)
+    Say(written.Message);
+  return written.Status;
+}
+
+// Everything after the options were parsed: the case files, the checks, the outputs.
+int RunCommand(const TCliOptions &options, char separator) {
+  std::vector<TCheckedRun> runs;
+  if (options.Cases.size() > 1)
+    if (const std::string problem = SeveralCasesProblem(options); !problem.empty())
+      return UsageError(problem);
+  for (const std::string &name : options.Cases) {
+    const TCaseRead read = ReadCaseFile(name);
+    if (!read.Case)
+      return UsageError("--case: " + read.Error);
+    TCliOptions withCase = WithCase(*read.Case, options, separator);
+    if (options.Cases.size() > 1 && !withCase.Study.Format)
+      withCase.Study.Format = "csv";
+    runs.push_back(CheckRun(std::move(withCase), separator, name));
+  }
+  if (options.Cases.empty())
+    runs.push_back(CheckRun(options, separator, {}));
+  for (const TCheckedRun &run : runs)
+    if (!run.Error.empty())
+      return UsageError(run.Error);
+  for (const TCheckedRun &run : runs) {
+    for (const std::string &warning : run.Study.Warnings)
+      Say(warning);
+    // Only what the command line itself gave: a case's values are no one's typing.
+    WarnUnusedOptions(options, *run.Study.Study);
+  }
+  if (runs.size() > 1)
+    return WriteCaseRows(runs, options, separator);
+  const TCheckedRun &run = runs.front();
+  if (run.Options.WriteCase) {
+    if (const int status = WriteCaseFile(run.Options, separator))
+      return status;
+  }
+  return WriteOutputs(run.Options, *run.Study.Study, separator, run.PlotFrom, run.PlotTo);
+}
+
 } // namespace
 
 int main(int argc, char **argv) {
@@ -213,8 +350,8 @@ int main(int argc, char **argv) {
     const TCliOptions options = ParseCliOptions(args);
     switch (options.Action) {
     case TCliAction::caUsageError:
-      WriteToStandardError("quorvel-report: " + TerminalText(options.Error) + "\n" +
-                           CliUsageLine() +
+      WriteToStandardError("quorvel-report: " + TerminalText(options.Error, SystemBackslash) +
+                           "\n" + CliUsageLine() +
                            "\nTry 'quorvel-report --help' for more information.\n");
       return CliUsageErrorStatus;
     case TCliAction::caHelp:
@@ -226,14 +363,7 @@ int main(int argc, char **argv) {
     }
 
     const char separator = options.LocaleNumbers ? DecimalSeparatorFor(UserDecimalPoint()) : '.';
-    const TCommandPlan plan = PlanCommand(options, separator);
-    if (!plan.Error.empty()) {
-      WriteToStandardError("quorvel-report: " + TerminalText(plan.Error) +
-                           "\nTry 'quorvel-report --help' for more information.\n");
-      return CliUsageErrorStatus;
-    }
-    WarnUnusedOptions(options, *plan.Study);
-    return WriteOutputs(options, *plan.Study, separator, plan.PlotFrom, plan.PlotTo);
+    return RunCommand(options, separator);
   } catch (const std::exception &error) {
     Say(GeneralErrorText(error.what()));
     return 1;

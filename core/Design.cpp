@@ -119,49 +119,170 @@ TDepthWindow DepthWindow(const TInputData &in, const TCalcResults &res, double p
   return {Value(H * (1 + expl(LeftRootW(s)))), Value(H * expl(RightRootV(s)))};
 }
 
+TDepthWindow DepthWindow(const TExactPumpZone &zone, double pressure) {
+  if (zone.Status != TExactStatus::esSolved || !(zone.PeakMaxPressure > 0))
+    return {Empty(TAnswerGap::agNoPressure), Empty(TAnswerGap::agNoPressure)};
+  if (!(pressure <= zone.PeakMaxPressure))
+    return {Empty(TAnswerGap::agAbovePeak), Empty(TAnswerGap::agAbovePeak)};
+  if (pressure == zone.PeakMaxPressure) {
+    const TAnswer opt = Value(zone.OptimumPumpDepth);
+    return {opt, opt};
+  }
+  // The pressure at depth Cutoff/xi is PeakMaxPressure * Shape(xi) / PeakShape.
+  const TExactCurve &curve = *zone.Curve;
+  double left = 0, right = 0;
+  curve.ShapeRoots(pressure / zone.PeakMaxPressure * curve.PeakShape(), left, right);
+  return {Value(static_cast<LD>(zone.Cutoff) / right), Value(static_cast<LD>(zone.Cutoff) / left)};
+}
+
 TDesignAnswers AnswerDesign(const TInputData &in, const TCalcResults &res, bool finished,
                             const TDesignQuestion &question) {
   TDepthWindowMemo memo;
   return AnswerDesign(in, res, finished, question, memo);
 }
 
+namespace {
+
+TAnswerGap GapOf(TExactStatus status) {
+  switch (status) {
+  case TExactStatus::esSolved:
+    return TAnswerGap::agNone;
+  case TExactStatus::esNoPressure:
+    return TAnswerGap::agNoPressure;
+  case TExactStatus::esOutOfRange:
+    return TAnswerGap::agOutsideExact;
+  case TExactStatus::esNotConverged:
+    break;
+  }
+  return TAnswerGap::agNotConverged;
+}
+
+// The exact pump zone at the drag flow, beside whichever model the answers rest on.
+void ExactAnswers(const TExactPumpZone &zone, TDesignAnswers &a) {
+  const TAnswerGap gap = GapOf(zone.Status);
+  if (gap != TAnswerGap::agNone) {
+    a.ExactDragFlow = a.ExactMaxPressure = a.ExactPeakPressure = a.ExactOptimumDepth = Empty(gap);
+    return;
+  }
+  a.ExactDragFlow = Value(zone.DragFlow);
+  a.ExactMaxPressure = Value(zone.MaxPressure);
+  a.ExactPeakPressure = Value(zone.PeakMaxPressure);
+  a.ExactOptimumDepth = Value(zone.OptimumPumpDepth);
+}
+
+// The chosen model's pressures at the verdict's throughput; the zone is the exact one at that
+// throughput (unused for the closed form).
+void ModelPressures(const TInputData &in, const TCalcResults &res, const TExactPumpZone &zone,
+                    TDesignAnswers &a) {
+  if (a.Model == TAnswerModel::amClosedForm) {
+    a.Throughput = Value(res.DragFlow);
+    a.MaxPressure = Value(res.MaxPressure);
+    a.PeakPressure = Value(res.PeakMaxPressure);
+    a.OptimumDepth = Value(res.OptimumPumpDepth);
+    return;
+  }
+  const TAnswerGap gap = GapOf(zone.Status);
+  if (gap != TAnswerGap::agNone) {
+    a.Throughput = a.MaxPressure = a.PeakPressure = a.OptimumDepth = Empty(gap);
+    return;
+  }
+  a.Throughput = Value(zone.Throughput);
+  a.PeakPressure = Value(zone.PeakMaxPressure);
+  a.OptimumDepth = Value(zone.OptimumPumpDepth);
+  a.MaxPressure = !(in.PumpDepth > in.MeterDepth) ? Empty(TAnswerGap::agNotDeeper)
+                  : !(in.PumpDepth > zone.Cutoff) ? Empty(TAnswerGap::agOverDrag)
+                                                  : Value(zone.MaxPressure);
+}
+
+// Why the zone builds no pressure to compare with, or agNone when it does.
+TAnswerGap NoPressureGap(const TInputData &in, const TDesignAnswers &a) {
+  if (!(in.PumpDepth > in.MeterDepth))
+    return TAnswerGap::agNotDeeper;
+  if (!a.MaxPressure.HasValue())
+    return a.MaxPressure.Gap == TAnswerGap::agOverflow ? TAnswerGap::agNoPressure
+                                                       : a.MaxPressure.Gap;
+  return a.MaxPressure.Value > 0 ? TAnswerGap::agNone : TAnswerGap::agNoPressure;
+}
+
+// The verdict, the fill and what follows from it, for a die pressure pd.
+void Verdict(const TInputData &in, double pd, TDesignAnswers &a) {
+  const TAnswerGap none = NoPressureGap(in, a);
+  a.HasVerdict = none == TAnswerGap::agNone || none == TAnswerGap::agNoPressure ||
+                 none == TAnswerGap::agNotDeeper || none == TAnswerGap::agOverDrag;
+  if (none != TAnswerGap::agNone) {
+    a.PressureRatio = a.FillFraction = a.FlightsNeeded = a.VentMargin = Empty(none);
+    a.VentFloods = a.HasVerdict;
+    return;
+  }
+  const LD ratio = pd / static_cast<LD>(a.MaxPressure.Value);
+  a.PressureRatio = Value(ratio);
+  a.VentFloods = pd > a.MaxPressure.Value;
+  if (a.VentFloods) {
+    a.FillFraction = a.FlightsNeeded = a.VentMargin = Empty(TAnswerGap::agFloods);
+    return;
+  }
+  a.FillFraction = Value(ratio);
+  a.FlightsNeeded = Value(in.PumpLD * ratio);
+  a.VentMargin = Value(1 - ratio);
+  a.SurgeRisk =
+      ratio < SurgeFill || (a.FlightsNeeded.HasValue() && a.FlightsNeeded.Value < SurgeFlights);
+}
+
+// A window's end deeper than the barrel's radius cannot be cut into this screw.
+TAnswer WithinRadius(const TAnswer &end, double diameter) {
+  return end.HasValue() && end.Value > static_cast<LD>(diameter) / 2 ? Empty(TAnswerGap::agTooDeep)
+                                                                     : end;
+}
+
+} // namespace
+
 TDesignAnswers AnswerDesign(const TInputData &in, const TCalcResults &res, bool finished,
                             const TDesignQuestion &question, TDepthWindowMemo &memo) {
   TDesignAnswers a;
+  a.Model = question.Model;
   if (!finished) {
     const TAnswer none = Empty(TAnswerGap::agModelFault);
-    a.FillFraction = a.FlightsNeeded = a.VentMargin = a.MinPumpDepth = a.MaxPumpDepth = none;
-    a.PumpRatio = a.OutputEfficiency = none;
+    a.Throughput = a.MaxPressure = a.PeakPressure = a.OptimumDepth = none;
+    a.PressureRatio = a.FillFraction = a.FlightsNeeded = a.VentMargin = none;
+    a.MinPumpDepth = a.MaxPumpDepth = a.PumpRatio = a.OutputEfficiency = none;
+    a.ExactDragFlow = a.ExactMaxPressure = a.ExactPeakPressure = a.ExactOptimumDepth = none;
     return a;
   }
   a.PumpRatio = Value(static_cast<LD>(in.PumpDepth) / in.MeterDepth);
+  const TExactPumpZone drag = SolveExactPumpZone(in, res, 0);
+  ExactAnswers(drag, a);
+  const bool exact = a.Model == TAnswerModel::amExact;
+  const bool measured = Given(question.MeasuredOutput);
+  a.MeasuredThroughput = exact && measured;
+  const TExactPumpZone zone =
+      a.MeasuredThroughput ? SolveExactPumpZone(in, res, question.MeasuredOutput) : drag;
+  ModelPressures(in, res, zone, a);
 
-  if (Given(question.MeasuredOutput))
-    a.OutputEfficiency = res.DragFlow > 0
-                             ? Value(static_cast<LD>(question.MeasuredOutput) / res.DragFlow)
+  if (measured) {
+    const TAnswer dragFlow = exact ? a.ExactDragFlow : Value(res.DragFlow);
+    a.OutputEfficiency = !dragFlow.HasValue() ? dragFlow
+                         : dragFlow.Value > 0
+                             ? Value(static_cast<LD>(question.MeasuredOutput) / dragFlow.Value)
                              : Empty(TAnswerGap::agNoDragFlow);
+  }
 
   const double pd = question.DiePressure;
   if (!Given(pd))
     return a;
-  const LD pmax = res.MaxPressure;
-  if (!(pmax > 0) || !(in.PumpDepth > in.MeterDepth)) {
-    a.FillFraction = a.FlightsNeeded = a.VentMargin = Empty(TAnswerGap::agNoPressure);
-    a.VentFloods = true;
-  } else {
-    const LD fill = pd / pmax;
-    a.FillFraction = Value(fill);
-    a.FlightsNeeded = Value(in.PumpLD * fill);
-    a.VentMargin = Value(1 - fill);
-    a.VentFloods = pd > pmax;
+  Verdict(in, pd, a);
+  const std::array<double, 5> key =
+      exact ? std::array<double, 5>{in.PowerLawIndex, res.HelixAngle, zone.Cutoff,
+                                    static_cast<double>(zone.Scale), pd}
+            : std::array<double, 5>{in.MeterDepth, in.PowerLawIndex, res.PeakMaxPressure, pd, 0};
+  if (memo.Model != a.Model || memo.Key != key) {
+    memo.Model = a.Model;
+    memo.Key = key;
+    memo.Window = exact ? DepthWindow(zone, pd) : DepthWindow(in, res, pd);
   }
-  if (!(memo.MeterDepth == in.MeterDepth && memo.PowerLawIndex == in.PowerLawIndex &&
-        memo.Peak == res.PeakMaxPressure && memo.Pressure == pd)) {
-    memo = {in.MeterDepth, in.PowerLawIndex, res.PeakMaxPressure, pd, DepthWindow(in, res, pd)};
-  }
-  const TDepthWindow &window = memo.Window;
-  a.MinPumpDepth = window.Min;
-  a.MaxPumpDepth = window.Max;
+  a.MinPumpDepth = WithinRadius(memo.Window.Min, in.BarrelDiameter);
+  a.MaxPumpDepth = WithinRadius(memo.Window.Max, in.BarrelDiameter);
+  if (exact && zone.Status != TExactStatus::esSolved)
+    a.MinPumpDepth = a.MaxPumpDepth = Empty(GapOf(zone.Status));
   return a;
 }
 

@@ -1,6 +1,8 @@
 // Design answers for the pump zone of a vented extruder: will it hold the die's pressure
 // without the melt backing up into the vent, with what margin, and at which pump depths or
-// with how many flights it would. Built on a finished model run; no state, no Qt.
+// with how many flights it would. Built on a finished model run; no state, no Qt. The
+// answers rest on the exact power-law pump zone (core/ExactPumpZone.h) unless the question
+// asks for the closed form of the report.
 //
 // In this model Pmax is the head pressure, above the vent's pressure, at which the pump zone
 // runs full over its whole length while passing the metering zone's drag flow. A die that
@@ -11,22 +13,35 @@
 // why (TAnswerGap); the front ends turn the reason into their own words.
 #pragma once
 
+#include "core/ExactPumpZone.h"
 #include "core/InputData.h"
 #include "core/Model.h"
 
 #include <array>
 #include <limits>
+#include <string_view>
 
 enum class TAnswerGap {
-  agNone,       // the answer has a value
-  agModelFault, // the model did not finish, so the result it needs is missing
-  agNoPressure, // the pump zone builds no pressure (Pmax <= 0 or hp <= H)
-  agAbovePeak,  // the die needs more than the peak pressure: no depth holds it
-  agOverflow,   // the value lies beyond the double range
-  agNotGiven,   // the input it needs (die pressure, measured output) was not given
-  agNoDragFlow, // the drag flow is zero or negative: no efficiency against it
-  agUndefined   // a sensitivity of a quantity that is zero or negative
+  agNone,         // the answer has a value
+  agModelFault,   // the model did not finish, so the result it needs is missing
+  agNoPressure,   // the pump zone builds no pressure (Pmax <= 0: no viscosity, no flights, ...)
+  agAbovePeak,    // the die needs more than the peak pressure: no depth holds it
+  agOverflow,     // the value lies beyond the double range
+  agNotGiven,     // the input it needs (die pressure, measured output) was not given
+  agNoDragFlow,   // the drag flow is zero or negative: no efficiency against it
+  agUndefined,    // a sensitivity of a quantity that is zero or negative
+  agNotDeeper,    // the pump depth is not deeper than the metering depth: no pressure
+  agOverDrag,     // the throughput is more than the pump zone drags at its depth: no pressure
+  agFloods,       // the die needs more than the pump zone builds: no fill, margin or flights
+  agTooDeep,      // a window's end beyond the barrel's radius: deeper than the screw allows
+  agOutsideExact, // the exact solution is not made for this melt (n outside 0.1 to 2)
+  agNotConverged  // the exact solution's iteration did not converge
 };
+
+// Which pressure curve the design answers rest on: the exact power-law pump zone, or the
+// closed form of the report (the Newtonian result at the single shear rate pi D N / hp).
+enum class TAnswerModel { amExact, amClosedForm };
+inline constexpr std::string_view AnswerModelNames[] = {"exact", "closed-form"};
 
 // One answer: a finite value, or NaN with the reason it is empty.
 struct TAnswer {
@@ -39,24 +54,45 @@ struct TAnswer {
 struct TDesignQuestion {
   double DiePressure = 0;    // kgf/cm2 above the vent's pressure, the die's need at this output
   double MeasuredOutput = 0; // cm3/s, the output measured on the line
+  TAnswerModel Model = TAnswerModel::amExact;
+  // The die pressure as typed, in the output's pressure unit, for showing it as typed (1.7
+  // MPa, not the 1.6999999999999997 of the trip through kgf/cm2); 0: convert DiePressure.
+  double DiePressureTyped = 0;
 };
 
+// Below these the pump zone, though it holds, may surge: a rule of thumb, not the model's.
+inline constexpr double SurgeFill = 1.0 / 3;
+inline constexpr double SurgeFlights = 2;
+
 struct TDesignAnswers {
+  TAnswerModel Model = TAnswerModel::amExact;
+  // On the chosen model, at the verdict's throughput: the drag flow of the metering zone, or
+  // with the exact model and a measured output, that output.
+  TAnswer Throughput; // cm3/s
+  bool MeasuredThroughput = false;
+  TAnswer MaxPressure;  // kgf/cm2 at the given pump depth
+  TAnswer PeakPressure; // kgf/cm2, the highest over the pump depth
+  TAnswer OptimumDepth; // cm, where it is reached
   // With a die pressure:
-  TAnswer FillFraction;    // Pd / Pmax: the share of the pump zone that runs full
+  bool HasVerdict = false; // the chosen model says whether the vent floods
+  bool VentFloods = false; // Pd > Pmax, or the zone builds no pressure at all
+  bool SurgeRisk = false;  // holds, with a fill below SurgeFill or fewer than SurgeFlights full
+  TAnswer PressureRatio;   // Pd / Pmax, above 1 when the vent floods
+  TAnswer FillFraction;    // Pd / Pmax when it holds: the share of the pump zone that runs full
   TAnswer FlightsNeeded;   // z Pd / Pmax: flights filled, the fewest that hold Pd at this depth
   TAnswer VentMargin;      // 1 - Pd / Pmax: the share of the length not running full
-  bool VentFloods = false; // Pd > Pmax, or the zone builds no pressure at all
   TAnswer MinPumpDepth;    // h1 in (H, hopt]: the shallowest depth at which Pmax(h1) = Pd
-  TAnswer MaxPumpDepth;    // h2 >= hopt: the deepest such depth
+  TAnswer MaxPumpDepth;    // h2 >= hopt: the deepest such depth, at most the barrel's radius
   // Always (when the model finished):
   TAnswer PumpRatio; // hp / H
   // With a measured output:
-  TAnswer OutputEfficiency; // measured output / drag flow
+  TAnswer OutputEfficiency; // measured output / the chosen model's drag flow
+  // The exact pump zone at the drag flow, whichever model the answers rest on:
+  TAnswer ExactDragFlow, ExactMaxPressure, ExactPeakPressure, ExactOptimumDepth;
 };
 
 // The answers for a model run that finished (`res` holds all ten results); with a fault
-// (`finished` false) every answer is empty with agModelFault and VentFloods is false.
+// (`finished` false) every answer is empty with agModelFault and there is no verdict.
 TDesignAnswers AnswerDesign(const TInputData &in, const TCalcResults &res, bool finished,
                             const TDesignQuestion &question);
 
@@ -68,14 +104,16 @@ struct TDepthWindow {
   TAnswer Min, Max;
 };
 TDepthWindow DepthWindow(const TInputData &in, const TCalcResults &res, double pressure);
+// The same on the exact pump zone's curve at its throughput (solved on its table).
+TDepthWindow DepthWindow(const TExactPumpZone &zone, double pressure);
 
 // The last depth window worked out and what it was worked out from. The window depends only
-// on H, n, Ppeak and Pd, which many rows of a study share (a sweep of the pump depth changes
+// on a few quantities that many rows of a study share (a sweep of the pump depth changes
 // none of them), so a caller answering row after row keeps one of these and the window is
 // solved again only when they change. The answers are the same with it or without it.
 struct TDepthWindowMemo {
-  double MeterDepth = std::numeric_limits<double>::quiet_NaN();
-  double PowerLawIndex = 0, Peak = 0, Pressure = 0;
+  TAnswerModel Model = TAnswerModel::amExact;
+  std::array<double, 5> Key{std::numeric_limits<double>::quiet_NaN()};
   TDepthWindow Window;
 };
 TDesignAnswers AnswerDesign(const TInputData &in, const TCalcResults &res, bool finished,

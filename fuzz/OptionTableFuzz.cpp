@@ -114,7 +114,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
   const TCliOptions options = ParseCliOptions(args);
   // Messages carry texts from the command line: as the command prints them, one line.
   const auto oneLine = [](const std::string &message) {
-    return !message.empty() && TerminalText(message).find('\n') == std::string::npos;
+    return !message.empty() &&
+           TerminalText(message, SystemBackslash).find('\n') == std::string::npos;
   };
   if (options.Action == TCliAction::caUsageError) {
     Check(oneLine(options.Error));
@@ -131,12 +132,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
       continue;
     }
     Check(plan.Study.has_value());
-    TInputTexts texts = options.Texts;
-    const TInputTexts defaults = DefaultInputTexts(separator);
-    for (std::size_t i = 0; i < texts.size(); ++i)
-      if (!options.Given[i])
-        texts[i] = defaults[i];
     const TStudy &study = *plan.Study;
+    const TInputTexts texts = InputTextsOf(options, study, separator);
     switch (study.Format) {
     case TOutputFormat::ofCsv:
     case TOutputFormat::ofJson:

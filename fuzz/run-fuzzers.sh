@@ -5,14 +5,14 @@
 # minimal. Prints one Markdown row per target for the table in docs/fuzzing.md; a finding
 # (crash, leak, timeout) stops that target, is kept as build-fuzz/fuzz/TARGET-crash-..., and
 # makes the script exit 1. Not part of ./test.sh.
-# TARGET: text_to_number, chart_layout, option_table (default: all three).
+# TARGET: text_to_number, chart_layout, option_table, case_reader (default: all four).
 set -euo pipefail
 minutes=${1:?usage: fuzz/run-fuzzers.sh MINUTES [TARGET...]}
 [[ $minutes =~ ^[0-9]+$ ]] || { echo "MINUTES must be a whole number" >&2; exit 2; }
 shift
 cd "$(dirname "$0")/.."
 targets=("$@")
-[ ${#targets[@]} -gt 0 ] || targets=(text_to_number chart_layout option_table)
+[ ${#targets[@]} -gt 0 ] || targets=(text_to_number chart_layout option_table case_reader)
 
 cmake --preset fuzz >/dev/null
 nice -n 10 cmake --build --preset fuzz -j2 --target "${targets[@]/#/quorvel_fuzz_}" >/dev/null
@@ -26,10 +26,14 @@ for target in "${targets[@]}"; do
   found=build-fuzz/fuzz/$target-new
   log=build-fuzz/fuzz/$target.log
   mkdir -p "$corpus"
+  # The case reader starts from the example cases.
+  [ "$target" = case_reader ] && [ -z "$(ls -A "$corpus")" ] && cp examples/*.toml "$corpus"/
   rm -rf "$found" && mkdir -p "$found"
   options=(-max_total_time=$((minutes * 60)) -timeout=30 -rss_limit_mb=2048
            -artifact_prefix=build-fuzz/fuzz/$target- -print_final_stats=1)
-  [ -f fuzz/$target.dict ] && options+=(-dict=fuzz/$target.dict)
+  dict=fuzz/$target.dict
+  [ "$target" = case_reader ] && dict=fuzz/case.dict
+  [ -f "$dict" ] && options+=(-dict="$dict")
   # New inputs go to a folder of their own, merged into the corpus below.
   result=none
   if ! nice -n 19 "$program" "${options[@]}" "$found" "$corpus" >"$log" 2>&1; then

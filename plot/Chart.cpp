@@ -1,5 +1,6 @@
 #include "plot/Chart.h"
 
+#include "core/ExactPumpZone.h"
 #include "core/Model.h"
 
 #include <algorithm>
@@ -25,6 +26,28 @@ std::optional<TCalcResults> Optimum(const TInputData &in) {
   TInputData anyDepth = in;
   anyDepth.PumpDepth = 1;
   return PumpZone(anyDepth, true);
+}
+
+// The exact pump zone's curve on the chart's depths; the model's results at any depth serve,
+// since the exact zone takes from them only what does not depend on the pump depth.
+void ExactCurve(const TInputData &in, const TCalcResults &res, TChart &chart) {
+  const TExactPumpZone zone = SolveExactPumpZone(in, res, 0);
+  if (zone.Status != TExactStatus::esSolved)
+    return;
+  std::vector<TChartPoint> run;
+  if (chart.From <= zone.Cutoff && zone.Cutoff < chart.To)
+    run.push_back({zone.Cutoff, 0});
+  for (int i = 0; i < ChartSamples; ++i) {
+    const double depth =
+        i + 1 == ChartSamples
+            ? chart.To
+            : std::lerp(chart.From, chart.To, static_cast<double>(i) / (ChartSamples - 1));
+    if (depth > zone.Cutoff)
+      run.push_back({depth, zone.PressureAt(depth)});
+  }
+  if (run.size() >= 2)
+    chart.ExactRuns.push_back(std::move(run));
+  chart.ExactOptimum = TChartPoint{zone.OptimumPumpDepth, zone.PeakMaxPressure};
 }
 
 } // namespace
@@ -102,7 +125,9 @@ TChart ComputeChart(const TInputData &in, double from, double to) {
     chart.User = TChartPoint{in.PumpDepth, res->MaxPressure};
     chart.Newtonian = res->NewtonianPeakPressure;
   }
-  if (const auto optimum = Optimum(in))
+  if (const auto optimum = Optimum(in)) {
     chart.Optimum = TChartPoint{optimum->OptimumPumpDepth, optimum->PeakMaxPressure};
+    ExactCurve(in, *optimum, chart);
+  }
   return chart;
 }

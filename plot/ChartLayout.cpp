@@ -34,9 +34,10 @@ std::pair<double, double> PressureSpan(const TChart &chart, const TChartRequest 
       high = std::max(high, p * f);
     }
   };
-  for (const auto &run : chart.Runs)
-    for (const TChartPoint &point : run)
-      take(point.Pressure);
+  for (const auto *runs : {&chart.Runs, &chart.ExactRuns})
+    for (const auto &run : *runs)
+      for (const TChartPoint &point : run)
+        take(point.Pressure);
   for (const auto &mark : {chart.User, chart.Optimum})
     if (mark && mark->Depth >= chart.From && mark->Depth <= chart.To)
       take(mark->Pressure);
@@ -80,6 +81,8 @@ private:
   std::string Scales();
   void Axes();
   void Curve();
+  void ClipRuns(const std::vector<std::vector<TChartPoint>> &runs,
+                std::vector<std::vector<TPointF>> &out);
   void Titles();
   void MeteringDepth();
   void DieWindow();
@@ -220,15 +223,16 @@ void TLayoutBuilder::Axes() {
   y.Box = {y.At.X - e.Ascent, y.At.Y - e.Width / 2, y.At.X + e.Descent, y.At.Y + e.Width / 2};
 }
 
-void TLayoutBuilder::Curve() {
+void TLayoutBuilder::ClipRuns(const std::vector<std::vector<TChartPoint>> &runs,
+                              std::vector<std::vector<TPointF>> &out) {
   const double top = L.Plot.Top, bottom = L.Plot.Bottom;
   auto flush = [&](std::vector<TPointF> &run) {
     if (run.size() >= 2)
-      L.Curve.push_back(run);
+      out.push_back(run);
     run.clear();
   };
   // Each segment cut to the plot's height; a run breaks where the curve leaves the plot.
-  for (const auto &samples : Chart.Runs) {
+  for (const auto &samples : runs) {
     std::vector<TPointF> run;
     for (std::size_t i = 1; i < samples.size(); ++i) {
       const TPointF a{X(samples[i - 1].Depth), Y(samples[i - 1].Pressure)};
@@ -258,9 +262,14 @@ void TLayoutBuilder::Curve() {
     }
     flush(run);
   }
-  for (const auto &run : L.Curve)
+  for (const auto &run : out)
     for (std::size_t i = 1; i < run.size(); ++i)
       Placer->Avoid(run[i - 1], run[i]);
+}
+
+void TLayoutBuilder::Curve() {
+  ClipRuns(Chart.Runs, L.Curve);
+  ClipRuns(Chart.ExactRuns, L.ExactCurve);
 }
 
 std::string InputsLine(const TInputData &in) {
@@ -415,9 +424,12 @@ void TLayoutBuilder::Mark(const char *id, const char *what, double depth,
 
 void TLayoutBuilder::Legend() {
   std::vector<std::pair<TLegendSample, std::pair<std::string, std::string>>> items = {
-      {TLegendSample::lsLine, {"Pmax against hp", L.CurveColor}},
+      {TLegendSample::lsLine, {"Pmax, closed form (report)", L.CurveColor}},
       {TLegendSample::lsDot, {"given depth", GivenColor}},
       {TLegendSample::lsDot, {"optimum", OptimumColor}}};
+  if (!L.ExactCurve.empty())
+    items.insert(items.begin() + 1,
+                 {TLegendSample::lsLine, {"Pmax, exact power-law", L.ExactCurveColor}});
   items.insert(items.end(), LegendItems.begin(), LegendItems.end());
   double x = L.Plot.Left, baseline = L.Plot.Bottom + 72;
   const TTextExtent digit = Measure("0", TextSize, false);
@@ -451,6 +463,9 @@ std::variant<TChartLayout, std::string> TLayoutBuilder::Build() {
        Chart.User ? std::optional(Chart.User->Pressure) : std::nullopt, GivenColor);
   if (Chart.Optimum)
     Mark("optimum", "optimum", Chart.Optimum->Depth, Chart.Optimum->Pressure, OptimumColor);
+  if (Chart.ExactOptimum)
+    Mark("exact-optimum", "exact optimum", Chart.ExactOptimum->Depth, Chart.ExactOptimum->Pressure,
+         OptimumColor);
   else
     AddLabel(1, "no optimum: the model faults", OptimumColor,
              {(L.Plot.Left + L.Plot.Right) / 2, L.Plot.Top});

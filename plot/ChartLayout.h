@@ -106,8 +106,10 @@ struct TChartLayout {
   double Width = 800, Height = 580;
   TRectF Plot;
   TChartAxis X, Y;
-  std::vector<std::vector<TPointF>> Curve; // clipped to the plot, in runs
+  std::vector<std::vector<TPointF>> Curve; // the closed form's, clipped to the plot, in runs
   std::string CurveColor = "#1f5fa8";
+  std::vector<std::vector<TPointF>> ExactCurve; // the exact pump zone's, drawn over it
+  std::string ExactCurveColor = "#a0410d";
   std::vector<TChartShade> Shades;
   std::vector<TChartLine> Lines;
   std::vector<TChartMark> Marks;

@@ -3,6 +3,7 @@
 // hold it. So a view given this request writes the command's SVG bytes for the same inputs.
 #pragma once
 
+#include "core/Design.h"
 #include "core/InputData.h"
 #include "core/Units.h"
 #include "plot/ChartLayout.h"
@@ -10,6 +11,7 @@
 #include <optional>
 
 // `diePressure` in kgf/cm2; none, zero or less draws no die pressure. The depths that hold
-// it are given only when the model runs to its end for these inputs and finds both.
+// it, on the curve of `model` (the exact pump zone's or the closed form's), are given only
+// when the model runs to its end for these inputs and finds both.
 TChartRequest ChartRequestFor(const TInputData &in, const TUnits &units,
-                              std::optional<double> diePressure);
+                              std::optional<double> diePressure, TAnswerModel model);

@@ -125,6 +125,8 @@ std::string Drawing(const TChartLayout &l) {
   svg += "<g id=\"curve\">\n";
   for (const auto &run : l.Curve)
     svg += Polyline(run, Attr("stroke", l.CurveColor) + " stroke-width=\"2\"");
+  for (const auto &run : l.ExactCurve)
+    svg += Polyline(run, Attr("stroke", l.ExactCurveColor) + " stroke-width=\"2\"");
   svg += "</g>\n";
   for (const TChartMark &m : l.Marks)
     svg += Titled(m.Id, m.Title, MarkShape(m));

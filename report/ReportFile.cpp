@@ -3,6 +3,7 @@
 
 #include "core/Faults.h"
 #include "report/FormatFixed.h"
+#include "report/NameLimit.h"
 
 #include <array>
 #include <cerrno>
@@ -27,7 +28,7 @@ int OpenReport(const std::string &name, bool create) {
     return -1;
   }
   // Refused whole: cut to the limit, the name could be another file's.
-  if (name.size() > MaxReportNameBytes) {
+  if (NameTooLong(name)) {
     errno = ENAMETOOLONG;
     return -1;
   }

@@ -19,10 +19,6 @@
 #include <string>
 #include <string_view>
 
-// The longest report name the file object hands to the file system, in bytes. A longer
-// name is refused (ENAMETOOLONG), never cut: cut, it could name another file.
-inline constexpr std::size_t MaxReportNameBytes = 255;
-
 class TReportFile {
 public:
   static constexpr std::size_t BufferSize = 128;
@@ -123,7 +119,8 @@ struct TWriteResult {
 // Each binds report.File to report.SaveFileName, opens (the first creates or empties the
 // file, the others append), writes its section and closes. A failure to write or close after
 // a successful open raises EFileFault; a refused open raises nothing and writes nothing. A
-// name longer than MaxReportNameBytes is refused (OpenError ENAMETOOLONG); a regular file
+// name that the file system cannot take whole (NameTooLong, report/NameLimit.h) is refused
+// (OpenError ENAMETOOLONG); a regular file
 // that another program wrote to while a section was written is a file fault at its close.
 // The first stage refuses a report that another run holds (OpenError EWOULDBLOCK) and
 // leaves it unchanged; a lock that cannot be kept raises EFileFault before anything is

@@ -6,6 +6,7 @@
 #pragma once
 
 #include "report/FileAccess.h"
+#include "report/NameLimit.h"
 
 #include <cerrno>
 #include <chrono>
@@ -81,8 +82,9 @@ public:
   ~TWholeFile();
 
   // 0, or what refused the name: EWOULDBLOCK when a report run holds the lock, EISDIR for a
-  // folder, EACCES for a file the user may not write, ENXIO for a FIFO without a reader, a
-  // refusal above, the errno of the open or of the temporary file's create.
+  // folder, EACCES for a file the user may not write,
+  // ENAMETOOLONG for a name part the file system cannot take (NameTooLong), ENXIO for a FIFO
+  // without a reader, a refusal above, the errno of the open or of the temporary file's create.
   int Open(const std::string &name, TWholeFileTargets targets);
   // The descriptor to write to, -1 before Open.
   int Descriptor() const { return Fd; }

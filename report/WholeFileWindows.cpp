@@ -160,6 +160,8 @@ TWholeFile::~TWholeFile() { Abandon(); }
 
 int TWholeFile::Open(const std::string &name, TWholeFileTargets targets) {
   Abandon();
+  if (NameTooLong(name))
+    return ENAMETOOLONG;
   if (name.empty())
     return ENOENT;
   if (name.find('\0') != std::string::npos)

@@ -97,8 +97,9 @@ TRunResult Run(const TInputTexts &inputTexts, std::string_view fileNameText, int
                char separator, UserMessages &messages,
                const TAfterWritingStage &afterWritingStage) {
   TRunResult result;
-  // The name is fixed before any input is read. It is taken whole: a name longer than the
-  // file system's 255 bytes is refused by the create, never cut to another file's name.
+  // The name is fixed before any input is read. It is taken whole: a name with a component
+  // longer than the file system takes (report/NameLimit.h) is refused by the create, never
+  // cut to another file's name.
   result.SaveFileName.assign(fileNameText);
 
   TInputData in;

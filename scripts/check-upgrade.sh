@@ -5,8 +5,8 @@
 # on a machine or container that may change. Not part of test.sh: it makes two release builds.
 #   OLD  the 1.0.0 package (a .deb file), or a commit of this repository to build it from
 #        with that commit's own scripts/package.sh (in a temporary worktree)
-# The new packages come from scripts/package.sh; with QUORVEL_PACKAGES_BUILT=1 the ones in
-# build-release/ are taken as they are.
+# The new packages come from scripts/build-debian.sh --once; with QUORVEL_PACKAGES_BUILT=1 the
+# ones in build-debian/ are taken as they are.
 # Checks: the old package installs; both new ones install over it with apt (quorvel-report
 # takes over /usr/bin/quorvel-report by Replaces and Breaks); every file of both packages is
 # there and owned by the right package; the batch command writes the default report; the
@@ -47,11 +47,11 @@ if [ ! -f "$old" ]; then
 fi
 if [ "${QUORVEL_PACKAGES_BUILT:-0}" != 1 ]; then
   step "building the new packages"
-  scripts/package.sh >"$scratch/new-build.log" 2>&1 ||
-    { tail -30 "$scratch/new-build.log"; fail "scripts/package.sh"; }
+  scripts/build-debian.sh --once >"$scratch/new-build.log" 2>&1 ||
+    { tail -30 "$scratch/new-build.log"; fail "scripts/build-debian.sh"; }
 fi
-report_deb=$(realpath build-release/quorvel-report_*.deb)
-window_deb=$(realpath build-release/quorvel_*.deb)
+report_deb=$(realpath build-debian/quorvel-report_*.deb)
+window_deb=$(realpath build-debian/quorvel_*.deb)
 version=$(dpkg-deb --field "$window_deb" Version)
 
 snapshot() { find /usr /etc -xdev \( -type f -o -type l \) 2>/dev/null | LC_ALL=C sort; }

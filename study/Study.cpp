@@ -60,6 +60,8 @@ TInputData TStudy::CaseInputs(const TInputData &base, std::uint64_t i) const {
     in.*InputFields[static_cast<std::size_t>(axis.Field)].Member = axis.Value(i % axis.Count);
     i /= axis.Count;
   }
+  if (Melt)
+    in.Viscosity = MeltViscosity(*Melt, in.PowerLawIndex);
   return in;
 }
 
@@ -115,6 +117,8 @@ enum class TColumnKind {
   ckFlow,
   // The design columns:
   ckDiePressure,
+  ckDieElement, // Input: the element's index
+  ckDieExtra,
   ckFill,
   ckMargin,
   ckFloods,
@@ -122,6 +126,13 @@ enum class TColumnKind {
   ckMaxDepth,
   ckFlights,
   ckPumpRatio,
+  ckDieRatio,
+  ckSurge,
+  ckExactPressure,
+  ckExactPeak,
+  ckExactDepth,
+  ckExactFlow,
+  ckAnswerModel,
   ckEfficiency
 };
 
@@ -158,7 +169,7 @@ constexpr std::array<TColumn, ModelColumnCount> ModelColumns = [] {
   return columns;
 }();
 
-// After the model's columns, with a die pressure.
+// After the model's columns, with a die pressure; a die's own columns follow the first.
 constexpr TColumn DieColumns[] = {
     {"die-pressure", TColumnKind::ckDiePressure, -1, nullptr},
     {"fill-fraction", TColumnKind::ckFill, -1, nullptr},
@@ -168,10 +179,18 @@ constexpr TColumn DieColumns[] = {
     {"max-pump-depth", TColumnKind::ckMaxDepth, -1, nullptr},
     {"flights-needed", TColumnKind::ckFlights, -1, nullptr},
     {"pump-ratio", TColumnKind::ckPumpRatio, -1, nullptr},
+    {"die-to-max-pressure", TColumnKind::ckDieRatio, -1, nullptr},
+    {"surge-risk", TColumnKind::ckSurge, -1, nullptr},
+    {"max-pressure-exact", TColumnKind::ckExactPressure, -1, nullptr},
+    {"peak-max-pressure-exact", TColumnKind::ckExactPeak, -1, nullptr},
+    {"optimum-pump-depth-exact", TColumnKind::ckExactDepth, -1, nullptr},
+    {"drag-flow-exact", TColumnKind::ckExactFlow, -1, nullptr},
+    {"answer-model", TColumnKind::ckAnswerModel, -1, nullptr},
 };
 // Last, with a measured output.
 constexpr TColumn EfficiencyColumn = {"output-efficiency", TColumnKind::ckEfficiency, -1, nullptr};
-constexpr std::size_t MaxColumnCount = ModelColumnCount + std::size(DieColumns) + 1;
+constexpr std::size_t MaxColumnCount =
+    ModelColumnCount + std::size(DieColumns) + MaxDieElements + 1 + 1;
 
 // The columns of one study with their names, worked out once.
 struct TRowFormat {
@@ -179,30 +198,51 @@ struct TRowFormat {
   std::vector<std::string> Names;
   TUnits Units;
   TDesignQuestion Question;
+  const TDie &Die;
   bool Design = false; // some design column is written
 
-  explicit TRowFormat(const TStudy &study) : Units(study.Units), Question(study.Question) {
+  explicit TRowFormat(const TStudy &study)
+      : Units(study.Units), Question(study.Question), Die(study.Die) {
     Columns.assign(ModelColumns.begin(), ModelColumns.end());
-    if (study.Question.DiePressure > 0)
-      Columns.insert(Columns.end(), std::begin(DieColumns), std::end(DieColumns));
-    if (study.Question.MeasuredOutput > 0)
+    if (study.Question.DiePressure > 0 || Die.Given() || study.Shared.Design) {
+      Columns.push_back(DieColumns[0]);
+      AddDieColumns(study.Shared);
+      Columns.insert(Columns.end(), std::begin(DieColumns) + 1, std::end(DieColumns));
+    }
+    if (study.Question.MeasuredOutput > 0 || study.Shared.Efficiency)
       Columns.push_back(EfficiencyColumn);
     Design = Columns.size() > ModelColumnCount;
     for (const TColumn &c : Columns) {
       std::string name(c.Name);
-      if (c.Kind == TColumnKind::ckPressure || c.Kind == TColumnKind::ckDiePressure)
+      if (c.Kind == TColumnKind::ckDieElement)
+        name = "die-" + std::to_string(c.Input + 1) + "-pressure";
+      if (c.Kind == TColumnKind::ckPressure || c.Kind == TColumnKind::ckDiePressure ||
+          c.Kind == TColumnKind::ckDieElement || c.Kind == TColumnKind::ckDieExtra ||
+          c.Kind == TColumnKind::ckExactPressure || c.Kind == TColumnKind::ckExactPeak)
         name += Units.PressureSuffix();
-      else if (c.Kind == TColumnKind::ckFlow)
+      else if (c.Kind == TColumnKind::ckFlow || c.Kind == TColumnKind::ckExactFlow)
         name += Units.FlowSuffix();
       Names.push_back(std::move(name));
     }
   }
+
+private:
+  // die-1-pressure ... for the elements, die-extra-pressure for a fixed extra pressure.
+  void AddDieColumns(const TStudy::TSharedColumns &shared) {
+    for (std::size_t e = 0; e < std::max(Die.Elements.size(), shared.DieElements); ++e)
+      Columns.push_back({{}, TColumnKind::ckDieElement, static_cast<int>(e), nullptr});
+    if (Die.ExtraPressure > 0 || shared.DieExtra)
+      Columns.push_back({"die-extra-pressure", TColumnKind::ckDieExtra, -1, nullptr});
+  }
 };
 
-// One case as its row shows it: the outcome after the unit conversions, and the answers.
+// One case as its row shows it: the outcome after the unit conversions, the answers, and
+// the die's pressures at the case's verdict throughput (with a die, for a finished case).
 struct TRowCase {
   TCaseOutcome Outcome;
   TDesignAnswers Answers;
+  TDiePressures Die;
+  bool NoVerdict = false; // no die pressure (a die without one): no verdict either way
 };
 
 double ModelValue(const TColumn &column, const TInputData &in, const TCaseResult &res,
@@ -226,15 +266,22 @@ double ModelValue(const TColumn &column, const TInputData &in, const TCaseResult
 
 TRowCase RowCase(const TRowFormat &format, const TInputData &in, const TCaseResult &res,
                  TDepthWindowMemo &window) {
-  TRowCase row{res.Outcome, {}};
+  TRowCase row{res.Outcome, {}, {}};
   if (row.Outcome == TCaseOutcome::coFinished)
     for (const TColumn &column : ModelColumns)
       if ((column.Kind == TColumnKind::ckPressure || column.Kind == TColumnKind::ckFlow) &&
           !std::isfinite(ModelValue(column, in, res, format.Units, 0)))
         row.Outcome = TCaseOutcome::coOverflow;
+  const bool finished = row.Outcome == TCaseOutcome::coFinished;
+  TDesignQuestion question = format.Question;
+  if (finished && format.Die.Given()) {
+    TVerdictDie die = VerdictDie(format.Die, in, res.Res, question);
+    question = die.Question;
+    row.Die = std::move(die.Pressures);
+  }
+  row.NoVerdict = !(question.DiePressure > 0);
   if (format.Design)
-    row.Answers =
-        AnswerDesign(in, res.Res, row.Outcome == TCaseOutcome::coFinished, format.Question, window);
+    row.Answers = AnswerDesign(in, res.Res, finished, question, window);
   return row;
 }
 
@@ -244,7 +291,27 @@ double ColumnValue(const TColumn &column, const TInputData &in, const TCaseResul
   const TDesignAnswers &a = row.Answers;
   switch (column.Kind) {
   case TColumnKind::ckDiePressure:
-    return format.Units.ToPressure(format.Question.DiePressure);
+    return format.Die.Given() ? format.Units.ToPressure(row.Die.Total)
+           : format.Question.DiePressureTyped > 0
+               ? format.Question.DiePressureTyped
+               : format.Units.ToPressure(format.Question.DiePressure);
+  case TColumnKind::ckDieElement:
+    return static_cast<std::size_t>(column.Input) < row.Die.Elements.size()
+               ? format.Units.ToPressure(row.Die.Elements[static_cast<std::size_t>(column.Input)])
+               : TCalcResults::Unset;
+  case TColumnKind::ckDieExtra:
+    return format.Die.ExtraPressure > 0 ? format.Units.ToPressure(format.Die.ExtraPressure)
+                                        : TCalcResults::Unset;
+  case TColumnKind::ckDieRatio:
+    return a.PressureRatio.Value;
+  case TColumnKind::ckExactPressure:
+    return format.Units.ToPressure(a.ExactMaxPressure.Value);
+  case TColumnKind::ckExactPeak:
+    return format.Units.ToPressure(a.ExactPeakPressure.Value);
+  case TColumnKind::ckExactDepth:
+    return a.ExactOptimumDepth.Value;
+  case TColumnKind::ckExactFlow:
+    return format.Units.ToFlow(a.ExactDragFlow.Value);
   case TColumnKind::ckFill:
     return a.FillFraction.Value;
   case TColumnKind::ckMargin:
@@ -277,8 +344,8 @@ struct TRowTexts {
 };
 
 // A row is put together in a fixed buffer and appended at once: appending piece by piece
-// to the block's string cost a fifth of a sweep. 29 numbers of at most 24 characters and
-// the JSON keys (about 1200 characters at most) fit with room to spare.
+// to the block's string cost a fifth of a sweep. 53 numbers of at most 24 characters and
+// the JSON keys of at most 30 (about 3000 characters at most) fit with room to spare.
 class TRowBuffer {
 public:
   void Put(char c) { *End++ = c; }
@@ -307,12 +374,12 @@ public:
   std::string_view Text() const { return {Buffer, static_cast<std::size_t>(End - Buffer)}; }
 
 private:
-  char Buffer[2048];
+  char Buffer[4096];
   char *End = Buffer;
 };
 
-// The outcome (quoted in JSON) and vent-floods (true/false, empty or null after a fault)
-// are words; every other cell a number or nothing.
+// The outcome and the answer model (quoted in JSON), vent-floods and surge-risk (true/false,
+// empty or null where there is no verdict) are words; every other cell a number or nothing.
 template <bool Json>
 void PutCell(TRowBuffer &row, const TColumn &column, const TInputData &in, const TCaseResult &res,
              const TRowFormat &format, const TRowCase &rowCase, unsigned knownInputs,
@@ -323,9 +390,17 @@ void PutCell(TRowBuffer &row, const TColumn &column, const TInputData &in, const
     row.Put(CaseOutcomeName(rowCase.Outcome));
     if (Json)
       row.Put('"');
-  } else if (column.Kind == TColumnKind::ckFloods) {
-    if (rowCase.Outcome == TCaseOutcome::coFinished)
-      row.Put(rowCase.Answers.VentFloods ? "true" : "false");
+  } else if (column.Kind == TColumnKind::ckAnswerModel) {
+    if (Json)
+      row.Put('"');
+    row.Put(AnswerModelNames[static_cast<std::size_t>(format.Question.Model)]);
+    if (Json)
+      row.Put('"');
+  } else if (column.Kind == TColumnKind::ckFloods || column.Kind == TColumnKind::ckSurge) {
+    const TDesignAnswers &a = rowCase.Answers;
+    if (rowCase.Outcome == TCaseOutcome::coFinished && !rowCase.NoVerdict && a.HasVerdict)
+      row.Put((column.Kind == TColumnKind::ckFloods ? a.VentFloods : a.SurgeRisk) ? "true"
+                                                                                  : "false");
     else if (Json)
       row.Put("null");
   } else if (!row.PutNumber(ColumnValue(column, in, res, format, rowCase, knownInputs), last) &&
@@ -533,7 +608,7 @@ int RunStudy(const TStudy &study, const TStudyBase &base, const TStudyRunner &ru
              const TRowSink &sink, const TStudyProgress &progress) {
   // The header goes with the first shard only, so that the shards' outputs put one after
   // the other are the whole study.
-  if (study.Format != TOutputFormat::ofJson && study.Shard.K == 1) {
+  if (study.Format != TOutputFormat::ofJson && study.Shard.K == 1 && study.Header) {
     if (const int error = sink(CsvHeader(study)))
       return error;
   }

@@ -10,7 +10,9 @@
 
 #include "core/DecimalSweep.h"
 #include "core/Design.h"
+#include "core/Die.h"
 #include "core/InputData.h"
+#include "core/Melt.h"
 #include "core/Model.h"
 #include "core/Units.h"
 
@@ -56,12 +58,26 @@ struct TStudy {
   TUnits Units;
   // Die pressure (kgf/cm2) and measured output (cm3/s) for the design columns; 0: not given.
   TDesignQuestion Question;
+  // A die of elements: each row then judges its own die pressure, at that case's verdict
+  // throughput (core/Die.h), in place of Question.DiePressure.
+  TDie Die;
+  // A melt from a data sheet: each case's viscosity is then its mu0 at the case's index n.
+  std::optional<TMelt> Melt;
   TShard Shard;
+  // For several studies written one after the other into one file (one per case): the
+  // optional columns that any of them has, so that every row has the same columns (a
+  // case without one leaves its cells empty), and whether this one writes the header.
+  struct TSharedColumns {
+    bool Design = false;
+    std::size_t DieElements = 0;
+    bool DieExtra = false, Efficiency = false;
+  } Shared;
+  bool Header = true;
   std::uint64_t CaseCount() const;
   // The cases of this study's shard: [FirstCase(), EndCase()).
   std::uint64_t FirstCase() const;
   std::uint64_t EndCase() const;
-  // The inputs of case i: base with the swept fields set.
+  // The inputs of case i: base with the swept fields set, and the viscosity of the melt.
   TInputData CaseInputs(const TInputData &base, std::uint64_t i) const;
 };
 
@@ -96,8 +112,10 @@ struct TStudyBase {
 
 // The CSV header line (with its "\n"), and one case as a CSV line or a JSON object line.
 // A pressure or flow column in another unit than the model's carries the unit in its name.
-// The design columns follow the twenty of the model when the study has a die pressure
-// (die-pressure ... pump-ratio) or a measured output (output-efficiency, last). Among the
+// The design columns follow the twenty of the model when the study has a die pressure or a
+// die (die-pressure, with a die one column per element, die-1-pressure ..., and
+// die-extra-pressure, then fill-fraction ... pump-ratio) or a measured output
+// (output-efficiency, last). Among the
 // model's columns a finished row has no empty cell: a unit conversion that leaves the
 // double range makes the row an overflow.
 std::string CsvHeader(const TStudy &study);

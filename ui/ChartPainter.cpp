@@ -158,16 +158,23 @@ void Lines(TDeviceMap &map, const TChartLayout &l) {
   }
 }
 
-void Curve(TDeviceMap &map, const TChartLayout &l) {
-  map.Painter.setPen(Pen(Color(l.CurveColor), 2 * map.K));
+void Runs(TDeviceMap &map, const std::vector<std::vector<TPointF>> &runs,
+          const std::string &color) {
+  map.Painter.setPen(Pen(Color(color), 2 * map.K));
   map.Painter.setBrush(Qt::NoBrush);
-  for (const auto &run : l.Curve) {
+  for (const auto &run : runs) {
     QPolygonF points;
     points.reserve(static_cast<qsizetype>(run.size()));
     for (const TPointF &p : run)
       points << map(p);
     map.Painter.drawPolyline(points);
   }
+}
+
+// The closed form's curve, then the exact pump zone's over it, as the SVG writer orders them.
+void Curve(TDeviceMap &map, const TChartLayout &l) {
+  Runs(map, l.Curve, l.CurveColor);
+  Runs(map, l.ExactCurve, l.ExactCurveColor);
 }
 
 void Dot(TDeviceMap &map, TPointF at, const QColor &color) {

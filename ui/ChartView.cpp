@@ -66,13 +66,35 @@ void PaintGreyed(QPainter &painter, const TChartLayout &layout, const TChartPlac
   painter.fillRect(paper, QColor(255, 255, 255, 120));
 }
 
+// Where the read-out goes: beside the pointer's line at the plot's top, on the side with
+// room for it, and inside the plot whatever the line's place. `text` is the read-out, on two
+// lines where one would be wider than the plot.
+QRectF HoverBox(const QRectF &plot, double x, const QFontMetricsF &metrics, QString &text) {
+  constexpr double Padding = 12, Gap = 6;
+  if (metrics.horizontalAdvance(text) + Padding > plot.width())
+    for (const QString &joint : {QStringLiteral(", "), QStringLiteral(": ")})
+      if (const auto at = text.indexOf(joint); at >= 0) {
+        text.replace(at, 2, QLatin1Char('\n'));
+        break;
+      }
+  const QSizeF size = metrics.size(0, text) + QSizeF(Padding, 8);
+  double left = x + Gap;
+  if (left + size.width() > plot.right())
+    left = x - Gap - size.width();
+  left = std::max(plot.left(), std::min(left, plot.right() - size.width()));
+  return {QPointF(left, plot.top() + Gap), size};
+}
+
 // Where the pointer is: a dotted line down the plot, a ring on the curve at the model's
-// pressure, and the values in a box beside the line.
+// pressure (both cut at the plot's edges), and the values in a box beside the line.
 void PaintHover(QPainter &painter, const TChartLayout &l, const TChartPlacement &placement,
-                double depth, std::optional<double> pressure, const QString &text) {
+                double depth, std::optional<double> pressure, QString text) {
   painter.save();
   painter.setRenderHint(QPainter::Antialiasing);
+  const QRectF plot(placement.ToWidget({l.Plot.Left, l.Plot.Top}),
+                    placement.ToWidget({l.Plot.Right, l.Plot.Bottom}));
   const double x = XOf(l, depth);
+  painter.setClipRect(plot);
   painter.setPen(QPen(QColor(0x60, 0x60, 0x60), 1, Qt::DotLine));
   painter.drawLine(placement.ToWidget({x, l.Plot.Top}), placement.ToWidget({x, l.Plot.Bottom}));
   if (pressure) {
@@ -80,16 +102,12 @@ void PaintHover(QPainter &painter, const TChartLayout &l, const TChartPlacement 
     painter.setBrush(Qt::white);
     painter.drawEllipse(placement.ToWidget({x, YOf(l, *pressure)}), 4, 4);
   }
-  // Beside the line at the plot's top, on the side with room for it.
-  const QFontMetricsF metrics(painter.font());
-  const QSizeF size = metrics.size(0, text) + QSizeF(12, 8);
-  const QPointF top = placement.ToWidget({x, l.Plot.Top}) + QPointF(6, 6);
-  const double right = placement.ToWidget({l.Plot.Right, l.Plot.Top}).x();
-  const QRectF box(top.x() + size.width() > right ? top - QPointF(size.width() + 12, 0) : top,
-                   size);
+  painter.setClipping(false);
+  const QRectF box =
+      HoverBox(plot, placement.ToWidget({x, l.Plot.Top}).x(), QFontMetricsF(painter.font()), text);
   painter.setPen(QColor(0x80, 0x80, 0x80));
   painter.setBrush(QColor(0xff, 0xff, 0xf0));
-  painter.drawRect(box);
+  painter.drawRect(box.adjusted(0.5, 0.5, -0.5, -0.5)); // the pen's width inside the box
   painter.setPen(Qt::black);
   painter.drawText(box, Qt::AlignCenter, text);
   painter.restore();
@@ -127,7 +145,7 @@ struct TChartView::TState {
 };
 
 TChartView::TChartView(QWidget *parent) : QWidget(parent), State(new TState) {
-  setMinimumSize(400, 290);
+  setMinimumSize(360, 261);
   setMouseTracking(true);
   setFocusPolicy(Qt::StrongFocus);
   setAccessibleName(QStringLiteral("Pressure chart"));

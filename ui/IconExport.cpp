@@ -23,6 +23,19 @@ QString SvgPaint(QRgb colour) {
   return qAlpha(colour) == 0 ? QStringLiteral("none") : QColor(colour).name();
 }
 
+// The path hinted for `scale` pixels per unit: each corner moved to the nearest pixel corner,
+// so that level and upright edges lie on whole pixels at every size (at 24 px four units are
+// a pixel and a half) and only slanted edges are left partly covering a pixel. The same unit
+// lands on the same pixel in every shape, so shapes that meet in the drawing still meet.
+QPainterPath OnPixelGrid(QPainterPath path, qreal scale) {
+  for (int i = 0; i < path.elementCount(); ++i) {
+    const QPainterPath::Element corner = path.elementAt(i);
+    path.setElementPositionAt(i, std::round(corner.x * scale) / scale,
+                              std::round(corner.y * scale) / scale);
+  }
+  return path;
+}
+
 } // namespace
 
 QImage IconImageAt(int size) {
@@ -35,11 +48,11 @@ QImage IconImageAt(int size) {
   for (const TIconShape &shape : LauncherIconShapes()) {
     if (size < shape.MinSize)
       continue;
-    const QPainterPath path = IconPath(shape.Path);
+    const QPainterPath path = OnPixelGrid(IconPath(shape.Path), scale);
     if (qAlpha(shape.Fill))
       p.fillPath(path, QColor(shape.Fill));
     if (qAlpha(shape.Stroke)) {
-      // A border of whole pixels inside the edge, so edges on the grid stay sharp.
+      // A border of whole pixels inside the edge, so that it stays on the grid too.
       const qreal pixels = std::max<qreal>(1, std::round(shape.StrokeWidth * scale));
       QPainterPathStroker stroker;
       stroker.setWidth(2 * pixels / scale);

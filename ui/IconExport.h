@@ -5,8 +5,10 @@
 #include <QImage>
 #include <QString>
 
-// The icon at `size` x `size` pixels, antialiased, transparent around the drawing. Outlines
-// are at least one pixel wide; detail finer than the size allows is left out.
+// The icon at `size` x `size` pixels, antialiased, transparent around the drawing, hinted to
+// that size's pixel grid: level and upright edges on whole pixels, only slanted ones partly
+// covering a pixel. Outlines are at least one pixel wide; detail finer than the size allows
+// is left out.
 QImage IconImageAt(int size);
 
 // The whole drawing as SVG paths on its own grid of units.

@@ -32,12 +32,15 @@ constexpr std::array<TIconShape, 17> Shapes{{
     {"M48 32H52V22L62 38L52 54V44H48Z", 0xfffce94f, 0xffc4a000, 1.5, 0},
 }};
 
-// Hopper, the barrel as a frame round its screw, the arrow.
+// Hopper, the barrel as a frame round its screw, the arrow. Drawn for 16 px, where four units
+// are a pixel: every edge level or upright on that grid, the hopper and the arrow's head in
+// steps of whole pixels (the head's columns 7, 5 and 3 pixels tall round the screw's row),
+// so that nothing is half covered.
 constexpr std::array<std::string_view, 4> Symbolic{{
-    "M4 8H32L24 20V24H12V20Z",
+    "M4 8H32V12H28V16H24V24H12V16H8V12H4Z",
     "M4 28H48V48H4ZM8 32V44H44V32Z",
     "M12 36H40V40H12Z",
-    "M52 22L62 38L52 54Z",
+    "M52 24H56V28H60V32H64V44H60V48H56V52H52Z",
 }};
 
 // Reads one number at `at`, skipping spaces and commas before it.

@@ -10,7 +10,8 @@
 #include <string_view>
 
 // The drawing is laid out on a square of this many units; the large shapes sit on every
-// fourth unit, so that they meet whole pixels at 16 px.
+// fourth unit, so that they meet whole pixels at 16 px. Each PNG moves every corner to its
+// own size's pixel grid (ui/IconExport.h).
 inline constexpr int LauncherIconUnits = 64;
 
 struct TIconShape {

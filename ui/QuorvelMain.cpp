@@ -156,6 +156,10 @@ TStudyWindow *TForm1::OpenStudyWindow(bool activate) {
     Study = new TStudyWindow(fields);
   }
   const QPointer<QWidget> active = QApplication::activeWindow();
+  // Where it has to cover part of this window, it takes the focus: a key typed next must not
+  // land unseen in a field behind it.
+  if (!Study->isVisible() && Study->MoveBeside(this))
+    activate = true;
   Study->setAttribute(Qt::WA_ShowWithoutActivating, !activate);
   Study->show();
   // Not every platform honours showing without activating (the offscreen one does not):

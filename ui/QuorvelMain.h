@@ -54,8 +54,9 @@ public:
   // "Study window" (F2 anywhere in the window, and the picture's context menu): shows the
   // study window, built on first use, and brings it to the front.
   QAction *StudyAction;
-  // Shows the study window, building it on first use; `activate` false leaves the focus
-  // where it is (a window opened at start-up).
+  // Shows the study window, building it on first use, beside this window; `activate` false
+  // leaves the focus where it is (a window opened at start-up), unless the screen has no room
+  // beside this window and the study window covers part of it.
   TStudyWindow *OpenStudyWindow(bool activate);
   // The study window once it has been built, else null.
   TStudyWindow *StudyWindow() const;

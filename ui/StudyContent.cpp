@@ -1,5 +1,6 @@
 #include "ui/StudyContent.h"
 
+#include "core/AnswerWords.h"
 #include "core/FaultMessage.h"
 
 #include <algorithm>
@@ -8,35 +9,12 @@
 #include <numeric>
 
 std::string StudyNumber(double value, char separator) {
-  if (!std::isfinite(value))
-    return "-";
-  char buf[40];
-  const auto end = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::general, 5).ptr;
-  std::string text(buf, end);
-  std::replace(text.begin(), text.end(), '.', separator);
-  return text;
+  return AnswerNumber(value, {AnswerDigits, separator});
 }
 
 std::string GapWords(TAnswerGap gap) {
-  switch (gap) {
-  case TAnswerGap::agNone:
-    return {};
-  case TAnswerGap::agModelFault:
-    return "none: the model did not finish";
-  case TAnswerGap::agNoPressure:
-    return "none: the pump zone builds no pressure";
-  case TAnswerGap::agAbovePeak:
-    return "none: the die needs more than the peak pressure";
-  case TAnswerGap::agOverflow:
-    return "none: beyond the range of numbers";
-  case TAnswerGap::agNotGiven:
-    return "not given";
-  case TAnswerGap::agNoDragFlow:
-    return "none: no drag flow to compare with";
-  case TAnswerGap::agUndefined:
-    return "none: the quantity is not positive";
-  }
-  return {};
+  return gap == TAnswerGap::agNone ? std::string()
+                                   : AnswerOrReason(TAnswer{0, gap}, 1, {AnswerDigits, '.'});
 }
 
 std::string ResultUnit(const TResultField &field, const TUnits &units) {
@@ -83,33 +61,20 @@ std::string CopyText(const std::vector<TQuantity> &quantities) {
 namespace {
 
 std::string AnswerText(const TAnswer &answer, double scale, char separator) {
-  return answer.HasValue() ? StudyNumber(answer.Value * scale, separator) : GapWords(answer.Gap);
+  return AnswerOrReason(answer, scale, {AnswerDigits, separator});
 }
 
 std::string VerdictFor(const TStudyView &v, const TStudyCase &c) {
-  const TDesignAnswers &a = v.Design;
-  if (!v.Finished)
-    return "No verdict: the model did not finish.";
-  if (!(c.Question.DiePressure > 0))
-    return "Give the die pressure for a verdict on the vent.";
-  const char sep = c.Separator;
-  const std::string p(c.Units.PressureName());
-  if (!a.FillFraction.HasValue())
-    return "Floods: the pump zone builds no pressure at this channel depth, so the melt backs "
-           "up into the vent at any die pressure.";
-  if (a.VentFloods)
-    return "Floods: the die needs " + StudyNumber(c.Units.ToPressure(c.Question.DiePressure), sep) +
-           " " + p + " but the pump zone builds at most " +
-           StudyNumber(c.Units.ToPressure(v.Run.Res.MaxPressure), sep) + " " + p +
-           ", so the melt backs up into the vent.";
-  return "Holds: the pump zone runs full over " + StudyNumber(100 * a.FillFraction.Value, sep) +
-         " % of its length (" + StudyNumber(a.FlightsNeeded.Value, sep) + " of " +
-         StudyNumber(v.In.PumpLD, sep) + " flights).";
+  if (!v.HasCase)
+    return "No verdict: the fields give no case.";
+  return VerdictSentence({v.In, v.Design, c.Question, c.Units, v.Finished}, c.Separator);
 }
 
 std::vector<TQuantity> AnswerQuantities(const TStudyView &v, const TStudyCase &c) {
   const TDesignAnswers &a = v.Design;
   const char sep = c.Separator;
+  const TUnits &units = c.Units;
+  const std::string pressure(units.PressureName());
   std::string window =
       a.MinPumpDepth.HasValue() && a.MaxPumpDepth.HasValue()
           ? StudyNumber(a.MinPumpDepth.Value, sep) + " to " + StudyNumber(a.MaxPumpDepth.Value, sep)
@@ -120,6 +85,19 @@ std::vector<TQuantity> AnswerQuantities(const TStudyView &v, const TStudyCase &c
       {"Flights needed at this depth", AnswerText(a.FlightsNeeded, 1, sep), "-"},
       {"Pump ratio hp/H", AnswerText(a.PumpRatio, 1, sep), "-"},
       {"Measured output / drag flow", AnswerText(a.OutputEfficiency, 1, sep), "-"},
+      // The exact pump zone beside the report's closed form: the verdict rests on the first.
+      {"Maximum pressure, exact pump zone",
+       AnswerText(a.ExactMaxPressure, units.ToPressure(1.0), sep), pressure},
+      {"Maximum pressure, closed form (report)",
+       StudyNumber(units.ToPressure(v.Run.Res.MaxPressure), sep), pressure},
+      {"Peak pressure, exact pump zone",
+       AnswerText(a.ExactPeakPressure, units.ToPressure(1.0), sep), pressure},
+      {"Optimum depth, exact pump zone", AnswerText(a.ExactOptimumDepth, 1, sep), "cm"},
+      {"Drag flow, exact pump zone",
+       c.Units.Flow == TFlowUnit::fuKgH && !c.HasDensity
+           ? std::string("-")
+           : AnswerText(a.ExactDragFlow, units.ToFlow(1.0), sep),
+       std::string(units.FlowName())},
   };
 }
 
@@ -151,7 +129,7 @@ TStudyView StudyViewFor(const TStudyCase &c) {
     v.Status = "\"" + c.Captions[field] + "\" is not a number: \"" + c.Texts[field] + "\"";
     v.Results = ResultQuantities(TCalcResults{}, units, c.HasDensity, c.Separator);
     v.Design = AnswerDesign(v.In, TCalcResults{}, false, {});
-    v.Verdict = "No verdict: the fields give no case.";
+    v.Verdict = VerdictFor(v, c);
     v.Answers = AnswerQuantities(v, c);
     return v;
   }

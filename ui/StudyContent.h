@@ -17,7 +17,8 @@ struct TQuantity {
   std::string Caption, Value, Unit;
 };
 
-// A number to five significant digits with `separator`; "-" for no value.
+// A number to four significant digits with `separator`, as the summary page writes it; "-"
+// for no value.
 std::string StudyNumber(double value, char separator);
 // Why an answer is empty, in words.
 std::string GapWords(TAnswerGap gap);

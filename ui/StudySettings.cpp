@@ -149,6 +149,8 @@ TStudySettings LoadStudySettings() {
   settings.Units.MeltDensity = StoredAmount(s, QStringLiteral("Units/MeltDensity"), 0);
   settings.DiePressure = StoredAmount(s, QStringLiteral("Design/DiePressure"), 0);
   settings.MeasuredOutput = StoredAmount(s, QStringLiteral("Design/MeasuredOutput"), 0);
+  settings.MeasuredOutputAsTyped =
+      StoredAmount(s, QStringLiteral("Design/MeasuredOutputAsTyped"), 0);
   const QVariant geometry = s.value(QStringLiteral("StudyWindow/Geometry"));
   if (geometry.typeId() == QMetaType::QByteArray)
     settings.Geometry = geometry.toByteArray();
@@ -172,6 +174,8 @@ void SaveStudySettings(const TStudySettings &settings) {
                QString::number(settings.DiePressure, 'g', 17));
     s.setValue(QStringLiteral("Design/MeasuredOutput"),
                QString::number(settings.MeasuredOutput, 'g', 17));
+    s.setValue(QStringLiteral("Design/MeasuredOutputAsTyped"),
+               QString::number(settings.MeasuredOutputAsTyped, 'g', 17));
     s.setValue(QStringLiteral("StudyWindow/Geometry"), settings.Geometry);
     s.setValue(QStringLiteral("StudyWindow/Open"), settings.Open);
     s.sync();

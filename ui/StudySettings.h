@@ -16,8 +16,10 @@ struct TStudySettings {
   TUnits Units;              // MeltDensity 0: not given
   double DiePressure = 0;    // kgf/cm2; 0: not given
   double MeasuredOutput = 0; // cm3/s; 0: not given
-  QByteArray Geometry;       // QWidget::saveGeometry; empty: the window's own size
-  bool Open = false;         // the window was open when the program ended
+  // The measured output as typed in kg/h without a density (no cm3/s to keep); 0: none.
+  double MeasuredOutputAsTyped = 0;
+  QByteArray Geometry; // QWidget::saveGeometry; empty: the window's own size
+  bool Open = false;   // the window was open when the program ended
 };
 
 // The file's name as bytes, as the environment gives them: a folder name need not be UTF-8.

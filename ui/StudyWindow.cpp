@@ -2,9 +2,14 @@
 
 #include "plot/ChartRequest.h"
 #include "report/WholeFile.h"
+#include "study/Study.h"
+#include "ui/Accessibility.h"
 #include "ui/ChartView.h"
 #include "ui/Platform.h"
+#include "ui/ReadOut.h"
+#include "ui/StudyPlacement.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QBuffer>
 #include <QClipboard>
@@ -20,11 +25,15 @@
 #include <QLineEdit>
 #include <QPainter>
 #include <QPushButton>
+#include <QScreen>
+#include <QScrollArea>
+#include <QStyle>
 #include <QStyledItemDelegate>
 #include <QTableWidget>
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <charconv>
 #include <cmath>
@@ -40,6 +49,13 @@ QString FieldNumber(double value, char separator) {
   const auto end = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::general, 10).ptr;
   QString text = QString::fromLatin1(buf, end - buf);
   return text.replace(QLatin1Char('.'), QLatin1Char(separator));
+}
+
+// A table high enough for `rows` rows, its header and its frame.
+void KeepRowsInView(QTableWidget *table, int rows) {
+  table->setMinimumHeight(table->horizontalHeader()->sizeHint().height() +
+                          rows * table->verticalHeader()->defaultSectionSize() +
+                          2 * table->frameWidth());
 }
 
 QTableWidget *NewTable(QWidget *parent, const char *name, const QString &accessibleName,
@@ -59,16 +75,45 @@ QTableWidget *NewTable(QWidget *parent, const char *name, const QString &accessi
   return table;
 }
 
+// Tells screen readers that a cell of `table` reads differently now.
+void AnnounceCell(QTableWidget *table, int row, int column) {
+  QAccessibleInterface *face = QAccessible::queryAccessibleInterface(table);
+  QAccessibleTableInterface *cells = face ? face->tableInterface() : nullptr;
+  if (QAccessibleInterface *cell = cells ? cells->cellAt(row, column) : nullptr) {
+    QAccessibleEvent event(cell, QAccessible::NameChanged);
+    Announce(event);
+  }
+}
+
+// Writes the quantities into the table, one per row, into the items it has. A value is read
+// out with its caption and unit ("Maximum Pressure: 8.547 kgf/cm2"), and announced when it
+// changes.
 void FillTable(QTableWidget *table, const std::vector<TQuantity> &lines) {
   table->setRowCount(int(lines.size()));
   for (int row = 0; row < int(lines.size()); ++row) {
     const TQuantity &q = lines[std::size_t(row)];
     const QString texts[] = {Q(q.Caption), Q(q.Value), Q(q.Unit)};
     for (int column = 0; column < 3; ++column) {
-      auto *item = new QTableWidgetItem(texts[column]);
-      if (column == 1)
-        item->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
-      table->setItem(row, column, item);
+      QTableWidgetItem *item = table->item(row, column);
+      if (!item) {
+        item = new QTableWidgetItem;
+        if (column == 1)
+          item->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
+        table->setItem(row, column, item);
+      }
+      if (item->text() != texts[column])
+        item->setText(texts[column]);
+    }
+    // A reason in place of a number goes without the unit.
+    const bool number = !q.Value.empty() && (std::isdigit(static_cast<unsigned char>(q.Value[0])) ||
+                                             (q.Value.size() > 1 && q.Value[0] == '-'));
+    const QString spoken =
+        texts[0] + QStringLiteral(": ") + texts[1] +
+        (!number || q.Unit.empty() || q.Unit == "-" ? QString() : QLatin1Char(' ') + texts[2]);
+    QTableWidgetItem *value = table->item(row, 1);
+    if (value->data(Qt::AccessibleTextRole).toString() != spoken) {
+      value->setData(Qt::AccessibleTextRole, spoken);
+      AnnounceCell(table, row, 1);
     }
   }
 }
@@ -95,6 +140,7 @@ TStudyWindow::TStudyWindow(const TFollowedFields &fields, QWidget *parent)
   setObjectName(QStringLiteral("StudyWindow"));
   setWindowTitle(QStringLiteral("Quorvel Study"));
   setAccessibleName(windowTitle());
+  InstallAccessibleInterfaces();
   AskFileName = [this](const QString &caption, const QString &filter) {
     return QFileDialog::getSaveFileName(this, caption, QString(), filter);
   };
@@ -110,33 +156,39 @@ TStudyWindow::TStudyWindow(const TFollowedFields &fields, QWidget *parent)
 TStudyWindow::~TStudyWindow() = default;
 
 void TStudyWindow::BuildControls() {
-  auto *columns = new QHBoxLayout(this);
-  auto *left = new QVBoxLayout;
-  auto *right = new QVBoxLayout;
-  columns->addLayout(left, 1);
-  columns->addLayout(right, 1);
+  // Everything scrolls as one where the screen is smaller than the window's least size; on
+  // any larger screen the window opens big enough that nothing does.
+  auto *outer = new QVBoxLayout(this);
+  outer->setContentsMargins(0, 0, 0, 0);
+  Scroll = new QScrollArea(this);
+  Scroll->setObjectName(QStringLiteral("StudyScroll"));
+  Scroll->setFrameShape(QFrame::NoFrame);
+  Scroll->setWidgetResizable(true);
+  Scroll->setFocusPolicy(Qt::NoFocus);
+  Content = new QWidget;
+  Content->setObjectName(QStringLiteral("StudyContent"));
+  // Two columns side by side where the window is wide enough for both, else one above the
+  // other (a narrow window beside the main window).
+  Columns = new QBoxLayout(QBoxLayout::LeftToRight, Content);
+  LeftColumn = new QVBoxLayout;
+  RightColumn = new QVBoxLayout;
+  Columns->addLayout(LeftColumn, 1);
+  Columns->addLayout(RightColumn, 1);
+  QVBoxLayout *left = LeftColumn, *right = RightColumn;
 
   left->addWidget(BuildUnitsBox());
   left->addWidget(BuildDesignBox());
-  StatusLine = new QLabel(this);
+  // Two lines kept for the status whether it says anything or not, so that nothing below it
+  // moves as it comes and goes.
+  StatusLine = new TReadOut(QStringLiteral("Status"), 2, this);
   StatusLine->setObjectName(QStringLiteral("StatusLine"));
-  StatusLine->setAccessibleName(QStringLiteral("Status"));
-  StatusLine->setWordWrap(true);
-  StatusLine->setTextInteractionFlags(Qt::TextSelectableByMouse);
   left->addWidget(StatusLine);
   ResultsTable =
       NewTable(this, "ResultsTable", QStringLiteral("Results"),
                {QStringLiteral("Result"), QStringLiteral("Value"), QStringLiteral("Unit")});
-  // All ten results without scrolling.
-  ResultsTable->setMinimumHeight(ResultsTable->horizontalHeader()->sizeHint().height() +
-                                 ResultCount *
-                                     ResultsTable->verticalHeader()->defaultSectionSize() +
-                                 2 * ResultsTable->frameWidth());
   left->addWidget(ResultsTable, 3);
-  VerdictLabel = new QLabel(this);
+  VerdictLabel = new TReadOut(QStringLiteral("Verdict"), 3, this);
   VerdictLabel->setObjectName(QStringLiteral("VerdictLabel"));
-  VerdictLabel->setAccessibleName(QStringLiteral("Verdict"));
-  VerdictLabel->setWordWrap(true);
   left->addWidget(VerdictLabel);
   AnswersTable =
       NewTable(this, "AnswersTable", QStringLiteral("Design answers"),
@@ -148,11 +200,10 @@ void TStudyWindow::BuildControls() {
   Chart->setObjectName(QStringLiteral("Chart"));
   Chart->setAccessibleName(QStringLiteral("Chart of the maximum pressure against the pump depth"));
   Chart->setFocusPolicy(Qt::StrongFocus); // its description is read when it has the focus
+  ChartMinimumHeight = Chart->minimumHeight();
   right->addWidget(Chart, 3);
-  WhatIfLabel = new QLabel(this);
+  WhatIfLabel = new TReadOut(QStringLiteral("What-if depth"), 2, this);
   WhatIfLabel->setObjectName(QStringLiteral("WhatIfLabel"));
-  WhatIfLabel->setAccessibleName(QStringLiteral("What-if depth"));
-  WhatIfLabel->setWordWrap(true);
   right->addWidget(WhatIfLabel);
   SensitivityTable = NewTable(
       this, "SensitivityTable", QStringLiteral("Sensitivities of the maximum pressure"),
@@ -161,7 +212,51 @@ void TStudyWindow::BuildControls() {
   SensitivityTable->horizontalHeader()->setSectionResizeMode(2, QHeaderView::Fixed);
   SensitivityTable->setColumnWidth(2, 120);
   right->addWidget(SensitivityTable, 2);
-  resize(1040, 720);
+  // Every row of every table without scrolling.
+  KeepRowsInView(ResultsTable, ResultCount);
+  KeepRowsInView(AnswersTable, 6);
+  KeepRowsInView(SensitivityTable, InputCount);
+  Scroll->setWidget(Content);
+  outer->addWidget(Scroll);
+  resize(QSize(1040, 720).expandedTo(ContentMinimum()));
+}
+
+QSize TStudyWindow::ContentMinimum() const {
+  // As two columns, whichever way the columns stand now.
+  const QSize left = LeftColumn->minimumSize(), right = RightColumn->minimumSize();
+  const QMargins margins = Columns->contentsMargins();
+  return {left.width() + Columns->spacing() + right.width() + margins.left() + margins.right(),
+          std::max(left.height(), right.height()) + margins.top() + margins.bottom()};
+}
+
+QSize TStudyWindow::NarrowMinimum() const {
+  const QMargins margins = Columns->contentsMargins();
+  return {std::max(LeftColumn->minimumSize().width(), RightColumn->minimumSize().width()) +
+              margins.left() + margins.right(),
+          ContentMinimum().height()};
+}
+
+void TStudyWindow::FitColumns() {
+  // Judged on the window's width less a scroll bar, which the scroll area has not laid out
+  // yet when the window's size changes.
+  const int room = width() - style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, this);
+  const auto direction =
+      room >= ContentMinimum().width() ? QBoxLayout::LeftToRight : QBoxLayout::TopToBottom;
+  if (Columns->direction() != direction)
+    Columns->setDirection(direction);
+  // One column: the chart as high as its width asks for, so that it is not drawn small.
+  const int chartWidth =
+      room - Columns->contentsMargins().left() - Columns->contentsMargins().right();
+  Chart->setMinimumHeight(
+      direction == QBoxLayout::TopToBottom
+          ? std::max(ChartMinimumHeight,
+                     static_cast<int>(chartWidth * TChartLayout().Height / TChartLayout().Width))
+          : ChartMinimumHeight);
+}
+
+void TStudyWindow::resizeEvent(QResizeEvent *event) {
+  QWidget::resizeEvent(event);
+  FitColumns();
 }
 
 QWidget *TStudyWindow::BuildUnitsBox() {
@@ -237,17 +332,42 @@ QWidget *TStudyWindow::BuildButtons() {
 
 namespace {
 
-// A design field's value: empty is "not given" (0); a text that is not a number is named in
-// `problems` and not given either.
+// A flow can be shown in the unit: kg/h needs the melt density.
+bool FlowKnown(const TUnits &units) {
+  return units.Flow != TFlowUnit::fuKgH || units.MeltDensity > 0;
+}
+
+// The number a design field holds, when it is a positive one.
+std::optional<double> PositiveNumber(const QLineEdit *edit, char separator) {
+  const auto value = TextToNumber(edit->text().toUtf8().toStdString(), separator);
+  return value && *value > 0 && std::isfinite(*value) ? value : std::nullopt;
+}
+
+// A design field's value taken to the model's unit by `convert`: an empty field is "not
+// given" (0); a text that is not a positive number there is named in `problems`, in the batch
+// command's words, and not given either.
+template <class TConvert>
 double DesignValue(const QLineEdit *edit, const QString &caption, char separator,
-                   QStringList &problems) {
-  const QString text = edit->text();
-  if (text.isEmpty())
+                   QStringList &problems, TConvert convert) {
+  if (edit->text().isEmpty())
     return 0;
-  if (const auto value = TextToNumber(text.toUtf8().toStdString(), separator))
-    return *value;
-  problems << QStringLiteral("\"%1\" is not a number: \"%2\"").arg(caption, text);
+  if (const auto value = PositiveNumber(edit, separator))
+    if (const double converted = convert(*value); converted > 0 && std::isfinite(converted))
+      return converted;
+  problems << QStringLiteral("\"%1\" is not a positive number: \"%2\"").arg(caption, edit->text());
   return 0;
+}
+
+// A positive number in the field rewritten through `convert`; anything else stays as typed.
+template <class TConvert> void ConvertField(QLineEdit *edit, char separator, TConvert convert) {
+  const auto value = PositiveNumber(edit, separator);
+  if (!value)
+    return;
+  const double converted = convert(*value);
+  if (converted > 0 && std::isfinite(converted)) {
+    const QSignalBlocker block(edit);
+    edit->setText(FieldNumber(converted, separator));
+  }
 }
 
 } // namespace
@@ -260,16 +380,20 @@ TStudyCase TStudyWindow::CaseNow(QStringList &problems) {
     c.Captions[i] = Fields[i].Caption.toStdString();
   }
   c.Units = Units;
-  const double density =
-      DesignValue(MeltDensityEdit, QStringLiteral("Melt density (g/cm3)"), c.Separator, problems);
+  auto same = [](double v) { return v; };
+  const double density = DesignValue(MeltDensityEdit, QStringLiteral("Melt density (g/cm3)"),
+                                     c.Separator, problems, same);
   c.HasDensity = density > 0;
-  c.Units.MeltDensity = c.HasDensity ? density : 0;
-  const double die = DesignValue(DiePressureEdit, DiePressureLabel->text(), c.Separator, problems);
-  c.Question.DiePressure = die > 0 ? c.Units.FromPressure(die) : 0;
+  c.Units.MeltDensity = density;
+  c.Question.DiePressure =
+      DesignValue(DiePressureEdit, DiePressureLabel->text(), c.Separator, problems,
+                  [&c](double v) { return c.Units.FromPressure(v); });
+  // In kg/h without a density the output is kept as typed, and not given (the status line
+  // asks for the density).
   const double output =
-      DesignValue(MeasuredOutputEdit, MeasuredOutputLabel->text(), c.Separator, problems);
-  const bool flowKnown = c.Units.Flow != TFlowUnit::fuKgH || c.HasDensity;
-  c.Question.MeasuredOutput = output > 0 && flowKnown ? c.Units.FromFlow(output) : 0;
+      DesignValue(MeasuredOutputEdit, MeasuredOutputLabel->text(), c.Separator, problems,
+                  [&c](double v) { return FlowKnown(c.Units) ? c.Units.FromFlow(v) : v; });
+  c.Question.MeasuredOutput = FlowKnown(c.Units) ? output : 0;
   return c;
 }
 
@@ -279,37 +403,78 @@ void TStudyWindow::RestoreSettings(const TStudySettings &settings) {
   const QSignalBlocker blockPressure(PressureUnitBox), blockFlow(FlowUnitBox);
   PressureUnitBox->setCurrentIndex(int(Units.Pressure));
   FlowUnitBox->setCurrentIndex(int(Units.Flow));
+  ShowDesignCaptions();
+  const QSignalBlocker blockDensity(MeltDensityEdit), blockDie(DiePressureEdit),
+      blockOutput(MeasuredOutputEdit);
   if (Units.MeltDensity > 0)
     MeltDensityEdit->setText(FieldNumber(Units.MeltDensity, separator));
-  ShowDesignValues(settings.DiePressure, settings.MeasuredOutput);
+  if (settings.DiePressure > 0)
+    DiePressureEdit->setText(FieldNumber(Units.ToPressure(settings.DiePressure), separator));
+  if (settings.MeasuredOutput > 0 && FlowKnown(Units))
+    MeasuredOutputEdit->setText(FieldNumber(Units.ToFlow(settings.MeasuredOutput), separator));
+  else if (settings.MeasuredOutputAsTyped > 0)
+    MeasuredOutputEdit->setText(FieldNumber(settings.MeasuredOutputAsTyped, separator));
   if (!settings.Geometry.isEmpty())
-    restoreGeometry(settings.Geometry);
+    HasPlace = restoreGeometry(settings.Geometry);
 }
 
-void TStudyWindow::ShowDesignValues(double diePressure, double measuredOutput) {
-  const char separator = CurrentDecimalSeparator();
+namespace {
+
+// The frame around a top-level widget as the window system drew it; none before it has
+// been shown.
+QMargins FrameOf(const QWidget *window) {
+  const QRect frame = window->frameGeometry(), client = window->geometry();
+  return {client.left() - frame.left(), client.top() - frame.top(), frame.right() - client.right(),
+          frame.bottom() - client.bottom()};
+}
+
+} // namespace
+
+bool TStudyWindow::MoveBeside(const QWidget *main) {
+  const QScreen *screen = main->screen();
+  if (!screen)
+    return false;
+  if (isMaximized() || isFullScreen())
+    return true; // the user's choice, which covers everything
+  // Until this window has a frame of its own, it will have one like the main window's.
+  const QMargins own = FrameOf(this);
+  const QMargins frame = own.isNull() ? FrameOf(main) : own;
+  const QSize minimum = NarrowMinimum().grownBy(frame);
+  const QRect area = screen->availableGeometry();
+  const TStudyPlacement place =
+      HasPlace ? KeepOrPlace(area, main->frameGeometry(), geometry().marginsAdded(frame), minimum)
+               : PlaceBeside(area, main->frameGeometry(), size().grownBy(frame), minimum);
+  resize(place.Frame.size().shrunkBy(frame));
+  move(place.Frame.topLeft()); // a window's position is that of its frame
+  HasPlace = true;
+  return place.Covers;
+}
+
+void TStudyWindow::ShowDesignCaptions() {
   const QString p = Q(Units.PressureName()), f = Q(Units.FlowName());
   DiePressureLabel->setText(QStringLiteral("Die pressure (%1)").arg(p));
   DiePressureEdit->setAccessibleName(DiePressureLabel->text());
   MeasuredOutputLabel->setText(QStringLiteral("Measured output (%1)").arg(f));
   MeasuredOutputEdit->setAccessibleName(MeasuredOutputLabel->text());
-  const QSignalBlocker blockDie(DiePressureEdit), blockOutput(MeasuredOutputEdit);
-  DiePressureEdit->setText(diePressure > 0 ? FieldNumber(Units.ToPressure(diePressure), separator)
-                                           : QString());
-  const bool flowKnown = Units.Flow != TFlowUnit::fuKgH || Units.MeltDensity > 0;
-  MeasuredOutputEdit->setText(measuredOutput > 0 && flowKnown
-                                  ? FieldNumber(Units.ToFlow(measuredOutput), separator)
-                                  : QString());
 }
 
 void TStudyWindow::UnitsChanged() {
-  // The design values stay what they are; their fields show them in the new units.
+  // What the fields say stays what it is: a number is written anew in the new unit where
+  // there is a conversion (kg/h has one only with a density); anything else stays as typed.
+  const char separator = CurrentDecimalSeparator();
   QStringList ignored;
-  const TStudyCase before = CaseNow(ignored);
-  Units.Pressure = static_cast<TPressureUnit>(std::max(0, PressureUnitBox->currentIndex()));
-  Units.Flow = static_cast<TFlowUnit>(std::max(0, FlowUnitBox->currentIndex()));
-  Units.MeltDensity = before.Units.MeltDensity;
-  ShowDesignValues(before.Question.DiePressure, before.Question.MeasuredOutput);
+  const TUnits before = CaseNow(ignored).Units; // with the density the field gives
+  TUnits after = before;
+  after.Pressure = static_cast<TPressureUnit>(std::max(0, PressureUnitBox->currentIndex()));
+  after.Flow = static_cast<TFlowUnit>(std::max(0, FlowUnitBox->currentIndex()));
+  ConvertField(DiePressureEdit, separator,
+               [&](double v) { return after.ToPressure(before.FromPressure(v)); });
+  if (FlowKnown(before) && FlowKnown(after))
+    ConvertField(MeasuredOutputEdit, separator,
+                 [&](double v) { return after.ToFlow(before.FromFlow(v)); });
+  Units.Pressure = after.Pressure;
+  Units.Flow = after.Flow;
+  ShowDesignCaptions();
   Refresh();
 }
 
@@ -320,6 +485,8 @@ void TStudyWindow::SaveSettings(bool open) {
   settings.Units = c.Units;
   settings.DiePressure = c.Question.DiePressure;
   settings.MeasuredOutput = c.Question.MeasuredOutput;
+  if (!FlowKnown(c.Units))
+    settings.MeasuredOutputAsTyped = PositiveNumber(MeasuredOutputEdit, c.Separator).value_or(0);
   settings.Geometry = saveGeometry();
   settings.Open = open;
   SaveStudySettings(settings);
@@ -328,6 +495,7 @@ void TStudyWindow::SaveSettings(bool open) {
 void TStudyWindow::Refresh() {
   QStringList problems;
   const TStudyCase c = CaseNow(problems);
+  Case = c;
   Current = StudyViewFor(c);
   if (!Current.Status.empty())
     problems.prepend(Q(Current.Status));
@@ -336,7 +504,7 @@ void TStudyWindow::Refresh() {
     const std::optional<double> die =
         c.Question.DiePressure > 0 ? std::optional(c.Question.DiePressure) : std::nullopt;
     Chart->SetDecimalSeparator(c.Separator); // the read-out and the description
-    Chart->SetRequest(ChartRequestFor(Current.In, Units, die));
+    Chart->SetRequest(ChartRequestFor(Current.In, Units, die, c.Question.Model));
     if (const QString problem = Chart->Problem(); !problem.isEmpty())
       problems << QStringLiteral("The chart cannot be drawn: %1").arg(problem);
   } else {
@@ -356,13 +524,12 @@ void TStudyWindow::ShowStatus() {
     lines << CaseProblems;
   if (!ExportNote.isEmpty())
     lines << ExportNote;
-  StatusLine->setText(lines.join(QLatin1Char('\n')));
-  StatusLine->setVisible(!lines.isEmpty());
+  StatusLine->SetText(lines.join(QLatin1Char('\n')));
 }
 
 void TStudyWindow::ShowTables() {
   FillTable(ResultsTable, Current.Results);
-  VerdictLabel->setText(Q(Current.Verdict));
+  VerdictLabel->SetText(Q(Current.Verdict));
   FillTable(AnswersTable, Current.Answers);
 }
 
@@ -394,7 +561,7 @@ void TStudyWindow::ShowWhatIf() {
   WhatIfLines.clear();
   const std::optional<double> depth = Chart->WhatIfDepth();
   if (!depth || !Current.HasCase) {
-    WhatIfLabel->setText(QStringLiteral("Drag along the chart to try another pump depth."));
+    WhatIfLabel->SetText(QStringLiteral("Drag along the chart to try another pump depth."));
     return;
   }
   const char separator = CurrentDecimalSeparator();
@@ -404,29 +571,83 @@ void TStudyWindow::ShowWhatIf() {
   const std::string depthText = StudyNumber(*depth, separator);
   WhatIfLines.push_back({"What-if channel depth of pump zone", depthText, "cm"});
   if (run.Fault) {
-    WhatIfLabel->setText(QStringLiteral("At the what-if depth of %1 cm the model stops: %2.")
+    WhatIfLabel->SetText(QStringLiteral("At the what-if depth of %1 cm the model stops: %2.")
                              .arg(Q(depthText), Q(NamesOf(run.Fault->Kind).Phrase)));
     WhatIfLines.push_back({"Maximum pressure at the what-if depth", "-", ""});
     return;
   }
   const std::string pressure = StudyNumber(Units.ToPressure(run.Res.MaxPressure), separator);
   const std::string unit(Units.PressureName());
-  WhatIfLabel->setText(
+  WhatIfLabel->SetText(
       QStringLiteral("At the what-if depth of %1 cm the maximum pressure is %2 %3.")
           .arg(Q(depthText), Q(pressure), Q(unit)));
   WhatIfLines.push_back({"Maximum pressure at the what-if depth", pressure, unit});
 }
 
 QString TStudyWindow::CopyText() const {
-  std::vector<TQuantity> lines = Current.Results;
-  lines.push_back({"Verdict", Current.Verdict, ""});
-  lines.insert(lines.end(), Current.Answers.begin(), Current.Answers.end());
   const char separator = CurrentDecimalSeparator();
+  // The case first, so that a pasted line says what it is for: the nine inputs as typed,
+  // then the die, the line and the melt.
+  std::vector<TQuantity> lines;
+  for (std::size_t i = 0; i < Fields.size(); ++i)
+    lines.push_back({Fields[i].Caption.toStdString(), Fields[i].Edit->text().toStdString(),
+                     std::string(InputFields[i].Unit)});
+  auto given = [](const QLineEdit *edit) {
+    return edit->text().isEmpty() ? std::string("not given") : edit->text().toStdString();
+  };
+  lines.push_back({"Die pressure above the vent's pressure", given(DiePressureEdit),
+                   std::string(Units.PressureName())});
+  lines.push_back({"Measured output", given(MeasuredOutputEdit), std::string(Units.FlowName())});
+  lines.push_back({"Melt density", given(MeltDensityEdit), "g/cm3"});
+  lines.insert(lines.end(), Current.Results.begin(), Current.Results.end());
+  lines.push_back({"Verdict", Current.Verdict, ""});
+  // Every number in a cell of its own: the depth window's two ends on two lines.
+  const TDesignAnswers &a = Current.Design;
+  const bool window = a.MinPumpDepth.HasValue() && a.MaxPumpDepth.HasValue();
+  const std::string low = window ? StudyNumber(a.MinPumpDepth.Value, separator) : "";
+  const std::string high = window ? StudyNumber(a.MaxPumpDepth.Value, separator) : "";
+  for (const TQuantity &answer : Current.Answers)
+    if (window && answer.Value == low + " to " + high) {
+      lines.push_back({"Shallowest depth that holds the die", low, answer.Unit});
+      lines.push_back({"Deepest depth that holds the die", high, answer.Unit});
+    } else {
+      lines.push_back(answer);
+    }
   for (const TSensitivityRow &s : Current.Sensitivity)
     lines.push_back({"d ln Pmax / d ln (" + Fields[s.Field].Caption.toStdString() + ")",
                      StudyNumber(s.Value, separator), "-"});
   lines.insert(lines.end(), WhatIfLines.begin(), WhatIfLines.end());
   return Q(::CopyText(lines));
+}
+
+std::optional<QString> TStudyWindow::CsvRowText() const {
+  if (!FlowKnown(Case.Units))
+    return std::nullopt;
+  TStudy study;
+  study.Format = TOutputFormat::ofCsv;
+  study.Units = Case.Units;
+  study.Question = Case.Question;
+  TCaseResult result;
+  unsigned known = (1u << InputCount) - 1;
+  if (Current.HasCase) {
+    result = CaseResultOf(Current.Run);
+  } else {
+    // As the batch command writes a case whose text was rejected: the inputs before it.
+    result.Outcome = TCaseOutcome::coInputRejected;
+    known = (1u << Current.RejectedField) - 1;
+  }
+  std::string text = CsvHeader(study);
+  AppendCsvRow(text, Current.In, result, study, known);
+  return Q(text);
+}
+
+void TStudyWindow::CopyCsvRowToClipboard() {
+  if (const auto row = CsvRowText()) {
+    QGuiApplication::clipboard()->setText(*row);
+    return;
+  }
+  ExportNote = QStringLiteral("Not copied: give the melt density to write flows in kg/h.");
+  ShowStatus();
 }
 
 void TStudyWindow::CopyToClipboard() { QGuiApplication::clipboard()->setText(CopyText()); }

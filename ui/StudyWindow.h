@@ -18,11 +18,15 @@
 #include <optional>
 #include <vector>
 
+class QBoxLayout;
 class QComboBox;
 class QLabel;
 class QLineEdit;
 class QPushButton;
+class QScrollArea;
 class QTableWidget;
+class TReadOut;
+class QVBoxLayout;
 class TChartView;
 
 // The field that a study window follows, with its caption.
@@ -43,9 +47,17 @@ public:
   // The settings as they stand, with `open` as whether the window is to reopen next time.
   void SaveSettings(bool open);
 
-  // Every quantity the window shows, as Copy puts it on the clipboard.
+  // The case (the nine inputs, die pressure, measured output, melt density) and then every
+  // quantity the window shows, as Copy puts it on the clipboard: one per line, caption TAB
+  // value TAB unit, each number in a cell of its own.
   QString CopyText() const;
   void CopyToClipboard();
+  // The case as the batch command's --format csv writes it with the same units and design
+  // values: its header line and the case's row. None for flows in kg/h without a density
+  // (the batch command refuses those too).
+  std::optional<QString> CsvRowText() const;
+  // Puts it on the clipboard, or says in the status line why not.
+  void CopyCsvRowToClipboard();
   // Asks for a file name and writes the chart there; problems go to the status line.
   void ExportSvg();
   void ExportPng();
@@ -55,14 +67,28 @@ public:
 
   const TStudyView &View() const { return Current; }
 
+  // Moves the window, before it is shown, beside `main` on main's screen: where it was
+  // (restored or left by the user) when that covers nothing of `main`, else as
+  // PlaceBeside says. True when it covers part of `main`, so that it must take the focus.
+  bool MoveBeside(const QWidget *main);
+  // The least client size at which nothing in the window scrolls, its two columns side by
+  // side.
+  QSize ContentMinimum() const;
+  // The least client size the window is placed at beside the main window: one column wide,
+  // as high as two columns need.
+  QSize NarrowMinimum() const;
+
 protected:
   void closeEvent(QCloseEvent *event) override;
+  void resizeEvent(QResizeEvent *event) override;
   void changeEvent(QEvent *event) override;
   // Ctrl+C anywhere in the window copies every quantity, unless a text field has a selection.
   bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
   void BuildControls();
+  // The columns side by side where they fit, else one above the other.
+  void FitColumns();
   QWidget *BuildUnitsBox();
   QWidget *BuildDesignBox();
   QWidget *BuildButtons();
@@ -75,19 +101,27 @@ private:
   void ShowWhatIf();
   void WhatIfChanged(double depth);
   void WriteChart(const QString &caption, const QString &filter, const std::string &bytes);
-  // The case as the fields now give it; design fields that are not numbers go to `problems`.
+  // The case as the fields now give it; design fields that are not positive numbers go to
+  // `problems`.
   TStudyCase CaseNow(QStringList &problems);
-  // Writes the design values (kgf/cm2, cm3/s) into their fields in the current units.
-  void ShowDesignValues(double diePressure, double measuredOutput);
+  // The captions of the design fields in the current units.
+  void ShowDesignCaptions();
   void ShowStatus();
 
   TFollowedFields Fields;
   TUnits Units;
   TStudyView Current;
+  TStudyCase Case;                    // what Current was worked out from
   std::vector<TQuantity> WhatIfLines; // the what-if depth and its pressure, when there is one
   QString CaseProblems;               // why the fields give no case, or where the model stopped
   QString ExportNote;                 // what the last export did, shown until the next one
+  bool HasPlace = false;              // placed before: restored from the settings, or shown already
 
+  QScrollArea *Scroll = nullptr;
+  QWidget *Content = nullptr; // everything below the menu bar, in Scroll
+  QBoxLayout *Columns = nullptr;
+  QVBoxLayout *LeftColumn = nullptr, *RightColumn = nullptr;
+  int ChartMinimumHeight = 0; // the chart's own, in two columns
   QComboBox *PressureUnitBox = nullptr;
   QComboBox *FlowUnitBox = nullptr;
   QLineEdit *MeltDensityEdit = nullptr;
@@ -95,13 +129,13 @@ private:
   QLineEdit *MeasuredOutputEdit = nullptr;
   QLabel *DiePressureLabel = nullptr;
   QLabel *MeasuredOutputLabel = nullptr;
-  QLabel *StatusLine = nullptr;
+  TReadOut *StatusLine = nullptr;
   QTableWidget *ResultsTable = nullptr;
-  QLabel *VerdictLabel = nullptr;
+  TReadOut *VerdictLabel = nullptr;
   QTableWidget *AnswersTable = nullptr;
   QTableWidget *SensitivityTable = nullptr;
   TChartView *Chart = nullptr;
-  QLabel *WhatIfLabel = nullptr;
+  TReadOut *WhatIfLabel = nullptr;
   QPushButton *CopyButton = nullptr;
   QPushButton *ExportSvgButton = nullptr;
   QPushButton *ExportPngButton = nullptr;

@@ -6,6 +6,7 @@
 #include <benchmark/benchmark.h>
 
 #include <charconv>
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -64,5 +65,37 @@ void BM_DesignAnswers(benchmark::State &state) {
 // Die pressures of 0.06, 6 and 10.2 kgf/cm2: the window's ends far from, at a middle
 // distance from and near the peak.
 BENCHMARK(BM_DesignAnswers)->Arg(6)->Arg(600)->Arg(1020);
+
+// One case's exact answers (pressure, peak, window, fill) with the closed form's as the
+// model asked for: arg 0 the exact pump zone, 1 the closed form. The exact tables of the
+// defaults' melt and screw are built before timing, as a study or the window has them.
+void BM_ExactAnswers(benchmark::State &state) {
+  const TInputData in = Defaults();
+  const TCalcResults r = RunModel(in, {}).Res;
+  TDesignQuestion q{4.0, 0,
+                    state.range(0) == 0 ? TAnswerModel::amExact : TAnswerModel::amClosedForm};
+  (void)AnswerDesign(in, r, true, q);
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(q);
+    benchmark::DoNotOptimize(AnswerDesign(in, r, true, q));
+  }
+}
+BENCHMARK(BM_ExactAnswers)->Arg(0)->Arg(1);
+
+// The same with a melt index never seen before in every iteration: the table of the exact
+// pump zone built anew (the first keystroke in a new melt or screw, a study whose rows all
+// differ in n or the helix angle).
+void BM_ExactAnswersColdTable(benchmark::State &state) {
+  TInputData in = Defaults();
+  const TCalcResults r = RunModel(in, {}).Res;
+  const TDesignQuestion q{4.0, 0};
+  double n = 0.5;
+  for (auto _ : state) {
+    n = std::nextafter(n, 1.0);
+    in.PowerLawIndex = n;
+    benchmark::DoNotOptimize(AnswerDesign(in, r, true, q));
+  }
+}
+BENCHMARK(BM_ExactAnswersColdTable)->Unit(benchmark::kMillisecond);
 
 } // namespace

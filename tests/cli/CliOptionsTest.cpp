@@ -127,23 +127,97 @@ TEST(CliExitStatus, OneStatusPerOutcome) {
   EXPECT_EQ(CliExitStatus(roReportLost), 5);
 }
 
-// Bytes that could drive a terminal, and the backslash that would make an escape ambiguous,
-// are shown as \xHH; everything else (UTF-8 included) as it is.
-TEST(CliTexts, TerminalTextEscapesControlBytesAndBackslash) {
-  const std::pair<std::string, std::string> cases[] = {
-      {"out.txt", "out.txt"},
-      {"\x1b[31mred", "\\x1B[31mred"},
-      {"a\nb\rc\td", "a\\x0Ab\\x0Dc\\x09d"},
-      {std::string("nul\0x", 5), "nul\\x00x"},
-      {"\x7f\x1f", "\\x7F\\x1F"},
-      {"back\\slash", "back\\x5Cslash"},
-      {"\\x41", "\\x5Cx41"}, // the text "\x41" cannot pass for "A"
-      {"caf\xc3\xa9 \xe6\x96\x87 ~ !", "caf\xc3\xa9 \xe6\x96\x87 ~ !"},
-      {" ", " "},
-      {"", ""},
+// Control characters that could drive a terminal are shown as \xHH, byte by byte: C0, DEL,
+// the C1 controls U+0080..U+009F in UTF-8, and the bytes 0x80..0x9F that belong to no UTF-8
+// character. "\" is escaped where it is not a path separator (Linux), and on Windows only
+// where "\x" and two hex digits would make the text read as an escape. Everything else,
+// UTF-8 and other bytes, as it is. Each row: the text, shown with "\" escaped, shown with
+// "\" as a separator.
+struct TShownCase {
+  std::string text, escaped, separator;
+};
+
+const TShownCase ShownCases[] = {
+    {"out.txt", "out.txt", "out.txt"},
+    {"\x1b[31mred", "\\x1B[31mred", "\\x1B[31mred"},
+    {"a\nb\rc\td", "a\\x0Ab\\x0Dc\\x09d", "a\\x0Ab\\x0Dc\\x09d"},
+    {std::string("nul\0x", 5), "nul\\x00x", "nul\\x00x"},
+    {"\x7f\x1f", "\\x7F\\x1F", "\\x7F\\x1F"},
+    // Paths, as typed on each system.
+    {"back\\slash", "back\\x5Cslash", "back\\slash"},
+    {"C:\\Reports\\line 3\\result.txt", "C:\\x5CReports\\x5Cline 3\\x5Cresult.txt",
+     "C:\\Reports\\line 3\\result.txt"},
+    {"\\\\server\\share\\", "\\x5C\\x5Cserver\\x5Cshare\\x5C", "\\\\server\\share\\"},
+    // The text "\x41" cannot pass for "A", nor "\x1B" for an escaped ESC; a backslash
+    // before anything else that starts with x is no escape.
+    {"\\x41", "\\x5Cx41", "\\x5Cx41"},
+    {"C:\\xAb\\x1B", "C:\\x5CxAb\\x5Cx1B", "C:\\x5CxAb\\x5Cx1B"},
+    {"D:\\x1\\xyz\\x", "D:\\x5Cx1\\x5Cxyz\\x5Cx", "D:\\x1\\xyz\\x"},
+    {"\\X41", "\\x5CX41", "\\X41"},
+    // UTF-8 text, including characters whose later bytes lie in 80..9F.
+    {"caf\xc3\xa9 \xe6\x96\x87 ~ !", "caf\xc3\xa9 \xe6\x96\x87 ~ !",
+     "caf\xc3\xa9 \xe6\x96\x87 ~ !"},
+    {"\xdb\x9b \xf0\x9f\x94\xa9 \xc2\xa0\xc2\xbf", "\xdb\x9b \xf0\x9f\x94\xa9 \xc2\xa0\xc2\xbf",
+     "\xdb\x9b \xf0\x9f\x94\xa9 \xc2\xa0\xc2\xbf"},
+    // C1 controls in UTF-8: U+0080, U+009B (CSI), U+009F.
+    {"a\xc2\x80\xc2\x9b[2J\xc2\x9f", "a\\xC2\\x80\\xC2\\x9B[2J\\xC2\\x9F",
+     "a\\xC2\\x80\\xC2\\x9B[2J\\xC2\\x9F"},
+    // Raw C1 bytes in a text that is not UTF-8 (Latin-1 "M\xfcller" around them); the
+    // other bytes of that text stay.
+    {"M\xfcller\x9b"
+     "2J\x85",
+     "M\xfcller\\x9B2J\\x85", "M\xfcller\\x9B2J\\x85"},
+    {"\x80\x9f\xa0\xff", "\\x80\\x9F\xa0\xff", "\\x80\\x9F\xa0\xff"},
+    // Broken UTF-8 around C1 bytes: a lead without its continuation, an overlong C1 (C1 9B),
+    // a surrogate (ED A0 80), a lead cut short at the end.
+    {"\xe6\x96x\xc1\x9b", "\xe6\\x96x\xc1\\x9B", "\xe6\\x96x\xc1\\x9B"},
+    {"\xed\xa0\x80\xe0\x80\x9b", "\xed\xa0\\x80\xe0\\x80\\x9B", "\xed\xa0\\x80\xe0\\x80\\x9B"},
+    {"\xc2", "\xc2", "\xc2"},
+    {" ", " ", " "},
+    {"", "", ""},
+};
+
+TEST(CliTexts, TerminalTextEscapesControlCharactersAndBackslashByTheSystemsRule) {
+  for (const TShownCase &c : ShownCases) {
+    EXPECT_EQ(TerminalText(c.text, TBackslash::Escaped), c.escaped) << c.escaped;
+    EXPECT_EQ(TerminalText(c.text, TBackslash::PathSeparator), c.separator) << c.separator;
+  }
+#ifdef _WIN32
+  EXPECT_EQ(SystemBackslash, TBackslash::PathSeparator);
+#else
+  EXPECT_EQ(SystemBackslash, TBackslash::Escaped);
+#endif
+}
+
+// Every text of two bytes: what is shown holds no control byte (C0, DEL, a C1 byte outside
+// a UTF-8 character, U+0080..U+009F), and reading the escapes back gives the text again.
+TEST(CliTexts, TerminalTextLetsNoControlThroughAndReadsBack) {
+  const auto unescape = [](const std::string &shown) {
+    std::string text;
+    for (std::size_t i = 0; i < shown.size(); ++i) {
+      if (shown[i] == '\\' && i + 3 < shown.size() && shown[i + 1] == 'x') {
+        text += static_cast<char>(std::stoi(shown.substr(i + 2, 2), nullptr, 16));
+        i += 3;
+      } else
+        text += shown[i];
+    }
+    return text;
   };
-  for (const auto &[text, shown] : cases)
-    EXPECT_EQ(TerminalText(text), shown) << shown;
+  for (unsigned a = 0; a < 256; ++a)
+    for (unsigned b = 0; b < 256; ++b) {
+      const std::string text = {static_cast<char>(a), static_cast<char>(b)};
+      const std::string shown = TerminalText(text, TBackslash::Escaped);
+      ASSERT_EQ(unescape(shown), text) << a << " " << b;
+      for (std::size_t i = 0; i < shown.size(); ++i) {
+        const auto byte = static_cast<unsigned char>(shown[i]);
+        ASSERT_TRUE(byte >= 0x20 && byte != 0x7F) << a << " " << b;
+        // In two bytes, one of 80..9F may stand only as the second byte of a character
+        // from U+00C0 on (lead byte C3 to DF).
+        if (byte >= 0x80 && byte <= 0x9F) {
+          ASSERT_TRUE(i > 0 && static_cast<unsigned char>(shown[i - 1]) >= 0xC3) << a << " " << b;
+        }
+      }
+    }
 }
 
 // A lost report: the batch command says whether the run deleted its file or left the name
@@ -166,7 +240,7 @@ TEST(CliRunMessage, LostReportSaysWhetherItWasDeleted) {
 }
 
 TEST(CliTexts, VersionAndHelp) {
-  EXPECT_EQ(CliVersionText(), "quorvel-report 1.2.0\n"
+  EXPECT_EQ(CliVersionText(), "quorvel-report 1.3.0\n"
                               "Copyright (C) 2026 the Quorvel authors\n"
                               "License: MIT <https://opensource.org/licenses/MIT>\n"
                               "This is free software: you are free to change and redistribute it.\n"

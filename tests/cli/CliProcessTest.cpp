@@ -4,6 +4,7 @@
 #include "tests/support/TestSupport.h"
 
 #include "cli/CliOptions.h"
+#include "core/SystemError.h"
 #include "run/Run.h"
 
 #include <gtest/gtest.h>
@@ -148,6 +149,16 @@ const StatusCase StatusCases[] = {
      "quorvel-report: --rpm: '\\x1B[2J6\\x0D0' is not a number\n",
      {},
      0},
+    // The C1 control U+009B (CSI) in UTF-8: both its bytes escaped, on every system.
+    {"C1ControlInAnInputText",
+     {"--rpm",
+      "6\xC2\x9B"
+      "2J0",
+      "out.txt"},
+     3,
+     "quorvel-report: --rpm: '6\\xC2\\x9B2J0' is not a number\n",
+     {},
+     0},
     {"BackslashInAMissingFolder",
      {"no\\dir/out.txt"},
      4,
@@ -221,21 +232,65 @@ TEST_F(CliProcess, UnitsWithAChartBringNoWarning) {
   EXPECT_EQ(ReadFileBytes("out.txt"), GoldenDefaultReport());
 }
 
-// A name over 255 bytes is not created, and the name cut to 255 bytes, which here is
-// another file, stays as it was.
-TEST_F(CliProcess, NameOver255BytesIsNotCreated) {
-#ifdef _WIN32
-  GTEST_SKIP() << "the system's error text for a long name (ENAMETOOLONG) is a POSIX one";
-#else
-  const std::string folder(255 - std::string("/keep.txt").size(), 'd');
+// Every writer asks the same question of a name: the report, rows, the summary and the
+// chart alike refuse a component over 255 units (exit 4, nothing made, the name cut to 255,
+// here another file, untouched) and take a long path of shorter components.
+struct TNameLimitOutput {
+  const char *what;
+  std::vector<std::string> options; // FILE comes last
+  const char *messageStart;         // the chart's message names its option
+};
+
+const TNameLimitOutput NameLimitOutputs[] = {
+    {"report", {}, ""},
+    {"rows", {"--sweep", "rpm=30:60:3"}, ""},
+    {"summary", {"--format", "summary"}, ""},
+    {"chart", {"--plot"}, "--plot: "},
+};
+
+TEST_F(CliProcess, EveryOutputRefusesAComponentOver255AndTakesALongPath) {
+  const std::string folder(200, 'd');
   fs::create_directory(folder);
-  WriteFileBytes(folder + "/keep.txt", "someone's file\n");
-  const std::string name = folder + "/keep.txt.new";
+  const std::string kept = folder + "/" + std::string(255, 'k');
+  WriteFileBytes(kept, "someone's file\n");
+  const std::string tooLong = kept + "x";
+  for (const TNameLimitOutput &output : NameLimitOutputs) {
+    std::vector<std::string> args = output.options;
+    args.push_back(tooLong);
+    const TProcessResult refused = RunReport(args);
+    EXPECT_EQ(refused.status, 4) << output.what;
+    EXPECT_EQ(refused.err, "quorvel-report: " + std::string(output.messageStart) +
+                               "cannot create '" + tooLong + "': " + SystemErrorText(ENAMETOOLONG) +
+                               "\n")
+        << output.what;
+    EXPECT_EQ(ReadFileBytes(kept), "someone's file\n") << output.what;
+    EXPECT_EQ(std::distance(fs::directory_iterator(folder), fs::directory_iterator()), 1)
+        << output.what;
+
+    const std::string longPath = std::string(201, 'e') + "/" + std::string(200, output.what[0]);
+    fs::create_directories(longPath.substr(0, 201));
+    args.back() = longPath;
+    const TProcessResult taken = RunReport(args);
+    EXPECT_EQ(taken.status, 0) << output.what << ": " << taken.err;
+    EXPECT_TRUE(fs::is_regular_file(longPath)) << output.what;
+  }
+#ifndef _WIN32
+  EXPECT_EQ(SystemErrorText(ENAMETOOLONG), "File name too long");
+#endif
+}
+
+// A byte 0x9B that is no part of a UTF-8 character is CSI to an 8-bit terminal: escaped,
+// while the UTF-8 characters and other bytes of the same text stay as they are.
+TEST_F(CliProcess, RawC1ByteInANameIsEscaped) {
+#ifdef _WIN32
+  GTEST_SKIP() << "arguments reach a Windows program as UTF-16: no byte outside UTF-8 arrives";
+#else
+  const std::string name = "no/M\xFCller-\xE6\x96\x87-\x9B"
+                           "2J.txt";
   const TProcessResult r = RunReport({name});
   EXPECT_EQ(r.status, 4);
-  EXPECT_EQ(r.err, "quorvel-report: cannot create '" + name + "': File name too long\n");
-  EXPECT_EQ(ReadFileBytes(folder + "/keep.txt"), "someone's file\n");
-  EXPECT_EQ(std::distance(fs::directory_iterator(folder), fs::directory_iterator()), 1);
+  EXPECT_EQ(r.err, "quorvel-report: cannot create 'no/M\xFCller-\xE6\x96\x87-\\x9B2J.txt': "
+                   "No such file or directory\n");
 #endif
 }
 
@@ -262,7 +317,7 @@ TEST_F(CliProcess, HelpAndVersionGoToStdout) {
   EXPECT_EQ(version.status, 0);
   EXPECT_EQ(version.out, CliVersionText());
   EXPECT_TRUE(
-      version.out.starts_with("quorvel-report 1.2.0\nCopyright (C) 2026 the Quorvel authors\n"));
+      version.out.starts_with("quorvel-report 1.3.0\nCopyright (C) 2026 the Quorvel authors\n"));
   EXPECT_EQ(version.err, "");
   EXPECT_TRUE(Folder.entries().empty());
 }
@@ -318,6 +373,29 @@ TEST_F(CliCommaLocale, LocaleNumbersGiveTheReportWithCommas) {
   EXPECT_EQ(ReadFileBytes("out.txt"), expected);
 }
 
+// Die texts and case files under a "," decimal symbol: the keys still part at a "," that a
+// KEY= follows, and a case's numbers come back in the locale's symbol, giving the same rows.
+TEST_F(CliCommaLocale, DieTextsAndCasesWithCommas) {
+  const TProcessResult point =
+      RunReport({"--format", "csv", "--die", "slit:width=30.5,gap=0.2,land=5", "--consistency",
+                 "2500.5", "-"});
+  ASSERT_EQ(point.status, 0) << point.err;
+  const std::vector<std::string> comma = {
+      "--locale-numbers", "--die", "slit:width=30,5,gap=0,2,land=5", "--consistency", "2500,5"};
+  std::vector<std::string> rows = comma;
+  rows.insert(rows.end(), {"--format", "csv", "-"});
+  const TProcessResult r = RunReport(rows, Env());
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.out, point.out);
+  std::vector<std::string> write = comma;
+  write.insert(write.end(), {"--write-case", "c.toml"});
+  ASSERT_EQ(RunReport(write, Env()).status, 0);
+  EXPECT_NE(ReadFileBytes("c.toml").find("width = 30.5\n"), std::string::npos);
+  const TProcessResult back =
+      RunReport({"--locale-numbers", "--case", "c.toml", "--format", "csv", "-"}, Env());
+  ASSERT_EQ(back.status, 0) << back.err;
+  EXPECT_EQ(back.out, point.out);
+}
 TEST_F(CliCommaLocale, LocaleNumbersRejectAPointText) {
   const TProcessResult r = RunReport({"--locale-numbers", "--rpm=60.0", "out.txt"}, Env());
   EXPECT_EQ(r.status, 3);

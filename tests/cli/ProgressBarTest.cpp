@@ -1,15 +1,17 @@
-// The progress bar of a long study on a real pseudo-terminal: never among the rows, within
-// a narrow terminal's width, and wiped off the line when Ctrl-C or another signal ends the
-// study.
+// The progress bar of a long study on a real pseudo-terminal: shown whenever standard error
+// is a terminal that the rows do not go to, never among the rows, within a narrow
+// terminal's width, and wiped off the line when Ctrl-C or another signal ends the study.
 #include "tests/cli/ReportProcess.h"
 
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <chrono>
 #include <csignal>
 #include <fcntl.h>
 #include <poll.h>
 #include <pty.h>
+#include <string_view>
 #include <sys/ioctl.h>
 #include <sys/resource.h>
 #include <termios.h>
@@ -70,6 +72,89 @@ pid_t StartWithBarOn(const Terminal &tty) {
   });
 }
 
+// "[####    ] 12%": the bar's own marks, which no row of CSV holds.
+bool ShowsBar(std::string_view text) {
+  for (std::size_t at = text.find("] "); at != std::string_view::npos; at = text.find("] ", at + 1))
+    if (at + 3 < text.size() && std::isdigit(static_cast<unsigned char>(text[at + 2])) &&
+        text.find('%', at + 2) <= at + 5)
+      return true;
+  return false;
+}
+
+// Where the rows go and where the bar may go, and whether the bar shows.
+enum class TOut { Null, Terminal, OtherTerminal };
+struct TBarCase {
+  const char *Name;
+  bool ErrOnTerminal; // standard error on the terminal; else on /dev/null
+  TOut Out;           // standard output
+  std::string File;   // FILE; "" none, "@terminal" the terminal's own device name
+  bool Bar;
+};
+
+const TBarCase BarCases[] = {
+    {"RowsToRedirectedStdout", true, TOut::Null, "", true},
+    {"RowsToFileNamedAtTheTerminal", true, TOut::Terminal, "rows.csv", true},
+    {"RowsToStdoutOnAnotherTerminal", true, TOut::OtherTerminal, "", true},
+    {"RowsToStdoutOnTheTerminal", true, TOut::Terminal, "", false},
+    {"RowsToDashOnTheTerminal", true, TOut::Terminal, "-", false},
+    {"RowsToTheTerminalByName", true, TOut::Null, "@terminal", false},
+    {"RowsToTheControllingTerminal", true, TOut::Null, "/dev/tty", false},
+    {"StderrNotATerminal", false, TOut::Terminal, "rows.csv", false},
+};
+
+void PrintTo(const TBarCase &c, std::ostream *os) { *os << c.Name; }
+
+class ProgressBarWhere : public ::testing::TestWithParam<TBarCase> {};
+
+TEST_P(ProgressBarWhere, ShowsOnlyWhereTheRowsDoNotGo) {
+  const TBarCase &c = GetParam();
+  Terminal tty(80), other(80);
+  ScopedTempCwd folder;
+  std::vector<std::string> args = LongStudy;
+  if (c.File == "@terminal")
+    args.push_back(::ttyname(tty.Slave));
+  else if (!c.File.empty())
+    args.push_back(c.File);
+  const pid_t pid = StartReport(args, [&] {
+    if (c.File == "/dev/tty") { // the terminal becomes the study's controlling terminal
+      ::setsid();
+      ::ioctl(tty.Slave, TIOCSCTTY, 0);
+    }
+    const int null = ::open("/dev/null", O_WRONLY);
+    ::dup2(c.Out == TOut::Null ? null : c.Out == TOut::Terminal ? tty.Slave : other.Slave, 1);
+    ::dup2(c.ErrOnTerminal ? tty.Slave : null, 2);
+  });
+
+  // Both terminals read all the while, so that rows never wait for a reader; the bar shows
+  // after a second, so a study still running after two and a half has had its chance.
+  const auto end = std::chrono::steady_clock::now() +
+                   (c.Bar ? std::chrono::seconds(60) : std::chrono::milliseconds(2500));
+  std::string recent; // the end of what the terminal showed, enough to hold one bar
+  bool bar = false;
+  while (!bar && std::chrono::steady_clock::now() < end) {
+    pollfd p[2] = {{tty.Master, POLLIN, 0}, {other.Master, POLLIN, 0}};
+    if (::poll(p, 2, 50) <= 0)
+      continue;
+    char buf[65536];
+    if ((p[1].revents & POLLIN) != 0)
+      (void)::read(other.Master, buf, sizeof buf);
+    if ((p[0].revents & POLLIN) != 0) {
+      const ssize_t n = ::read(tty.Master, buf, sizeof buf);
+      if (n > 0)
+        recent = recent.substr(recent.size() > 64 ? recent.size() - 64 : 0) +
+                 std::string(buf, static_cast<std::size_t>(n));
+      bar = ShowsBar(recent);
+    }
+  }
+  EXPECT_EQ(::waitpid(pid, nullptr, WNOHANG), 0) << "the study ended before the bar was due";
+  ::kill(pid, SIGTERM);
+  WaitFor(pid);
+  EXPECT_EQ(bar, c.Bar) << (c.Bar ? "no bar on the terminal" : "a bar on the terminal");
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, ProgressBarWhere, ::testing::ValuesIn(BarCases),
+                         [](const auto &test) { return std::string(test.param.Name); });
+
 TEST(ProgressBar, FitsANarrowTerminalAndNeverJoinsTheRows) {
   Terminal tty(30);
   ScopedTempCwd folder;
@@ -85,21 +170,6 @@ TEST(ProgressBar, FitsANarrowTerminalAndNeverJoinsTheRows) {
     const std::size_t end = shown.find('\r', start);
     EXPECT_LT((end == std::string::npos ? shown.size() : end) - start, 30u) << shown;
   }
-
-  // Rows and bar on one terminal: no bar.
-  Terminal both(80);
-  const pid_t same =
-      StartReport({"--sweep", "rpm=1:100:400", "--sweep", "pump-depth=0.2:0.9:500"}, [&] {
-        ::dup2(both.Slave, 1);
-        ::dup2(both.Slave, 2);
-      });
-  std::string rows;
-  while (::waitpid(same, nullptr, WNOHANG) == 0)
-    rows += both.Read(std::chrono::milliseconds(20));
-  rows += both.Read(std::chrono::milliseconds(200));
-  EXPECT_GT(rows.size(), 1000u);
-  EXPECT_EQ(rows.find("] "), std::string::npos);
-  EXPECT_EQ(rows.find("#"), std::string::npos);
 }
 
 // Ctrl-C, Ctrl-\ and the other signals that end a program: the bar is wiped first.

@@ -5,6 +5,7 @@
 #include "tests/support/OtherUser.h"
 #endif
 
+#include "core/ExactPumpZone.h"
 #include "core/Model.h"
 
 #include <gtest/gtest.h>
@@ -616,7 +617,8 @@ TEST_P(SweepSwapped, WhatTookTheNameIsLeftAlone) {
   WriteFileBytes("out.csv", "old\n");
   WriteFileBytes("other.csv", "another program's\n");
   const std::string errPath = (Folder.path().parent_path() / "quorvel-swap-err").string();
-  const pid_t pid = StartReport({"--sweep", "rpm=10:20:100000", "out.csv"}, [&] {
+  // Long enough (10^6 rows) that the swap comes while it writes, on a loaded machine too.
+  const pid_t pid = StartReport({"--sweep", "rpm=10:20:1000000", "out.csv"}, [&] {
     const int err = ::open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
     ::dup2(err, 2);
   });
@@ -820,13 +822,15 @@ double PressureAt(TInputData in, double depth) {
 }
 
 TEST_F(StudyProcess, DesignColumnsFollowFromTheRowsOwnResults) {
-  const TProcessResult r = RunReport(
-      {"--sweep", "pump-depth=0.25:0.85:13", "--die-pressure", "9", "--measured-output", "25"});
+  const TProcessResult r = RunReport({"--sweep", "pump-depth=0.25:0.85:13", "--die-pressure", "9",
+                                      "--measured-output", "25", "--answer-model", "closed-form"});
   ASSERT_EQ(r.status, 0) << r.err;
   const std::string header = r.out.substr(0, r.out.find('\n'));
   EXPECT_TRUE(header.ends_with(",opt-dimensionless-pressure,die-pressure,fill-fraction,vent-margin,"
                                "vent-floods,min-pump-depth,max-pump-depth,flights-needed,"
-                               "pump-ratio,output-efficiency"))
+                               "pump-ratio,die-to-max-pressure,surge-risk,max-pressure-exact,"
+                               "peak-max-pressure-exact,optimum-pump-depth-exact,drag-flow-exact,"
+                               "answer-model,output-efficiency"))
       << header;
   const std::vector<TRow> rows = ParseCsv(r.out);
   ASSERT_EQ(rows.size(), 13u);
@@ -837,14 +841,21 @@ TEST_F(StudyProcess, DesignColumnsFollowFromTheRowsOwnResults) {
     const TSingleRun run = SingleRun(row);
     const double pmax = run.Res.MaxPressure, hp = run.In.PumpDepth;
     EXPECT_EQ(row.at("die-pressure"), "9");
-    EXPECT_EQ(row.at("vent-floods"), 9 > pmax || hp <= 0.3 ? "true" : "false");
+    EXPECT_EQ(row.at("answer-model"), "closed-form");
+    const bool floods = 9 > pmax || hp <= 0.3;
+    EXPECT_EQ(row.at("vent-floods"), floods ? "true" : "false");
     holds += row.at("vent-floods") == "false";
-    if (pmax > 0) {
+    if (pmax > 0 && hp > 0.3) {
+      EXPECT_NEAR(Number(row.at("die-to-max-pressure")), 9 / pmax, 1e-15 * 9 / pmax);
+    }
+    if (!floods) {
       EXPECT_NEAR(Number(row.at("fill-fraction")), 9 / pmax, 1e-15 * 9 / pmax);
       EXPECT_NEAR(Number(row.at("vent-margin")), 1 - 9 / pmax, 1e-14);
       EXPECT_NEAR(Number(row.at("flights-needed")), 10 * 9 / pmax, 1e-13);
     } else {
+      // A flooding vent has no fill, margin or flights, never a fill above one.
       EXPECT_EQ(row.at("fill-fraction"), "");
+      EXPECT_EQ(row.at("vent-margin"), "");
       EXPECT_EQ(row.at("flights-needed"), "");
     }
     EXPECT_NEAR(Number(row.at("pump-ratio")), hp / 0.3, 1e-15);
@@ -860,10 +871,44 @@ TEST_F(StudyProcess, DesignColumnsFollowFromTheRowsOwnResults) {
   EXPECT_EQ(holds, 5);
 }
 
+// On the exact pump zone (the default) the verdict follows the exact pressure, which the
+// rows carry beside the closed form's.
+TEST_F(StudyProcess, ExactDesignColumnsFollowTheExactPressure) {
+  const TProcessResult r = RunReport({"--sweep", "pump-depth=0.25:0.85:13", "--die-pressure", "4"});
+  ASSERT_EQ(r.status, 0) << r.err;
+  const std::vector<TRow> rows = ParseCsv(r.out);
+  ASSERT_EQ(rows.size(), 13u);
+  int holds = 0;
+  for (const TRow &row : rows) {
+    SCOPED_TRACE(row.at("pump-depth"));
+    EXPECT_EQ(row.at("answer-model"), "exact");
+    const double hp = Number(row.at("pump-depth"));
+    if (hp <= 0.3) {
+      EXPECT_EQ(row.at("vent-floods"), "true");
+      EXPECT_EQ(row.at("max-pressure-exact"), "0");
+      continue;
+    }
+    const double exact = Number(row.at("max-pressure-exact"));
+    EXPECT_LT(exact, Number(row.at("max-pressure")));
+    EXPECT_EQ(row.at("vent-floods"), 4 > exact ? "true" : "false");
+    EXPECT_NEAR(Number(row.at("die-to-max-pressure")), 4 / exact, 1e-15 * 4 / exact);
+    if (4 <= exact) {
+      ++holds;
+      EXPECT_NEAR(Number(row.at("fill-fraction")), 4 / exact, 1e-15);
+    }
+    // A depth holds exactly when it lies in the window of the exact curve.
+    const double h1 = Number(row.at("min-pump-depth")), h2 = Number(row.at("max-pump-depth"));
+    EXPECT_EQ(4 <= exact, h1 <= hp && hp <= h2) << h1 << " " << h2;
+    EXPECT_LT(Number(row.at("drag-flow-exact")), Number(row.at("drag-flow")));
+  }
+  EXPECT_GT(holds, 3);
+}
+
 TEST_F(StudyProcess, DesignCellsEmptyWhereTheyHaveNoMeaning) {
   // 0 cm faults; at 0.5 cm a die of 11 kgf/cm2 needs more than the peak (10.206).
-  const TProcessResult r = RunReport({"--format", "json", "--sweep", "pump-depth=0:0.5:2",
-                                      "--die-pressure", "11", "--units", "bar"});
+  const TProcessResult r =
+      RunReport({"--format", "json", "--sweep", "pump-depth=0:0.5:2", "--die-pressure", "11",
+                 "--units", "bar", "--answer-model", "closed-form"});
   ASSERT_EQ(r.status, 0) << r.err;
   const std::vector<std::string> lines = Split(r.out, '\n');
   ASSERT_GE(lines.size(), 2u);
@@ -874,9 +919,21 @@ TEST_F(StudyProcess, DesignCellsEmptyWhereTheyHaveNoMeaning) {
   EXPECT_NE(lines[1].find("\"vent-floods\":true,"), std::string::npos) << lines[1];
   EXPECT_EQ(atPeak.at("min-pump-depth"), "");
   EXPECT_EQ(atPeak.at("max-pump-depth"), "");
+  EXPECT_EQ(atPeak.at("fill-fraction"), "");
   // 11 bar over the peak pressure in bar.
-  EXPECT_NEAR(Number(atPeak.at("fill-fraction")), 11 / Number(atPeak.at("max-pressure-bar")),
+  EXPECT_NEAR(Number(atPeak.at("die-to-max-pressure")), 11 / Number(atPeak.at("max-pressure-bar")),
               1e-14);
+}
+
+// A die pressure typed in MPa is written as typed, not after a trip through kgf/cm2.
+TEST_F(StudyProcess, DiePressureShownAsTyped) {
+  const TProcessResult r =
+      RunReport({"--format", "json", "--die-pressure", "1.7", "--units", "mpa"});
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_NE(r.out.find("\"die-pressure-mpa\":1.7,"), std::string::npos) << r.out;
+  const TProcessResult page =
+      RunReport({"--format", "summary", "--die-pressure", "1.7", "--units", "mpa"});
+  EXPECT_NE(page.out.find("Die pressure 1.7 MPa above"), std::string::npos) << page.out;
 }
 
 TEST_F(StudyProcess, WithoutDesignOptionsTheRowsAreAsBefore) {
@@ -951,27 +1008,48 @@ INSTANTIATE_TEST_SUITE_P(
     Pages, SummaryProcess,
     ::testing::Values(
         // 6 / 8.547139957 = 0.70199: 70.2 % of the length, 7.02 of the ten flights.
-        SummaryCase{"Holds",
-                    {"--die-pressure", "6"},
+        SummaryCase{"HoldsOnTheClosedForm",
+                    {"--die-pressure", "6", "--answer-model", "closed-form"},
                     0,
                     {"Holds: the pump zone runs full over 70.2 % of its length (7.02 of 10 "
                      "flights).",
                      "Maximum Pressure                                 8.547 kgf/cm2",
-                     "0.3473 to 1.048 cm", "does not depend on the screw speed"}},
-        SummaryCase{"Floods",
-                    {"--die-pressure", "0.9", "--units", "mpa"},
+                     "0.3473 to 1.048 cm", "The verdict rests on the report's closed form",
+                     "with such a die the fill would be the same at any speed"}},
+        // The exact pump zone builds about 4.68 kgf/cm2 at the default depth: 6 floods it.
+        SummaryCase{"FloodsOnTheExactPumpZone",
+                    {"--die-pressure", "6"},
+                    0,
+                    {"Floods: the die needs 6 kgf/cm2 but the pump zone builds at most 4.68",
+                     "so the die needs 1.28 × what it builds",
+                     "The verdict rests on the exact power-law pump zone",
+                     "  Maximum Pressure (kgf/cm2)                       4.68"}},
+        SummaryCase{"HoldsButMaySurge",
+                    {"--die-pressure", "1"},
+                    0,
+                    {"Holds, but may surge: the pump zone runs full over only 21.4 % of its "
+                     "length (2.14 of 10 flights).",
+                     "a rule of thumb, not a result of the"}},
+        SummaryCase{"FloodsOnTheClosedForm",
+                    {"--die-pressure", "0.9", "--units", "mpa", "--answer-model", "closed-form"},
                     0,
                     {"Floods: the die needs 0.9 MPa but the pump zone builds at most 0.8382 MPa",
                      "0.4085 to 0.6599 cm"}},
         SummaryCase{"NoWindowAbovePeak",
-                    {"--die-pressure", "11"},
+                    {"--die-pressure", "11", "--answer-model", "closed-form"},
                     0,
                     {"Depth window: none; no channel depth of the pump zone holds this die (the "
                      "peak is 10.21 kgf/cm2 at 0.5 cm)."}},
         SummaryCase{"NoPressureAtTheMeterDepth",
                     {"--die-pressure", "1", "--pump-depth", "0.3"},
                     0,
-                    {"Floods: the pump zone builds no pressure at a channel depth of 0.3 cm"}},
+                    {"Floods: the pump zone builds no pressure at a channel depth of 0.3 cm (not "
+                     "deeper than the metering zone's 0.3 cm)"}},
+        SummaryCase{"NoPressureWithoutViscosity",
+                    {"--die-pressure", "1", "--viscosity", "-1"},
+                    0,
+                    {"Floods: the pump zone builds no pressure at a channel depth of 0.39 cm (the "
+                     "viscosity is not positive)"}},
         // Sensitivities sorted by magnitude: H (-3.333) first, then n (2.142), hp (1.833).
         SummaryCase{
             "SensitivitiesLargestFirst",
@@ -995,10 +1073,10 @@ namespace {
 // --die-pressure on the chart: its line, and the depths that hold it from the same window
 // as the rows; with the report alone it only brings a warning.
 TEST_F(StudyProcess, ChartShowsTheDiePressureAndTheDepthsThatHoldIt) {
-  const TProcessResult r = RunReport({"--plot", "-", "--die-pressure", "6"});
+  const TProcessResult r = RunReport({"--plot", "-", "--die-pressure", "4"});
   ASSERT_EQ(r.status, 0) << r.err;
-  EXPECT_NE(r.out.find("<title>die pressure 6 kgf/cm2</title>"), std::string::npos);
-  const TProcessResult rows = RunReport({"--format", "json", "--die-pressure", "6"});
+  EXPECT_NE(r.out.find("<title>die pressure 4 kgf/cm2</title>"), std::string::npos);
+  const TProcessResult rows = RunReport({"--format", "json", "--die-pressure", "4"});
   const TRow row = ParseJsonLine(rows.out.substr(0, rows.out.size() - 1));
   EXPECT_NE(r.out.find("holds at Pd: hp from " + row.at("min-pump-depth") + " to " +
                        row.at("max-pump-depth") + " cm"),
@@ -1021,16 +1099,23 @@ namespace {
 // The depth window is kept from row to row while H, n, Ppeak and Pd stay; on a grid whose
 // screw speed changes every row it must be worked out again for each.
 TEST_F(StudyProcess, DepthWindowFollowsEveryRowOfAGrid) {
-  const TProcessResult r = RunReport(
-      {"--sweep", "pump-depth=0.35:0.6:3", "--sweep", "rpm=30:120:4", "--die-pressure", "5"});
-  ASSERT_EQ(r.status, 0) << r.err;
-  const std::vector<TRow> rows = ParseCsv(r.out);
-  ASSERT_EQ(rows.size(), 12u);
-  for (const TRow &row : rows) {
-    const TSingleRun run = SingleRun(row);
-    for (const char *end : {"min-pump-depth", "max-pump-depth"})
-      EXPECT_NEAR(PressureAt(run.In, Number(row.at(end))) / 5, 1, 1e-12)
-          << end << " at " << row.at("rpm") << " rpm, " << row.at("pump-depth") << " cm";
+  for (const char *model : {"closed-form", "exact"}) {
+    const TProcessResult r =
+        RunReport({"--sweep", "pump-depth=0.35:0.6:3", "--sweep", "rpm=30:120:4", "--die-pressure",
+                   "3", "--answer-model", model});
+    ASSERT_EQ(r.status, 0) << r.err;
+    const std::vector<TRow> rows = ParseCsv(r.out);
+    ASSERT_EQ(rows.size(), 12u);
+    for (const TRow &row : rows) {
+      const TSingleRun run = SingleRun(row);
+      const TExactPumpZone exact = SolveExactPumpZone(run.In, run.Res, 0);
+      for (const char *end : {"min-pump-depth", "max-pump-depth"}) {
+        const double h = Number(row.at(end));
+        const double p = model[0] == 'e' ? exact.PressureAt(h) : PressureAt(run.In, h);
+        EXPECT_NEAR(p / 3, 1, 1e-12) << model << " " << end << " at " << row.at("rpm") << " rpm, "
+                                     << row.at("pump-depth") << " cm";
+      }
+    }
   }
 }
 

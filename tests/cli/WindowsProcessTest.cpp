@@ -3,6 +3,7 @@
 #include "tests/cli/ReportProcess.h"
 
 #include "core/InputData.h"
+#include "core/SystemError.h"
 
 #include <gtest/gtest.h>
 
@@ -10,7 +11,9 @@
 
 #include <shellapi.h>
 
+#include <cstdio>
 #include <iterator>
+#include <vector>
 
 namespace fs = std::filesystem;
 
@@ -64,11 +67,31 @@ TEST(WindowsCommandLine, QuotedArgumentsReadBackIntact) {
   LocalFree(read);
 }
 
-// Quotes, backslashes and spaces reach the command as typed (the message escapes "\").
+// Quotes, backslashes and spaces reach the command as typed, and come back so in the message.
 TEST_F(WindowsProcess, QuotesAndBackslashesReachTheCommand) {
   const TProcessResult r = RunReport({"--rpm", "6 \"0\"\\", "out.txt"});
   EXPECT_EQ(r.status, 3);
-  EXPECT_EQ(r.err, "quorvel-report: --rpm: '6 \"0\"\\x5C' is not a number\n");
+  EXPECT_EQ(r.err, "quorvel-report: --rpm: '6 \"0\"\\' is not a number\n");
+}
+
+// "\" separates folders here: a message shows the path as typed. Only a "\" that would read
+// as an escape ("\x" and two hex digits) is escaped itself; control characters still are.
+TEST_F(WindowsProcess, PathsInMessagesAreShownAsTyped) {
+  const struct {
+    std::string name, shown;
+  } cases[] = {
+      {"missing\\line 3\\result.txt", "missing\\line 3\\result.txt"},
+      {".\\missing\\xA1\\r.txt", ".\\missing\\x5CxA1\\r.txt"},
+      {"missing\\\x1B[2J.txt", "missing\\\\x1B[2J.txt"},
+  };
+  for (const auto &c : cases) {
+    const TProcessResult r = RunReport({c.name});
+    EXPECT_EQ(r.status, 4) << c.shown;
+    const std::string start = "quorvel-report: cannot create '" + c.shown + "': ";
+    EXPECT_EQ(r.err.substr(0, start.size()), start) << r.err;
+    EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
+  }
+  EXPECT_TRUE(Folder.entries().empty());
 }
 
 // In text mode every "\n" of standard output would become "\r\n": the report's CR LF
@@ -185,6 +208,103 @@ TEST_F(WindowsProcess, LocaleNumbersTakeTheRegionalDecimalSymbol) {
     const TProcessResult plain = RunReport({"plain.txt"});
     EXPECT_EQ(ReadFileBytes("plain.txt"), GoldenDefaultReport()) << "without --locale-numbers";
   }
+}
+
+// ---- the .exe's Properties and manifest ------------------------------------------------
+
+// "1.2.0" from the first line of --version, "quorvel-report 1.2.0".
+std::string VersionOfTheCommand() {
+  const TProcessResult r = RunReport({"--version"});
+  const std::string first = r.out.substr(0, r.out.find('\n'));
+  const std::string program = "quorvel-report ";
+  return first.starts_with(program) ? first.substr(program.size()) : std::string();
+}
+
+// A text of the version resource, as Explorer's Properties show it.
+std::string VersionText(const std::vector<char> &info, const std::wstring &name) {
+  void *value = nullptr;
+  UINT length = 0;
+  const std::wstring path = L"\\StringFileInfo\\040904B0\\" + name;
+  if (!VerQueryValueW(info.data(), path.c_str(), &value, &length) || length == 0)
+    return "(none)";
+  return Utf8FromWide(std::wstring(static_cast<const wchar_t *>(value), length - 1));
+}
+
+// The version resource carries the version that --version says, in its texts and in the
+// numbers that installers compare, with the product, a description and the licence.
+TEST(WindowsExecutable, PropertiesCarryTheVersionThatTheCommandSays) {
+  const std::string version = VersionOfTheCommand();
+  unsigned major = 0, minor = 0, patch = 0;
+  ASSERT_EQ(std::sscanf(version.c_str(), "%u.%u.%u", &major, &minor, &patch), 3) << version;
+
+  const std::wstring exe = ReportExecutable().wstring();
+  DWORD ignored = 0;
+  const DWORD size = GetFileVersionInfoSizeW(exe.c_str(), &ignored);
+  ASSERT_GT(size, 0u) << "no version resource";
+  std::vector<char> info(size);
+  ASSERT_TRUE(GetFileVersionInfoW(exe.c_str(), 0, size, info.data()));
+  void *fixedValue = nullptr;
+  UINT fixedLength = 0;
+  ASSERT_TRUE(VerQueryValueW(info.data(), L"\\", &fixedValue, &fixedLength));
+  const auto &fixed = *static_cast<const VS_FIXEDFILEINFO *>(fixedValue);
+  EXPECT_EQ(fixed.dwSignature, 0xFEEF04BDu);
+  EXPECT_EQ(fixed.dwFileVersionMS, major << 16 | minor);
+  EXPECT_EQ(fixed.dwFileVersionLS, patch << 16);
+  EXPECT_EQ(fixed.dwProductVersionMS, major << 16 | minor);
+  EXPECT_EQ(fixed.dwProductVersionLS, patch << 16);
+  EXPECT_EQ(fixed.dwFileType, static_cast<DWORD>(VFT_APP));
+
+  EXPECT_EQ(VersionText(info, L"FileVersion"), version);
+  EXPECT_EQ(VersionText(info, L"ProductVersion"), version);
+  EXPECT_EQ(VersionText(info, L"ProductName"), "Quorvel");
+  EXPECT_EQ(VersionText(info, L"OriginalFilename"), "quorvel-report.exe");
+  EXPECT_EQ(VersionText(info, L"LegalCopyright"),
+            "Copyright (C) 2026 the Quorvel authors. License: MIT");
+  const std::string description = VersionText(info, L"FileDescription");
+  EXPECT_NE(description.find("extruder"), std::string::npos) << description;
+  EXPECT_NE(description.find("batch command"), std::string::npos) << description;
+}
+
+// The manifest that Windows reads before the program starts: it must parse (a broken one
+// stops the .exe from starting at all on Windows) and ask for UTF-8 as the code page, long
+// paths, an ordinary user's rights and Windows 10 and 11.
+TEST(WindowsExecutable, ManifestAsksForUtf8LongPathsAndWindows10) {
+  const std::wstring exe = ReportExecutable().wstring();
+  const HMODULE image = LoadLibraryExW(exe.c_str(), nullptr,
+                                       LOAD_LIBRARY_AS_DATAFILE | LOAD_LIBRARY_AS_IMAGE_RESOURCE);
+  ASSERT_NE(image, nullptr);
+  const HRSRC found = FindResourceW(image, MAKEINTRESOURCEW(1), MAKEINTRESOURCEW(24));
+  ASSERT_NE(found, nullptr) << "no manifest (resource 1 of type RT_MANIFEST)";
+  const auto *bytes = static_cast<const char *>(LockResource(LoadResource(image, found)));
+  const std::string manifest(bytes, SizeofResource(image, found));
+  FreeLibrary(image);
+
+  // Whitespace between attributes and elements is free: compare without it.
+  std::string compact;
+  for (const char c : manifest)
+    if (c != ' ' && c != '\n' && c != '\r' && c != '\t')
+      compact += c;
+  const std::string wanted[] = {
+      "<activeCodePagexmlns=\"http://schemas.microsoft.com/SMI/2019/WindowsSettings\">UTF-8<",
+      "<longPathAwarexmlns=\"http://schemas.microsoft.com/SMI/2016/WindowsSettings\">true<",
+      // Windows 10 and Windows 11 share this id.
+      "<supportedOSId=\"{8e0f7a12-bfb3-4fe8-b9a5-48fd50a15a9a}\"/>",
+      "<requestedExecutionLevellevel=\"asInvoker\"",
+      "version=\"" + VersionOfTheCommand() + ".0\"",
+  };
+  for (const std::string &part : wanted)
+    EXPECT_NE(compact.find(part), std::string::npos) << part << "\nin:\n" << manifest;
+
+  // The system's own reader takes it (an activation context is what the loader makes of it).
+  ACTCTXW context{};
+  context.cbSize = sizeof context;
+  context.dwFlags = ACTCTX_FLAG_RESOURCE_NAME_VALID;
+  context.lpSource = exe.c_str();
+  context.lpResourceName = MAKEINTRESOURCEW(1);
+  const HANDLE made = CreateActCtxW(&context);
+  EXPECT_NE(made, INVALID_HANDLE_VALUE) << "error " << GetLastError();
+  if (made != INVALID_HANDLE_VALUE)
+    ReleaseActCtx(made);
 }
 
 } // namespace

@@ -75,12 +75,22 @@ TEST_P(VerdictTest, FillMarginFlightsAndVerdict) {
   TInputData in = Defaults();
   in.PumpDepth = c.PumpDepth;
   const TCalcResults res = Results(in);
-  const TDesignAnswers a = AnswerDesign(in, res, true, {c.DiePressure, 0});
+  // The closed form's answers, as the report's model gives them.
+  const TDesignAnswers a =
+      AnswerDesign(in, res, true, {c.DiePressure, 0, TAnswerModel::amClosedForm});
   EXPECT_EQ(a.VentFloods, c.Floods);
+  EXPECT_TRUE(a.HasVerdict);
   if (std::isnan(c.Fill)) {
-    EXPECT_EQ(a.FillFraction.Gap, TAnswerGap::agNoPressure);
-    EXPECT_EQ(a.FlightsNeeded.Gap, TAnswerGap::agNoPressure);
-    EXPECT_EQ(a.VentMargin.Gap, TAnswerGap::agNoPressure);
+    for (const TAnswer *x : {&a.FillFraction, &a.FlightsNeeded, &a.VentMargin, &a.PressureRatio})
+      EXPECT_EQ(x->Gap, TAnswerGap::agNotDeeper);
+    return;
+  }
+  ASSERT_TRUE(a.PressureRatio.HasValue());
+  EXPECT_NEAR(a.PressureRatio.Value, c.Fill, 1e-9);
+  if (c.Floods) {
+    // A flooding vent has no fill, margin or flights: the ratio says by how much it floods.
+    for (const TAnswer *x : {&a.FillFraction, &a.FlightsNeeded, &a.VentMargin})
+      EXPECT_EQ(x->Gap, TAnswerGap::agFloods);
     return;
   }
   ASSERT_TRUE(a.FillFraction.HasValue());
@@ -130,10 +140,11 @@ TEST(DesignAnswers, AfterAFaultEveryAnswerIsEmpty) {
 
 TEST(DesignAnswers, OutputEfficiencyAgainstTheDragFlow) {
   TInputData in = Defaults();
-  EXPECT_NEAR(AnswerDesign(in, Results(in), true, {0, 25.0}).OutputEfficiency.Value,
+  const TDesignQuestion closed{0, 25.0, TAnswerModel::amClosedForm};
+  EXPECT_NEAR(AnswerDesign(in, Results(in), true, closed).OutputEfficiency.Value,
               25.0 / 31.19282202, 1e-9);
   in.FlightWidth = 9.0; // flight as wide as the pitch: no drag flow
-  EXPECT_EQ(AnswerDesign(in, Results(in), true, {0, 25.0}).OutputEfficiency.Gap,
+  EXPECT_EQ(AnswerDesign(in, Results(in), true, closed).OutputEfficiency.Gap,
             TAnswerGap::agNoDragFlow);
 }
 

@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
 # check-completion.sh PROGRAM BASH_FILE ZSH_FILE: the shell completions offer every option
 # that `PROGRAM --help` lists and no other, the listed words after --format, --units and
-# --flow-units, and NAME= of every input after --sweep; bash sources its file cleanly and
-# zsh (when present) reads its own.
+# --flow-units (also as --option=), and NAME= of every input after --sweep; bash sources its
+# file cleanly and zsh reads its own. Then bash (alone and with bash-completion) and zsh on a
+# pseudo-terminal complete names with blanks, quotes and non-ASCII characters and
+# "--option=" values as a user types them (complete-in-pty.py).
 set -euo pipefail
 program=$1 bash_file=$2 zsh_file=$3
 help=$("$program" --help)
@@ -39,19 +41,29 @@ for option in format units flow-units; do
   words=$(sed -nE "s/^  --$option ([a-z0-9|-]+) .*/\1/p" <<<"$help" | tr '|' '\n' | LC_ALL=C sort)
   [ -n "$words" ] || fail "no words for --$option in --help"
   diff -u <(echo "$words") <(offered "--$option" "") || fail "words after --$option differ"
+  # bash splits "--option=" into three words
+  diff -u <(echo "$words") <(offered "--$option" = "") || fail "words after --$option= differ"
 done
 inputs=$(sed -nE 's/^  --([a-z-]+) TEXT .*/\1=/p' <<<"$help" | LC_ALL=C sort)
 [ "$(wc -l <<<"$inputs")" -eq 9 ] || fail "expected nine inputs in --help: $inputs"
 diff -u <(echo "$inputs") <(offered --sweep "") || fail "words after --sweep differ"
 [ -z "$(offered --rpm "")" ] || fail "something offered as the text of --rpm"
+[ -z "$(offered --rpm = "")" ] || fail "something offered as the text of --rpm="
 
 # zsh: every option has its entry in the _arguments list, and zsh reads it when installed.
 for option in $expected; do
   [ "$option" = -- ] && continue
-  grep -qE "'(\\*|\\(- \\*\\))?$option\\[" "$zsh_file" || fail "$zsh_file: no entry for $option"
+  grep -qE "'(\\*|\\(- \\*\\))?$option=?\\[" "$zsh_file" || fail "$zsh_file: no entry for $option"
 done
 head -1 "$zsh_file" | grep -qx '#compdef quorvel-report' || fail "$zsh_file: no #compdef line"
-if command -v zsh >/dev/null; then
-  zsh -n "$zsh_file" || fail "zsh cannot read $zsh_file"
-fi
+# The shells themselves (scripts/deps.sh installs them with the test packages).
+for need in zsh python3; do
+  command -v "$need" >/dev/null || fail "$need is missing (package $need)"
+done
+[ -f /usr/share/bash-completion/bash_completion ] || fail "bash-completion is missing"
+[ $status -eq 0 ] || exit $status
+zsh -n "$zsh_file" || fail "zsh cannot read $zsh_file"
+for shell in bash bash-completion zsh; do
+  python3 "$(dirname "$0")/complete-in-pty.py" "$shell" "$bash_file" "$zsh_file" || status=1
+done
 exit $status

@@ -4,7 +4,7 @@
 # application id), that the installed batch command writes the default report byte for byte,
 # that both installed programs give the same version text, that the README's links lead to
 # installed files, and that the "report" component (the quorvel-report package) holds the
-# batch command's files alone, without the Qt libraries.
+# batch command's files alone (with the README and its documents), without the Qt libraries.
 set -euo pipefail
 build=$1 expected=$2 report=$3
 scratch=$(mktemp -d)
@@ -28,7 +28,7 @@ if [ "$window_version" != "quorvel ${report_version#quorvel-report }" ]; then
   printf 'version texts differ:\n%s\n--\n%s\n' "$report_version" "$window_version" >&2
   exit 1
 fi
-doc="$scratch/prefix/share/doc/quorvel"
+doc="$scratch/prefix/share/doc/quorvel-report"
 for link in $(grep -oE '\]\([^)#:]+\)' "$doc/README.md" | sed -E 's/^\]\((.*)\)$/\1/'); do
   [ -f "$doc/$link" ] || { echo "README link $link leads nowhere in $doc" >&2; exit 1; }
 done

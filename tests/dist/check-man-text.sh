@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # check-man-text.sh MANPAGE SECTION...: the page formats at 80 columns without a warning and
 # without a longer line (examples included), has each named section, and speaks to users,
-# not programmers: no programming-language terms in its text.
+# not programmers: no programming-language terms in its text. Each file that FILES names is
+# named by its absolute path (or one under an environment variable).
 set -euo pipefail
 man=$1
 shift
@@ -24,6 +25,18 @@ done <<<"$text"
 for section in "$@"; do
   grep -qx "$section" <<<"$text" || { echo "$man: no section $section" >&2; status=1; }
 done
+files=0
+while IFS= read -r entry; do
+  files=$((files + 1))
+  [[ $entry == /* || $entry == \$* ]] || {
+    echo "$man: FILES names $entry, not an absolute path" >&2
+    status=1
+  }
+done < <(awk '/^\.SH / { files = ($2 == "FILES") } files && /^\.I / { print $2 }' "$man")
+if [[ " $* " == *" FILES "* ]] && [ $files -eq 0 ]; then
+  echo "$man: FILES names no file" >&2
+  status=1
+fi
 if terms=$(grep -nwE 'std|double|float|bool|int|nullptr|size_t|lerp|stdout|stderr|enum' <<<"$text"); then
   printf '%s: programming terms in the text:\n%s\n' "$man" "$terms" >&2
   status=1

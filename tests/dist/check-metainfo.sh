@@ -2,7 +2,8 @@
 # check-metainfo.sh METAINFO VERSION CHANGELOG: the AppStream validator, pedantic and without
 # the network, passes with no error, warning or info (its one pedantic hint, the upper case
 # in the reverse-DNS id, is the id the project chose); the newest release is VERSION, as in
-# the Debian changelog, and every release has notes; no screenshot points to a place that
+# the Debian changelog (which may hold the next version, UNRELEASED, above it), and every
+# release has notes; no screenshot points to a place that
 # cannot load.
 set -euo pipefail
 metainfo=$1 version=$2 changelog=$3
@@ -16,7 +17,18 @@ if [ $status -ne 0 ] || grep -E '^[EWI]: ' <<<"$output" ||
 fi
 newest=$(grep -oE '<release version="[^"]*"' "$metainfo" | head -1 | cut -d'"' -f2)
 [ "$newest" = "$version" ] || { echo "newest release $newest, project $version" >&2; exit 1; }
-head -1 "$changelog" | grep -qF "($version)" || { echo "$changelog does not start at $version" >&2; exit 1; }
+# The Debian changelog's newest released entry is VERSION; above it at most one entry of the
+# next version, still UNRELEASED.
+entries=$(grep -E '^quorvel \(' "$changelog")
+first=$(head -1 <<<"$entries")
+if [[ $first == *") UNRELEASED;"* ]]; then
+  next=$(sed -E 's/^quorvel \(([^)]*)\).*/\1/' <<<"$first")
+  dpkg --compare-versions "$next" gt "$version" ||
+    { echo "$changelog: UNRELEASED $next is not above $version" >&2; exit 1; }
+  first=$(sed -n 2p <<<"$entries")
+fi
+[[ $first == "quorvel ($version) "* && $first != *UNRELEASED* ]] ||
+  { echo "$changelog: the newest released entry is not $version: $first" >&2; exit 1; }
 releases=$(grep -c '<release ' "$metainfo")
 notes=$(awk '/<release /,/<\/release>/' "$metainfo" | grep -c '<description>')
 [ "$releases" -ge 2 ] && [ "$notes" -eq "$releases" ] ||

@@ -224,28 +224,25 @@ TEST_F(WritingStagesTest, FolderOfTheNameKeepsItsContent) {
   EXPECT_EQ(ReadFileBytes(folder / "inside.txt"), "kept");
 }
 
-// A name over 255 bytes is refused whole, never cut: cut, "FOLDER/keep.txt.new" would be
-// "FOLDER/keep.txt", another file.
-TEST_F(WritingStagesTest, NameOver255BytesIsRefusedAndTheCutNameUntouched) {
-  const std::string prefix = Folder.string() + "/";
-  const std::size_t folderLength = 255 - prefix.size() - std::string("/keep.txt").size();
-  ASSERT_LE(folderLength, 255u);
-  const std::string folder = prefix + std::string(folderLength, 'd');
+// A name with a component over 255 units is refused whole, never cut: cut to 255,
+// "FOLDER/KKK...Kx" would be "FOLDER/KKK...K", another file. Only components count: a path
+// far longer than 255 with shorter parts is a name like any other, and so is a component of
+// exactly 255.
+TEST_F(WritingStagesTest, NameWithAComponentOver255IsRefusedAndTheCutNameUntouched) {
+  const std::string folder = Folder.string() + "/" + std::string(200, 'd');
   fs::create_directory(folder);
-  WriteFileBytes(folder + "/keep.txt", "someone's file\n");
-  const std::string name = folder + "/keep.txt.new";
-  ASSERT_EQ(name.size(), 259u);
-  ASSERT_EQ(name.substr(0, 255), folder + "/keep.txt");
+  const std::string kept = folder + "/" + std::string(255, 'k');
+  WriteFileBytes(kept, "someone's file\n");
+  const std::string name = kept + "x";
 
   const TWriteResult written = WriteInputSection(At(name), DefaultInputData());
   EXPECT_FALSE(written.FileOk);
   EXPECT_EQ(written.OpenError, ENAMETOOLONG);
-  EXPECT_EQ(ReadFileBytes(folder + "/keep.txt"), "someone's file\n");
+  EXPECT_EQ(ReadFileBytes(kept), "someone's file\n");
   EXPECT_EQ(std::distance(fs::directory_iterator(folder), fs::directory_iterator()), 1);
 
-  // Exactly 255 bytes is a name like any other.
-  const std::string longest = folder + "/keep.tx2";
-  ASSERT_EQ(longest.size(), 255u);
+  const std::string longest = folder + "/" + std::string(254, 'k') + "2";
+  ASSERT_GT(longest.size(), 455u);
   EXPECT_TRUE(WriteWholeReport(DefaultInputData(), DefaultResults(), longest));
   EXPECT_EQ(ReadFileBytes(longest), Golden());
 }

@@ -147,16 +147,16 @@ TEST_F(RunTest, NameIsFixedBeforeTheInputsAreRead) {
   EXPECT_TRUE(Folder.entries().empty());
 }
 
-// A name text over 255 bytes is refused as a report that cannot be created; it is never cut
-// to 255 bytes, which could name another file: "FOLDER/keep.txt.new" would become
-// "FOLDER/keep.txt".
-TEST_F(RunTest, NameOver255BytesIsNotCreatedAndTheCutNameUntouched) {
-  const std::string folder(255 - std::string("/keep.txt").size(), 'd');
+// A name with a component over 255 units is refused as a report that cannot be created; it
+// is never cut to 255, which could name another file: "FOLDER/KKK...Kx" would become
+// "FOLDER/KKK...K".
+TEST_F(RunTest, NameWithAComponentOver255IsNotCreatedAndTheCutNameUntouched) {
+  const std::string folder = "folder";
   fs::create_directory(folder);
-  WriteFileBytes(folder + "/keep.txt", "someone's file\n");
-  for (const std::string &name :
-       {folder + "/keep.txt.new", std::string(255, 'q') + std::string(45, 'x'),
-        "./" + std::string(254, 'q')}) {
+  const std::string kept = folder + "/" + std::string(255, 'k');
+  WriteFileBytes(kept, "someone's file\n");
+  for (const std::string &name : {kept + "x", std::string(255, 'q') + std::string(45, 'x'),
+                                  "./" + std::string(256, 'q'), std::string(256, 'q') + "/r.txt"}) {
     SCOPED_TRACE(name.size());
     Messages.Shown.clear();
     const TRunResult result = Run(DefaultInputTexts('.'), name);
@@ -166,10 +166,21 @@ TEST_F(RunTest, NameOver255BytesIsNotCreatedAndTheCutNameUntouched) {
     EXPECT_EQ(result.SaveFileName, name);
     EXPECT_EQ(Messages.Shown, std::vector<std::string>{FileNotOpenedText});
     EXPECT_EQ(Folder.entries(), std::vector<std::string>{folder});
-    EXPECT_EQ(ReadFileBytes(folder + "/keep.txt"), "someone's file\n");
+    EXPECT_EQ(ReadFileBytes(kept), "someone's file\n");
     EXPECT_EQ(std::distance(fs::directory_iterator(folder), fs::directory_iterator()), 1);
   }
   EXPECT_TRUE(Stages.empty());
+}
+
+// Only components count: a name of 401 bytes whose parts are 200 each is written.
+TEST_F(RunTest, LongNameOfShortComponentsIsWritten) {
+  const std::string folder(200, 'd');
+  fs::create_directory(folder);
+  const std::string name = folder + "/" + std::string(200, 'r');
+  const TRunResult result = Run(DefaultInputTexts('.'), name);
+  EXPECT_EQ(result.Outcome, roFinished);
+  EXPECT_TRUE(Messages.Shown.empty());
+  EXPECT_EQ(ReadFileBytes(name), GoldenDefaultReport());
 }
 
 TEST_F(RunTest, NameOfExactly255BytesIsWrittenAsToday) {

@@ -1,6 +1,7 @@
 // What a screen reader hears for each control: the fields by their labels, the file-name
 // field by its group, the buttons by their captions without the mnemonic marker, and the
 // picture by a short description.
+#include "tests/ui/AccessibleTree.h"
 #include "tests/ui/UiTestSupport.h"
 
 #include "ui/Browser.h"
@@ -72,6 +73,28 @@ TEST_F(Accessibility, DriveSelectorIsTheDriveComboBox) {
   EXPECT_EQ(selector->text(QAccessible::Name), QLatin1String("Drive"));
   EXPECT_EQ(selector->text(QAccessible::Value), Form1->DriveComboBox1->currentText());
   EXPECT_FALSE(selector->text(QAccessible::Value).isEmpty());
+}
+
+// The whole window as a screen reader walks it: a frame named by its title, each field by
+// its caption with its text as the value, the buttons, lists and picture by their names.
+TEST_F(Accessibility, TreeOfTheMainWindow) {
+  TAccessibleTable table = {
+      {"Form1", {QAccessible::Window, "Quorvel", {}}},
+      {"DriveComboBox1", {QAccessible::ComboBox, "Drive", Form1->DriveComboBox1->currentText()}},
+      {"DirectoryListBox1", {QAccessible::List, "Folders", {}}},
+      {"FileListBox1", {QAccessible::List, "Files", {}}},
+      {"Image1", {QAccessible::Graphic, "Extruder schematic", {}}},
+  };
+  const QStringList texts = Texts();
+  for (const TNamedControl &control : MainWindowNames) {
+    const QString name = QString::fromLatin1(control.Control);
+    if (name.startsWith(QLatin1String("Edit")))
+      table[name] = {QAccessible::EditableText, QString::fromUtf8(control.Name),
+                     texts[name.mid(4).toInt() - 1]};
+    else
+      table[name] = {QAccessible::PushButton, QString::fromUtf8(control.Name), {}};
+  }
+  WalkAccessibleTree(Form1, table);
 }
 
 TEST_F(Accessibility, FinishDialogButton) {

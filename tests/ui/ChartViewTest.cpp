@@ -378,7 +378,8 @@ TEST_P(CommandSvg, SameBytesAsTheCommand) {
   TUnits units;
   units.Pressure = c.Unit;
   const TChartRequest request = ChartRequestFor(
-      In, units, c.DiePressure ? std::optional(units.FromPressure(*c.DiePressure)) : std::nullopt);
+      In, units, c.DiePressure ? std::optional(units.FromPressure(*c.DiePressure)) : std::nullopt,
+      TAnswerModel::amExact);
   EXPECT_EQ(request.DieWindow.has_value(), c.HoldingDepths);
   Use(request);
   const std::string mine = View.SvgText();
@@ -391,8 +392,10 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         TCommandCase{{}, TPressureUnit::puKgfCm2, std::nullopt},
         TCommandCase{{"--units", "psi"}, TPressureUnit::puPsi, std::nullopt},
-        // 6 bar (6.12 kgf/cm2) is below the peak of 10.21 kgf/cm2: a window of depths.
-        TCommandCase{{"--units", "bar", "--die-pressure", "6"}, TPressureUnit::puBar, 6.0, true},
+        // 4 bar (4.08 kgf/cm2) is below the exact peak of 5.98 kgf/cm2: a window of depths.
+        TCommandCase{{"--units", "bar", "--die-pressure", "4"}, TPressureUnit::puBar, 4.0, true},
+        // 6 bar is above it, though below the closed form's peak of 10.21: no window.
+        TCommandCase{{"--units", "bar", "--die-pressure", "6"}, TPressureUnit::puBar, 6.0},
         // 80 kgf/cm2 is far above the peak: a line off the scale, no window.
         TCommandCase{{"--die-pressure", "80"}, TPressureUnit::puKgfCm2, 80.0}));
 
@@ -445,5 +448,59 @@ TEST_P(ChartProblem, SaysWhyAsTheCommandDoesAndDrawsNothing) {
 INSTANTIATE_TEST_SUITE_P(Depths, ChartProblem,
                          ::testing::Values(TProblemCase{"1e-310", "1e-300"},
                                            TProblemCase{"1e308", "1e-300"}));
+
+} // namespace
+
+namespace {
+
+// The read-out under the pointer stays inside the plot wherever the pointer is: over a grid
+// of places from the left edge to the right one, at the top, middle and bottom of the plot,
+// in a view of the least size and in a large one, with a long unit. Nothing outside the plot
+// changes when it shows.
+struct TReadOutView {
+  QSize Size;
+  TPressureUnit Unit;
+};
+
+class ReadOutInsideThePlot : public ::testing::TestWithParam<TReadOutView> {};
+
+TEST_P(ReadOutInsideThePlot, AtEveryPlaceOfAGrid) {
+  TChartView view;
+  const TChartRequest request = MakeRequest(DefaultInputs(), GetParam().Unit);
+  view.SetRequest(request);
+  const QSize size = GetParam().Size.expandedTo(view.minimumSize());
+  view.resize(size);
+  const TChartLayout layout = LayoutFor(request);
+  // Where the layout lands in the view: scaled to fit, centred.
+  const double scale = std::min(size.width() / layout.Width, size.height() / layout.Height);
+  const QPointF origin((size.width() - scale * layout.Width) / 2,
+                       (size.height() - scale * layout.Height) / 2);
+  const QRectF plot(origin + scale * QPointF(layout.Plot.Left, layout.Plot.Top),
+                    origin + scale * QPointF(layout.Plot.Right, layout.Plot.Bottom));
+  const QRect allowed = plot.toAlignedRect().adjusted(-1, -1, 1, 1);
+  const QImage plain = view.grab().toImage();
+  for (const double across : {0.0, 0.001, 0.1, 0.2, 0.3, 0.4, 0.5, 0.6, 0.7, 0.8, 0.9, 0.999, 1.0})
+    for (const double down : {0.0, 0.5, 1.0}) {
+      const QPointF at(plot.left() + across * plot.width(), plot.top() + down * plot.height());
+      SCOPED_TRACE(testing::Message() << "pointer at " << across << ", " << down);
+      QMouseEvent move(QEvent::MouseMove, at, view.mapToGlobal(at), Qt::NoButton, Qt::NoButton,
+                       Qt::NoModifier);
+      QApplication::sendEvent(&view, &move);
+      ASSERT_FALSE(view.HoverText().isEmpty());
+      const QImage shown = view.grab().toImage();
+      int outside = 0, inside = 0;
+      for (int y = 0; y < shown.height(); ++y)
+        for (int x = 0; x < shown.width(); ++x)
+          if (shown.pixel(x, y) != plain.pixel(x, y))
+            ++(allowed.contains(x, y) ? inside : outside);
+      EXPECT_EQ(outside, 0) << "the read-out leaves the plot";
+      EXPECT_GT(inside, 300) << "no read-out drawn";
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Views, ReadOutInsideThePlot,
+                         ::testing::Values(TReadOutView{{0, 0}, TPressureUnit::puPsi},
+                                           TReadOutView{{0, 0}, TPressureUnit::puKgfCm2},
+                                           TReadOutView{{1000, 580}, TPressureUnit::puMPa}));
 
 } // namespace

@@ -150,20 +150,21 @@ TEST_P(UnfinishedRun, ShowsItsBoxOnlyAndRereadsAsTheOutcomeSays) {
 INSTANTIATE_TEST_SUITE_P(Outcomes, UnfinishedRun, ::testing::ValuesIn(UnfinishedCases),
                          [](const auto &p) { return std::string(p.param.Name); });
 
-// A name over 255 bytes is not cut to another file's name: "File can not open!", nothing
-// created, and the file that the cut name would have been keeps its content.
-TEST_F(EndActions, NameOver255BytesIsNotCreated) {
-  const QString folder(255 - 9, QLatin1Char('d')); // 9: "/keep.txt"
+// A name with a part over 255 bytes is not cut to another file's name: "File can not
+// open!", nothing created, and the file that the cut name would have been keeps its content.
+TEST_F(EndActions, NameWithAPartOver255BytesIsNotCreated) {
+  const QString folder = QStringLiteral("d");
+  const QString kept(255, QLatin1Char('k'));
   QDir dir(Folder());
   ASSERT_TRUE(dir.mkdir(folder));
-  const QString keep = dir.filePath(folder + QStringLiteral("/keep.txt"));
+  const QString keep = dir.filePath(folder + QStringLiteral("/") + kept);
   {
     QFile file(keep);
     ASSERT_TRUE(file.open(QIODevice::WriteOnly));
     file.write("someone's file\n");
   }
   PlaceMarker();
-  Form1->Edit10->setText(folder + QStringLiteral("/keep.txt.new"));
+  Form1->Edit10->setText(folder + QStringLiteral("/") + kept + QStringLiteral("x"));
   Boxes.Expect();
   ClickOK();
   ASSERT_EQ(Boxes.Seen().size(), 1u);
@@ -172,8 +173,7 @@ TEST_F(EndActions, NameOver255BytesIsNotCreated) {
   QFile file(keep);
   ASSERT_TRUE(file.open(QIODevice::ReadOnly));
   EXPECT_EQ(file.readAll(), QByteArray("someone's file\n"));
-  EXPECT_EQ(QDir(dir.filePath(folder)).entryList(QDir::Files | QDir::Hidden),
-            QStringList{QStringLiteral("keep.txt")});
+  EXPECT_EQ(QDir(dir.filePath(folder)).entryList(QDir::Files | QDir::Hidden), QStringList{kept});
 }
 
 TEST_F(EndActions, AfterAFaultTheNextRunStartsAfresh) {

@@ -8,8 +8,12 @@
 #include <QXmlStreamReader>
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <functional>
 #include <map>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -62,20 +66,84 @@ TEST_P(IconSizes, EachPartShowsInItsColour) {
   }
 }
 
-// The barrel's top edge lies on the drawing's grid of four units: a whole pixel at every
-// size that is a multiple of 16, nothing half-covered above it (between the heater bands).
-TEST_P(IconSizes, GridEdgesFallOnWholePixels) {
-  if (GetParam() % 16 != 0)
-    GTEST_SKIP() << "four units are no whole number of pixels at " << GetParam() << " px";
-  const QImage image = IconImageAt(GetParam());
-  const int row = 28 * GetParam() / 64, column = 34 * GetParam() / 64;
-  EXPECT_EQ(qAlpha(image.pixel(column, row - 1)), 0);
-  EXPECT_EQ(qAlpha(image.pixel(column, row)), 255);
-  // The outline is one pixel at least and dark.
-  EXPECT_LT(QColor(image.pixel(column, row)).value(), 80);
+// Every pixel of a line through the drawing is empty or opaque: level and upright edges
+// crossed by it lie on whole pixels.
+void ExpectWholePixels(const QImage &image, QPoint from, QPoint step, int count, const char *line) {
+  for (QPoint at = from; count-- > 0; at += step) {
+    const int alpha = qAlpha(image.pixel(at));
+    EXPECT_TRUE(alpha == 0 || alpha == 255) << line << " at " << image.width() << " px, pixel ("
+                                            << at.x() << ", " << at.y() << "): alpha " << alpha;
+  }
 }
 
-INSTANTIATE_TEST_SUITE_P(ThemeSizes, IconSizes, testing::Values(16, 24, 32, 48, 64, 128, 256));
+// Level and upright edges fall on whole pixels at every size, 22 and 24 px included (where
+// four units are no whole number of pixels): down the gap between the heater bands, through
+// the barrel's top edge, and across the barrel from its left edge to its right one. The
+// barrel's top edge is a dark outline pixel under an empty one.
+TEST_P(IconSizes, LevelAndUprightEdgesFallOnWholePixels) {
+  const int size = GetParam();
+  const QImage image = IconImageAt(size);
+  const int column = 34 * size / 64;
+  ExpectWholePixels(image, {column, 0}, {0, 1}, size, "down between the heater bands");
+  ExpectWholePixels(image, {0, 46 * size / 64}, {1, 0}, 47 * size / 64, "across the barrel");
+  int top = 0;
+  while (top < size && qAlpha(image.pixel(column, top)) == 0)
+    ++top;
+  ASSERT_LT(top, size) << "no barrel under the heater bands";
+  EXPECT_LT(QColor(image.pixel(column, top)).value(), 80) << "the outline is dark";
+}
+
+// The drawing's slanted edges in pixels at `size`, the shapes drawn at that size only.
+std::vector<QLineF> SlantedEdges(int size) {
+  std::vector<QLineF> edges;
+  const double scale = size / 64.0;
+  for (const TIconShape &shape : LauncherIconShapes()) {
+    if (size < shape.MinSize)
+      continue;
+    for (const QPolygonF &ring : IconPath(shape.Path).toSubpathPolygons())
+      for (qsizetype i = 0; i + 1 < ring.size(); ++i)
+        if (ring[i].x() != ring[i + 1].x() && ring[i].y() != ring[i + 1].y())
+          edges.emplace_back(ring[i] * scale, ring[i + 1] * scale);
+  }
+  return edges;
+}
+
+double DistanceTo(const QLineF &edge, QPointF point) {
+  const QPointF d = edge.p2() - edge.p1();
+  const double t =
+      std::clamp(QPointF::dotProduct(point - edge.p1(), d) / QPointF::dotProduct(d, d), 0.0, 1.0);
+  const QPointF nearest = edge.p1() + t * d;
+  return std::hypot(point.x() - nearest.x(), point.y() - nearest.y());
+}
+
+// Half-covered pixels, counted: at every size they lie along the slanted edges (the hopper's
+// sides, the arrow's head), none along a level or upright edge. A pixel that a slanted edge
+// crosses has its centre within 0.71 px of it, and moving the edge's ends to the pixel grid
+// shifts it by 0.71 px at most.
+TEST_P(IconSizes, HalfCoveredPixelsOnlyAlongSlantedEdges) {
+  const int size = GetParam();
+  const QImage image = IconImageAt(size);
+  const std::vector<QLineF> edges = SlantedEdges(size);
+  int halfCovered = 0, offSlanted = 0;
+  std::string where;
+  for (int y = 0; y < size; ++y)
+    for (int x = 0; x < size; ++x) {
+      const int alpha = qAlpha(image.pixel(x, y));
+      if (alpha == 0 || alpha == 255)
+        continue;
+      ++halfCovered;
+      const QPointF centre(x + 0.5, y + 0.5);
+      if (std::none_of(edges.begin(), edges.end(),
+                       [&](const QLineF &edge) { return DistanceTo(edge, centre) <= 1.5; })) {
+        ++offSlanted;
+        where += " (" + std::to_string(x) + ", " + std::to_string(y) + ")";
+      }
+    }
+  EXPECT_EQ(offSlanted, 0) << "of " << halfCovered << " half-covered pixels at " << size
+                           << " px, these lie off every slanted edge:" << where;
+}
+
+INSTANTIATE_TEST_SUITE_P(ThemeSizes, IconSizes, testing::Values(16, 22, 24, 32, 48, 64, 128, 256));
 
 // At 256 px the slanted edges are smooth (partly covered pixels along the arrow's head), and
 // the screw shows its flights: light and dark runs across the bore.
@@ -204,6 +272,56 @@ TEST(IconExport, SymbolicIsOneColourSilhouette) {
   EXPECT_EQ(qAlpha(painted.pixel(7, 9)), 255) << "screw";
   EXPECT_EQ(qAlpha(painted.pixel(14, 9)), 255) << "arrow";
   EXPECT_EQ(qAlpha(painted.pixel(15, 0)), 0);
+}
+
+// Drawn at 16 px with antialiasing, the symbolic icon is whole pixels: nothing half covered.
+// The arrow's head right of the barrel is a clean stepped shape: in each of its columns one
+// run of pixels centred on the screw's row, each run shorter than the one before it.
+TEST(IconExport, SymbolicAt16IsWholePixels) {
+  QImage image(16, 16, QImage::Format_ARGB32);
+  image.fill(Qt::transparent);
+  QPainter p(&image);
+  p.setRenderHint(QPainter::Antialiasing);
+  p.scale(0.25, 0.25);
+  for (const std::string_view path : LauncherSymbolicPaths())
+    p.fillPath(IconPath(path), Qt::black);
+  p.end();
+  int halfCovered = 0;
+  for (int y = 0; y < 16; ++y)
+    for (int x = 0; x < 16; ++x)
+      halfCovered += qAlpha(image.pixel(x, y)) > 0 && qAlpha(image.pixel(x, y)) < 255;
+  EXPECT_EQ(halfCovered, 0);
+
+  // The head's columns: those from the right edge back to the gap after the barrel.
+  auto rowsIn = [&image](int x) {
+    std::vector<int> rows;
+    for (int y = 0; y < 16; ++y)
+      if (qAlpha(image.pixel(x, y)) == 255)
+        rows.push_back(y);
+    return rows;
+  };
+  int first = 16;
+  while (first > 0 && !rowsIn(first - 1).empty())
+    --first;
+  ASSERT_LT(first, 16) << "no arrow at the right edge";
+  const std::vector<int> base = rowsIn(first);
+  const int centre2 = base.front() + base.back(); // twice the centre row
+  int previous = 17, columns = 0;
+  for (int x = first; x < 16; ++x, ++columns) {
+    const std::vector<int> rows = rowsIn(x);
+    const int run = int(rows.size());
+    EXPECT_EQ(rows.back() - rows.front() + 1, run) << "one run in column " << x;
+    EXPECT_EQ(rows.front() + rows.back(), centre2) << "one centre row, column " << x;
+    EXPECT_LT(run, previous) << "shorter towards the tip, column " << x;
+    previous = run;
+  }
+  // Centred on the screw: its row is opaque inside the barrel, the rows beside it empty.
+  ASSERT_EQ(centre2 % 2, 0) << "the head's centre falls between two rows";
+  const int screw = centre2 / 2;
+  EXPECT_EQ(qAlpha(image.pixel(7, screw)), 255);
+  EXPECT_EQ(qAlpha(image.pixel(7, screw - 1)), 0);
+  EXPECT_EQ(qAlpha(image.pixel(7, screw + 1)), 0);
+  EXPECT_GE(columns, 2) << "an arrow's head, not a line";
 }
 
 } // namespace

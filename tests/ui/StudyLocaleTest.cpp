@@ -3,13 +3,15 @@
 // clipboard.
 #include "tests/ui/StudyTestSupport.h"
 
+#include "core/ExactPumpZone.h"
+
 #include <QApplication>
 #include <QClipboard>
 
 namespace {
 
 QString Comma(double value) {
-  return QString::number(value, 'g', 5).replace(QLatin1Char('.'), QLatin1Char(','));
+  return QString::number(value, 'g', 4).replace(QLatin1Char('.'), QLatin1Char(','));
 }
 
 using StudyCommaLocale = TStudyTest;
@@ -27,12 +29,13 @@ TEST_F(StudyCommaLocale, ReadsAndWritesTheUsersSeparator) {
   EXPECT_EQ(Cell(study, "ResultsTable", 4, 1), Comma(res.MaxPressure));
   EXPECT_EQ(Cell(study, "ResultsTable", 1, 1), Comma(res.HelixAngle));
 
-  StudyEdit(study, "DiePressureEdit")->setText(QStringLiteral("12,5"));
+  StudyEdit(study, "DiePressureEdit")->setText(QStringLiteral("4,5"));
   EXPECT_TRUE(StatusText(study).isEmpty());
-  EXPECT_EQ(Cell(study, "AnswersTable", 0, 1), Comma(100 * 12.5 / res.MaxPressure));
+  EXPECT_EQ(Cell(study, "AnswersTable", 0, 1),
+            Comma(100 * 4.5 / SolveExactPumpZone(in, res, 0).MaxPressure));
   StudyEdit(study, "DiePressureEdit")->setText(QStringLiteral("12.5")); // "." is not the symbol
   EXPECT_EQ(StatusText(study),
-            QStringLiteral("\"Die pressure (kgf/cm2)\" is not a number: \"12.5\""));
+            QStringLiteral("\"Die pressure (kgf/cm2)\" is not a positive number: \"12.5\""));
 
   study->CopyToClipboard();
   EXPECT_TRUE(QGuiApplication::clipboard()->text().contains(

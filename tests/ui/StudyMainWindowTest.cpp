@@ -15,6 +15,7 @@
 #include <QGroupBox>
 #include <QImage>
 #include <QPushButton>
+#include <QScreen>
 #include <QTest>
 
 #include <cmath>
@@ -62,8 +63,12 @@ TEST_F(StudyReach, ContextMenuOfThePicture) {
   EXPECT_TRUE(Form1->StudyWindow()->isVisible());
 }
 
-// Opened at start-up: shown, and the main window keeps the focus in Edit1.
+// Opened at start-up on a screen with room beside the main window: shown, and the main
+// window keeps the focus in Edit1. (Screens without room: StudyScreenTest.cpp.)
 TEST_F(StudyReach, OpenedAtStartWithoutTakingTheFocus) {
+  ASSERT_GE(Form1->screen()->availableGeometry().width(),
+            2 * Form1->frameGeometry().width() + 2 * 1100)
+      << "run on a screen with room for the study window (see tests/ui/CMakeLists.txt)";
   TStudyWindow *study = Form1->OpenStudyWindow(false);
   QTest::qWait(20);
   EXPECT_TRUE(study->isVisible());

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "tests/ui/UiTestSupport.h"
+#include "ui/ReadOut.h"
 #include "ui/StudyWindow.h"
 
 #include <QByteArray>
@@ -57,7 +58,10 @@ protected:
   static QLineEdit *StudyEdit(TStudyWindow *study, const char *name) {
     return study->findChild<QLineEdit *>(QString::fromLatin1(name));
   }
+  // The whole text of a label or read-out (a read-out may show it elided).
   static QString StudyLabel(TStudyWindow *study, const char *name) {
+    if (auto *readOut = study->findChild<TReadOut *>(QString::fromLatin1(name)))
+      return readOut->Text();
     return study->findChild<QLabel *>(QString::fromLatin1(name))->text();
   }
   static QString StatusText(TStudyWindow *study) { return StudyLabel(study, "StatusLine"); }

@@ -5,6 +5,8 @@
 
 #include "ui/ChartView.h"
 
+#include "core/ExactPumpZone.h"
+
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>
@@ -12,6 +14,7 @@
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
+#include <QProcess>
 #include <QPushButton>
 #include <QTableWidget>
 #include <QTest>
@@ -21,9 +24,9 @@
 namespace {
 
 // A number as the window writes it, formatted here by Qt rather than by the window's code:
-// five significant digits, %g style, "-" for none.
+// four significant digits as on the summary page, %g style, "-" for none.
 QString Expected(double value) {
-  return std::isfinite(value) ? QString::number(value, 'g', 5) : QStringLiteral("-");
+  return std::isfinite(value) ? QString::number(value, 'g', 4) : QStringLiteral("-");
 }
 
 TCalcResults ModelFor(const TInputTexts &texts) {
@@ -64,18 +67,19 @@ TEST_F(StudyLive, ResultsFollowTheFieldsAsTyped) {
   }
 }
 
-// With a die pressure: the fill is Pd / Pmax, the flights z Pd / Pmax, the ratio hp / H,
-// each worked out here from the model's Pmax; the verdict says whether it holds.
+// With a die pressure: the fill is Pd / Pmax of the exact pump zone, the flights z Pd / Pmax,
+// the ratio hp / H, each worked out here from that Pmax; the verdict says whether it holds.
 TEST_F(StudyLive, DesignAnswersForADiePressure) {
   TStudyWindow *study = OpenStudy();
   const TCalcResults res = ModelFor(DefaultInputTexts('.'));
-  for (const double pd : {0.25 * res.MaxPressure, 0.8 * res.MaxPressure}) {
+  const double pmax = SolveExactPumpZone(DefaultInputData(), res, 0).MaxPressure;
+  for (const double pd : {0.25 * pmax, 0.8 * pmax}) {
     SCOPED_TRACE(pd);
     StudyEdit(study, "DiePressureEdit")->setText(QString::number(pd, 'g', 17));
-    EXPECT_EQ(Cell(study, "AnswersTable", 0, 1), Expected(100 * pd / res.MaxPressure));
-    EXPECT_EQ(Cell(study, "AnswersTable", 2, 1), Expected(10.0 * pd / res.MaxPressure));
+    EXPECT_EQ(Cell(study, "AnswersTable", 0, 1), Expected(100 * pd / pmax));
+    EXPECT_EQ(Cell(study, "AnswersTable", 2, 1), Expected(10.0 * pd / pmax));
     EXPECT_EQ(Cell(study, "AnswersTable", 3, 1), Expected(0.39 / 0.3));
-    EXPECT_TRUE(StudyLabel(study, "VerdictLabel").startsWith(QStringLiteral("Holds:")));
+    EXPECT_TRUE(StudyLabel(study, "VerdictLabel").startsWith(QStringLiteral("Holds")));
   }
   // Beyond the peak: the vent floods, and no depth window, with the reason in words.
   StudyEdit(study, "DiePressureEdit")->setText(QString::number(2 * res.PeakMaxPressure, 'g', 17));
@@ -242,10 +246,10 @@ TEST_F(StudyLive, CopyPutsOneLinePerQuantity) {
   ASSERT_GT(lines.size(), ResultCount);
   for (const QString &line : lines.mid(0, lines.size() - 1))
     EXPECT_EQ(line.count(QLatin1Char('\t')), 2) << line.toStdString();
-  EXPECT_EQ(lines[4],
-            QStringLiteral("Maximum Pressure\t%1\tkgf/cm2").arg(Expected(res.MaxPressure)));
-  EXPECT_EQ(lines[0], QStringLiteral("Screw Speed (1/s)\t1\t1/s")); // 60 rpm
-  EXPECT_TRUE(lines.last().isEmpty());                              // every line ends in a newline
+  EXPECT_TRUE(lines.contains(
+      QStringLiteral("Maximum Pressure\t%1\tkgf/cm2").arg(Expected(res.MaxPressure))));
+  EXPECT_TRUE(lines.contains(QStringLiteral("Screw Speed (1/s)\t1\t1/s"))); // 60 rpm
+  EXPECT_TRUE(lines.last().isEmpty()); // every line ends in a newline
 
   QLineEdit *die = StudyEdit(study, "DiePressureEdit");
   die->setText(QStringLiteral("42"));
@@ -278,15 +282,234 @@ TEST_F(StudyLive, SensitivitiesLargestFirstWithBars) {
     const double h = 1e-5;
     const double slope =
         (std::log(pmaxAt(1 + h)) - std::log(pmaxAt(1 - h))) / (std::log(1 + h) - std::log(1 - h));
-    EXPECT_NEAR(shown, slope, 1e-4 * std::max(1.0, std::fabs(slope)));
+    // four significant digits: within half a unit of the fourth
+    EXPECT_NEAR(shown, slope, 6e-4 * std::max(1.0, std::fabs(slope)));
     EXPECT_NEAR(table->item(row, 2)->data(Qt::UserRole).toDouble(),
-                std::fabs(shown) / std::fabs(table->item(0, 1)->text().toDouble()), 1e-4);
+                std::fabs(shown) / std::fabs(table->item(0, 1)->text().toDouble()), 1e-3);
     EXPECT_FALSE(table->item(row, 2)->data(Qt::AccessibleTextRole).toString().isEmpty());
     if (row > 0) {
       EXPECT_LE(std::fabs(shown), std::fabs(table->item(row - 1, 1)->text().toDouble()))
           << "not sorted by magnitude";
     }
   }
+}
+
+} // namespace
+
+namespace {
+
+struct TSwitchCase {
+  const char *Field;   // the design field typed into
+  const char *Density; // the melt density field
+  const char *Typed;
+  int PressureIndex, FlowIndex; // the units switched to, then back to kgf/cm2 and cm3/s or l/h
+  const char *Shown;            // the field in those units
+};
+
+// A design field across a change of unit and back: a number converted where a conversion
+// exists (kg/h only with a density), anything else kept as typed. Values worked out here:
+// 12 kgf/cm2 = 12 x 6.4516 / 0.45359237 psi = 170.680119685... psi; 36 l/h at 0.8 g/cm3 is
+// 36 x 0.8 = 28.8 kg/h.
+TEST_F(StudyLive, FieldsKeptAcrossUnitSwitches) {
+  const TSwitchCase cases[] = {
+      {"DiePressureEdit", "", "12", 3, 0, "170.6801197"},
+      {"DiePressureEdit", "", "abc", 1, 0, "abc"},
+      {"DiePressureEdit", "", "-5", 2, 0, "-5"},
+      {"MeasuredOutputEdit", "", "30", 0, 2, "30"},      // kg/h without a density
+      {"MeasuredOutputEdit", "0.8", "36", 0, 2, "28.8"}, // kg/h with one
+  };
+  TStudyWindow *study = OpenStudy();
+  auto *pressure = study->findChild<QComboBox *>(QStringLiteral("PressureUnitBox"));
+  auto *flow = study->findChild<QComboBox *>(QStringLiteral("FlowUnitBox"));
+  for (const TSwitchCase &c : cases) {
+    SCOPED_TRACE(std::string(c.Field) + " " + c.Typed);
+    pressure->setCurrentIndex(0);
+    flow->setCurrentIndex(1); // l/h
+    StudyEdit(study, "MeltDensityEdit")->setText(QString::fromLatin1(c.Density));
+    QLineEdit *edit = StudyEdit(study, c.Field);
+    edit->setText(QString::fromLatin1(c.Typed));
+    pressure->setCurrentIndex(c.PressureIndex);
+    flow->setCurrentIndex(c.FlowIndex);
+    EXPECT_EQ(edit->text(), QString::fromLatin1(c.Shown));
+    pressure->setCurrentIndex(0);
+    flow->setCurrentIndex(1);
+    EXPECT_EQ(edit->text(), QString::fromLatin1(c.Typed)) << "not as it was after switching back";
+    edit->clear();
+  }
+}
+
+// Typed in kg/h without a density, the measured output comes back from the settings too.
+TEST_F(StudyLive, OutputAsTypedKeptInTheSettings) {
+  TStudyWindow *study = OpenStudy();
+  study->findChild<QComboBox *>(QStringLiteral("FlowUnitBox"))->setCurrentIndex(2); // kg/h
+  StudyEdit(study, "MeasuredOutputEdit")->setText(QStringLiteral("25"));
+  study->close();
+  delete study;
+  study = OpenStudy();
+  EXPECT_EQ(study->findChild<QComboBox *>(QStringLiteral("FlowUnitBox"))->currentIndex(), 2);
+  EXPECT_EQ(StudyEdit(study, "MeasuredOutputEdit")->text(), QStringLiteral("25"));
+  EXPECT_EQ(StatusText(study), QStringLiteral("Give the melt density to show flows in kg/h."));
+}
+
+// A design value that is not a positive number is named in the status line as the batch
+// command names its options' ("is not a positive number"); an empty field is simply not
+// given.
+TEST_F(StudyLive, NotAPositiveNumberNamed) {
+  struct {
+    const char *Field, *Caption;
+  } fields[] = {{"DiePressureEdit", "Die pressure (kgf/cm2)"},
+                {"MeasuredOutputEdit", "Measured output (cm3/s)"},
+                {"MeltDensityEdit", "Melt density (g/cm3)"}};
+  TStudyWindow *study = OpenStudy();
+  for (const auto &f : fields)
+    for (const char *text : {"0", "-3", "abc", "-0", "1e999"}) {
+      SCOPED_TRACE(std::string(f.Field) + " " + text);
+      StudyEdit(study, f.Field)->setText(QString::fromLatin1(text));
+      EXPECT_EQ(StatusText(study),
+                QStringLiteral("\"%1\" is not a positive number: \"%2\"")
+                    .arg(QString::fromLatin1(f.Caption), QString::fromLatin1(text)));
+      StudyEdit(study, f.Field)->setText(QStringLiteral("2"));
+      EXPECT_TRUE(StatusText(study).isEmpty());
+      StudyEdit(study, f.Field)->clear();
+      EXPECT_TRUE(StatusText(study).isEmpty());
+    }
+  // The die pressure that is not a positive number gives no verdict.
+  StudyEdit(study, "DiePressureEdit")->setText(QStringLiteral("0"));
+  EXPECT_EQ(StudyLabel(study, "VerdictLabel"),
+            QStringLiteral("Give the die pressure for a verdict on the vent."));
+}
+
+} // namespace
+
+namespace {
+
+// Copy begins with the case, each input as typed with its caption and unit, then the die,
+// the line and the melt; after it every number stands in a cell of its own, the depth
+// window's two ends on two lines. The two ends are checked against the model: at each of
+// them the pump zone builds the die's pressure.
+TEST_F(StudyLive, CopyStartsWithTheCaseAndGivesEachNumberACell) {
+  TStudyWindow *study = OpenStudy();
+  InputEdit(4)->setText(QStringLiteral("75"));
+  StudyEdit(study, "DiePressureEdit")->setText(QStringLiteral("6"));
+  StudyEdit(study, "MeltDensityEdit")->setText(QStringLiteral("0.8"));
+  const QStringList lines = study->CopyText().split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+  const QStringList theCase = {
+      "Barrel Diameter (cm)\t9.0\tcm",
+      "Channel Depth of Meter. Zone (cm)\t0.3\tcm",
+      "Screw Pitch (cm)\t9.0\tcm",
+      "Flight Width para. to Screw Axis (cm)\t0.9\tcm",
+      "R.P.M. (rpm)\t75\trev/min",
+      "Standard Viscosity at SR=1.0 (gf.s/cm2)\t1.0\tgf.s/cm2",
+      "Power Law Parameter <n>  (-)\t0.5\t-",
+      "L/D of Pump Zone (-)\t10.0\t-",
+      "Channel Depth of Pump Zone (cm)\t0.39\tcm",
+      "Die pressure above the vent's pressure\t6\tkgf/cm2",
+      "Measured output\tnot given\tcm3/s",
+      "Melt density\t0.8\tg/cm3",
+  };
+  ASSERT_GT(lines.size(), theCase.size());
+  EXPECT_EQ(lines.mid(0, theCase.size()), theCase);
+
+  std::vector<double> ends;
+  for (const QString &line : lines) {
+    const QStringList cells = line.split(QLatin1Char('\t'));
+    ASSERT_EQ(cells.size(), 3) << line.toStdString();
+    if (cells[1].contains(QLatin1String(" to ")))
+      ADD_FAILURE() << "two numbers in one cell: " << line.toStdString();
+    if (cells[0].endsWith(QLatin1String("depth that holds the die"))) {
+      bool ok = false;
+      ends.push_back(cells[1].toDouble(&ok));
+      EXPECT_TRUE(ok) << line.toStdString();
+    }
+  }
+  ASSERT_EQ(ends.size(), 2u);
+  EXPECT_LT(ends[0], ends[1]);
+  TInputTexts texts = DefaultInputTexts('.');
+  texts[4] = "75";
+  // The window is the exact pump zone's: there it builds the die's 6 kgf/cm2.
+  TInputData in;
+  ASSERT_TRUE(ReadInputs(texts, in, '.').InputOk);
+  const TExactPumpZone zone = SolveExactPumpZone(in, ModelFor(texts), 0);
+  for (const double depth : ends)
+    EXPECT_NEAR(zone.PressureAt(depth), 6, 6 * 1e-3) << "at " << depth << " cm";
+}
+
+struct TCsvCase {
+  const char *Name;
+  std::vector<std::pair<std::size_t, const char *>> Inputs; // fields typed into
+  int PressureIndex, FlowIndex;
+  const char *Density, *DiePressure, *MeasuredOutput; // "" for empty
+  QStringList Options;                                // the batch command's for the same
+};
+
+class StudyCsvRow : public TStudyTest, public ::testing::WithParamInterface<TCsvCase> {};
+
+// "Copy as CSV row" gives the very bytes that quorvel-report --format csv writes for the
+// same case, units and design values: a pasted row lines up under the command's header.
+TEST_P(StudyCsvRow, SameAsTheBatchCommand) {
+  const TCsvCase &c = GetParam();
+  TStudyWindow *study = OpenStudy();
+  QStringList options = {QStringLiteral("--format"), QStringLiteral("csv")};
+  for (const auto &[field, text] : c.Inputs)
+    InputEdit(field)->setText(QString::fromLatin1(text));
+  for (std::size_t i = 0; i < InputFields.size(); ++i)
+    options << QStringLiteral("--") + QString::fromLatin1(InputFields[i].Option.data(),
+                                                          qsizetype(InputFields[i].Option.size()))
+            << InputEdit(i)->text();
+  study->findChild<QComboBox *>(QStringLiteral("PressureUnitBox"))
+      ->setCurrentIndex(c.PressureIndex);
+  study->findChild<QComboBox *>(QStringLiteral("FlowUnitBox"))->setCurrentIndex(c.FlowIndex);
+  StudyEdit(study, "MeltDensityEdit")->setText(QString::fromLatin1(c.Density));
+  StudyEdit(study, "DiePressureEdit")->setText(QString::fromLatin1(c.DiePressure));
+  StudyEdit(study, "MeasuredOutputEdit")->setText(QString::fromLatin1(c.MeasuredOutput));
+
+  QProcess command;
+  command.start(QStringLiteral(QUORVEL_REPORT_EXE), options + c.Options);
+  ASSERT_TRUE(command.waitForFinished(60000));
+  const QString expected = QString::fromUtf8(command.readAllStandardOutput());
+  ASSERT_FALSE(expected.isEmpty()) << command.readAllStandardError().toStdString();
+
+  QGuiApplication::clipboard()->setText(QStringLiteral("before"));
+  study->CopyCsvRowToClipboard();
+  EXPECT_EQ(QGuiApplication::clipboard()->text().toStdString(), expected.toStdString());
+  EXPECT_EQ(QGuiApplication::clipboard()->text().count(QLatin1Char('\n')), 2);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, StudyCsvRow,
+    ::testing::Values(TCsvCase{"Defaults", {}, 0, 0, "", "", "", {}},
+                      TCsvCase{"PsiAndLitresPerHour",
+                               {{4, "90"}},
+                               3,
+                               1,
+                               "",
+                               "80",
+                               "100",
+                               {"--units", "psi", "--flow-units", "l-h", "--die-pressure", "80",
+                                "--measured-output", "100"}},
+                      TCsvCase{"BarAndKilogramsPerHour",
+                               {},
+                               2,
+                               2,
+                               "0.78",
+                               "5",
+                               "90",
+                               {"--units", "bar", "--flow-units", "kg-h", "--melt-density", "0.78",
+                                "--die-pressure", "5", "--measured-output", "90"}},
+                      TCsvCase{
+                          "ModelFaults", {{8, "0"}}, 0, 0, "", "6", "", {"--die-pressure", "6"}},
+                      TCsvCase{"TextRejected", {{2, "x9"}}, 0, 0, "", "", "", {}}),
+    [](const auto &p) { return std::string(p.param.Name); });
+
+// kg/h without a density: nothing copied, and the status line says why.
+TEST_F(StudyLive, CsvRowNeedsTheDensityForKgPerHour) {
+  TStudyWindow *study = OpenStudy();
+  study->findChild<QComboBox *>(QStringLiteral("FlowUnitBox"))->setCurrentIndex(2);
+  QGuiApplication::clipboard()->setText(QStringLiteral("before"));
+  study->CopyCsvRowToClipboard();
+  EXPECT_EQ(QGuiApplication::clipboard()->text(), QStringLiteral("before"));
+  EXPECT_TRUE(StatusText(study).endsWith(
+      QStringLiteral("Not copied: give the melt density to write flows in kg/h.")));
 }
 
 } // namespace

@@ -1,0 +1,329 @@
+// Case files through toml++, used header-only and without exceptions (see CMakeLists.txt),
+// so that the parser is built with our own flags and sanitizers, on Windows too.
+#include "case/Case.h"
+
+#include <toml++/toml.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <charconv>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+
+#ifdef _WIN32
+#include <windows.h>
+#endif
+
+bool TCase::operator==(const TCase &other) const {
+  auto sameElements = [](const TDieElement &a, const TDieElement &b) {
+    if (a.Shape != b.Shape)
+      return false;
+    for (const TDieKey &key : InfoOf(a.Shape).Keys)
+      if (a.*key.Member != b.*key.Member)
+        return false;
+    return true;
+  };
+  if (Die.size() != other.Die.size() ||
+      !std::equal(Die.begin(), Die.end(), other.Die.begin(), sameElements))
+    return false;
+  for (const TCaseNumber &number : CaseNumbers)
+    if (this->*number.Member != other.*number.Member)
+      return false;
+  return Inputs == other.Inputs && Units == other.Units && FlowUnits == other.FlowUnits;
+}
+
+namespace {
+
+// "case.toml:3:7: " for a place in the file.
+std::string Where(std::string_view file, const toml::source_region &source) {
+  return std::string(file) + ":" + std::to_string(source.begin.line) + ":" +
+         std::to_string(source.begin.column) + ": ";
+}
+
+std::string_view TypeName(const toml::node &node) {
+  switch (node.type()) {
+  case toml::node_type::string:
+    return "a string";
+  case toml::node_type::boolean:
+    return "a boolean";
+  case toml::node_type::table:
+    return "a table";
+  case toml::node_type::array:
+    return "an array";
+  case toml::node_type::date:
+  case toml::node_type::time:
+  case toml::node_type::date_time:
+    return "a date or time";
+  default:
+    return "a number";
+  }
+}
+
+// A number of the case: the message, or empty with `value` set.
+std::string ReadNumber(const toml::node &node, std::string_view file, std::string_view name,
+                       TValueRule rule, double &value) {
+  if (const auto *i = node.as_integer())
+    value = static_cast<double>(i->get());
+  else if (const auto *f = node.as_floating_point())
+    value = f->get();
+  else
+    return Where(file, node.source()) + std::string(name) + ": " + std::string(TypeName(node)) +
+           " is not a number";
+  if (!Satisfies(rule, value)) {
+    char text[32];
+    const auto end = std::to_chars(text, text + sizeof text, value).ptr;
+    return Where(file, node.source()) + std::string(name) + ": " + std::string(text, end) +
+           " is not " + std::string(RuleText(rule));
+  }
+  return {};
+}
+
+// `in`: where the key stands, "[inputs]"; empty for the top level.
+std::string UnknownKey(std::string_view file, const toml::key &key, const std::string &in) {
+  return Where(file, key.source()) + "unknown key '" + std::string(key.str()) + "'" +
+         (in.empty() ? std::string(" (inputs, melt, die, question or units)") : " in " + in);
+}
+
+std::string ReadInputs(const toml::table &table, std::string_view file, TCase &c) {
+  for (const auto &[key, node] : table) {
+    // A name of its own for the key: lambdas do not capture structured bindings in clang 14.
+    const std::string_view name = key.str();
+    const auto field = std::find_if(InputFields.begin(), InputFields.end(),
+                                    [&](const TInputField &f) { return f.Option == name; });
+    if (field == InputFields.end())
+      return UnknownKey(file, key, "[inputs]");
+    double value = 0;
+    if (std::string error = ReadNumber(node, file, key.str(), TValueRule::vrAny, value);
+        !error.empty())
+      return error;
+    c.Inputs[static_cast<std::size_t>(field - InputFields.begin())] = value;
+  }
+  return {};
+}
+
+// [melt] and [question]: the numbers of CaseNumbers under `name`.
+std::string ReadNumbers(const toml::table &table, std::string_view name, std::string_view file,
+                        TCase &c) {
+  for (const auto &[key, node] : table) {
+    const std::string_view keyName = key.str();
+    const auto number = std::find_if(CaseNumbers.begin(), CaseNumbers.end(), [&](const auto &n) {
+      return n.Table == name && n.Key == keyName;
+    });
+    if (number == CaseNumbers.end())
+      return UnknownKey(file, key, "[" + std::string(name) + "]");
+    double value = 0;
+    if (std::string error = ReadNumber(node, file, key.str(), number->Rule, value); !error.empty())
+      return error;
+    c.*number->Member = value;
+  }
+  return {};
+}
+
+// One [[die]] table: its shape first, then the shape's keys, then the element's own checks.
+std::string ReadDieElement(const toml::table &table, std::string_view file, TDieElement &e) {
+  const std::string where = Where(file, table.source()) + "[[die]] ";
+  const toml::node *shapeNode = table.get("shape");
+  if (!shapeNode)
+    return where + "needs shape = \"circle\", \"slit\" or \"annulus\"";
+  const auto *shapeName = shapeNode->as_string();
+  const auto shape = std::find_if(DieShapes.begin(), DieShapes.end(), [&](const TDieShapeInfo &s) {
+    return shapeName && s.Name == std::string_view(shapeName->get());
+  });
+  if (shape == DieShapes.end())
+    return Where(file, shapeNode->source()) + "shape: not \"circle\", \"slit\" or \"annulus\"";
+  e = TDieElement{};
+  e.Shape = shape->Shape;
+  std::array<bool, std::tuple_size_v<decltype(shape->Keys)>> seen{};
+  for (const auto &[key, node] : table) {
+    const std::string_view name = key.str();
+    if (name == "shape")
+      continue;
+    const auto k = std::find_if(shape->Keys.begin(), shape->Keys.end(),
+                                [&](const TDieKey &dk) { return dk.Name == name; });
+    if (k == shape->Keys.end())
+      return UnknownKey(file, key, "a [[die]] of shape " + std::string(shape->Name));
+    double value = 0;
+    if (std::string error = ReadNumber(node, file, key.str(), k->Rule, value); !error.empty())
+      return error;
+    e.*k->Member = value;
+    seen[static_cast<std::size_t>(k - shape->Keys.begin())] = true;
+  }
+  for (std::size_t k = 0; k < shape->Keys.size(); ++k)
+    if (shape->Keys[k].Required && !seen[k])
+      return where + std::string(shape->Name) + " needs " + std::string(shape->Keys[k].Name);
+  if (std::string problem = DieElementProblem(e); !problem.empty())
+    return where + std::string(shape->Name) + ": " + problem;
+  return {};
+}
+
+std::string ReadDie(const toml::node &node, std::string_view file, TCase &c) {
+  const toml::array *elements = node.as_array();
+  if (!elements || !node.is_array_of_tables())
+    return Where(file, node.source()) + "die: write each element as a [[die]] table";
+  if (elements->size() > MaxDieElements)
+    return Where(file, node.source()) + "die: at most " + std::to_string(MaxDieElements) +
+           " elements in series";
+  for (const toml::node &element : *elements) {
+    TDieElement e;
+    if (std::string error = ReadDieElement(*element.as_table(), file, e); !error.empty())
+      return error;
+    c.Die.push_back(e);
+  }
+  return {};
+}
+
+template <std::size_t N>
+std::string ReadUnit(const toml::node &node, std::string_view file, std::string_view key,
+                     const std::array<TUnitInfo, N> &units, std::optional<std::string> &value) {
+  const auto *text = node.as_string();
+  std::string names;
+  for (const TUnitInfo &unit : units) {
+    if (text && unit.Option == std::string_view(text->get())) {
+      value = std::string(unit.Option);
+      return {};
+    }
+    names += (names.empty() ? "\"" : ", \"") + std::string(unit.Option) + "\"";
+  }
+  return Where(file, node.source()) + std::string(key) + ": not one of " + names;
+}
+
+std::string ReadUnits(const toml::table &table, std::string_view file, TCase &c) {
+  for (const auto &[key, node] : table) {
+    std::string error;
+    if (key.str() == "units")
+      error = ReadUnit(node, file, key.str(), PressureUnits, c.Units);
+    else if (key.str() == "flow-units")
+      error = ReadUnit(node, file, key.str(), FlowUnits, c.FlowUnits);
+    else
+      error = UnknownKey(file, key, "[units]");
+    if (!error.empty())
+      return error;
+  }
+  return {};
+}
+
+std::string ReadTopLevel(const toml::table &root, std::string_view file, TCase &c) {
+  for (const auto &[key, node] : root) {
+    const std::string_view name = key.str();
+    if (name == "die") {
+      if (std::string error = ReadDie(node, file, c); !error.empty())
+        return error;
+      continue;
+    }
+    if (name != "inputs" && name != "melt" && name != "question" && name != "units")
+      return UnknownKey(file, key, "");
+    const toml::table *table = node.as_table();
+    if (!table)
+      return Where(file, node.source()) + std::string(name) + ": write it as the table [" +
+             std::string(name) + "]";
+    std::string error = name == "inputs"  ? ReadInputs(*table, file, c)
+                        : name == "units" ? ReadUnits(*table, file, c)
+                                          : ReadNumbers(*table, name, file, c);
+    if (!error.empty())
+      return error;
+  }
+  return {};
+}
+
+// Shortest round-trip text of a finite double, always a TOML float ("9.0", "-0.0", "1e+300").
+std::string FloatText(double value) {
+  char buf[32];
+  const auto end = std::to_chars(buf, buf + sizeof buf, value).ptr;
+  std::string text(buf, end);
+  if (text.find_first_of(".e") == std::string::npos)
+    text += ".0";
+  return text;
+}
+
+void AppendNumber(std::string &text, std::string_view key, const std::optional<double> &value) {
+  if (value)
+    text += std::string(key) + " = " + FloatText(*value) + "\n";
+}
+
+// "[melt]" or "[question]" and the numbers of CaseNumbers it holds; nothing when none.
+std::string NumbersTable(const TCase &c, std::string_view table) {
+  std::string body;
+  for (const TCaseNumber &number : CaseNumbers)
+    if (number.Table == table)
+      AppendNumber(body, number.Key, c.*number.Member);
+  return body.empty() ? body : "\n[" + std::string(table) + "]\n" + body;
+}
+
+} // namespace
+
+TCaseRead ReadCaseText(std::string_view text, std::string_view fileName) {
+  TCaseRead read;
+  if (text.size() > MaxCaseFileSize) {
+    read.Error = std::string(fileName) + ": larger than " + std::to_string(MaxCaseFileSize >> 20) +
+                 " MiB, not a case file";
+    return read;
+  }
+  toml::parse_result parsed = toml::parse(text, fileName);
+  if (!parsed) {
+    const toml::parse_error &error = parsed.error();
+    read.Error = Where(fileName, error.source()) + std::string(error.description());
+    return read;
+  }
+  TCase c;
+  if (std::string error = ReadTopLevel(parsed.table(), fileName, c); !error.empty()) {
+    read.Error = std::move(error);
+    return read;
+  }
+  read.Case = std::move(c);
+  return read;
+}
+
+TCaseRead ReadCaseFile(const std::string &name) {
+  TCaseRead read;
+#ifdef _WIN32
+  const int length = MultiByteToWideChar(CP_UTF8, 0, name.c_str(), -1, nullptr, 0);
+  std::wstring wide(static_cast<std::size_t>(length > 0 ? length : 1), L'\0');
+  MultiByteToWideChar(CP_UTF8, 0, name.c_str(), -1, wide.data(), length);
+  std::FILE *file = _wfopen(wide.c_str(), L"rb");
+#else
+  std::FILE *file = std::fopen(name.c_str(), "rb");
+#endif
+  if (!file) {
+    read.Error = "cannot read '" + name + "': " + std::strerror(errno);
+    return read;
+  }
+  // One byte past the limit tells a file that is too large.
+  std::string text(MaxCaseFileSize + 1, '\0');
+  const std::size_t size = std::fread(text.data(), 1, text.size(), file);
+  const bool failed = std::ferror(file) != 0;
+  const int error = errno;
+  std::fclose(file);
+  if (failed) {
+    read.Error = "cannot read '" + name + "': " + std::strerror(error);
+    return read;
+  }
+  text.resize(size);
+  return ReadCaseText(text, name);
+}
+
+std::string CaseText(const TCase &c) {
+  std::string text = "# A Quorvel case: one design of the pump zone of a vented single-screw\n"
+                     "# extruder. Each key is the quorvel-report option of that name.\n";
+  std::string inputs;
+  for (std::size_t i = 0; i < InputFields.size(); ++i)
+    AppendNumber(inputs, InputFields[i].Option, c.Inputs[i]);
+  if (!inputs.empty())
+    text += "\n[inputs]\n" + inputs;
+  text += NumbersTable(c, "melt");
+  for (const TDieElement &e : c.Die) {
+    const TDieShapeInfo &shape = InfoOf(e.Shape);
+    text += "\n[[die]]\nshape = \"" + std::string(shape.Name) + "\"\n";
+    for (const TDieKey &key : shape.Keys)
+      AppendNumber(text, key.Name, e.*key.Member);
+  }
+  text += NumbersTable(c, "question");
+  if (c.Units || c.FlowUnits) {
+    text += "\n[units]\n";
+    if (c.Units)
+      text += "units = \"" + *c.Units + "\"\n";
+    if (c.FlowUnits)
+      text += "flow-units = \"" + *c.FlowUnits + "\"\n";
+  }
+  return text;
+}

@@ -1,0 +1,277 @@
+// Case files: a full case read key by key, malformed files each refused with the place and
+// the key, and written cases that read back equal, bit for bit.
+#include "case/Case.h"
+
+#include "tests/support/TestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <random>
+
+namespace {
+
+const char FullCase[] = R"(# a comment
+[inputs]
+barrel-diameter = 6
+meter-depth = 0.25
+screw-pitch = 6.0
+flight-width = 0.6
+rpm = 80
+power-law-index = 0.4
+pump-ld = 8
+pump-depth = 6e-1
+
+[melt]
+consistency = 10000
+melt-temperature = 230
+reference-temperature = 200
+activation-energy = 40
+melt-density = 0.75
+
+[[die]]
+shape = "circle"
+diameter = 0.4
+land = 2
+count = 8
+
+[[die]]
+shape = "annulus"
+outer = 2
+inner = 1.8
+land = 3
+
+[question]
+die-extra-pressure = 1.5
+measured-output = 25
+
+[units]
+units = "bar"
+flow-units = "kg-h"
+)";
+
+TEST(CaseRead, EveryTableAndKey) {
+  const TCaseRead read = ReadCaseText(FullCase, "full.toml");
+  ASSERT_TRUE(read.Case) << read.Error;
+  const TCase &c = *read.Case;
+  const double inputs[] = {6, 0.25, 6, 0.6, 80, NAN, 0.4, 8, 0.6};
+  for (std::size_t i = 0; i < InputCount; ++i) {
+    if (std::isnan(inputs[i]))
+      EXPECT_FALSE(c.Inputs[i]) << InputFields[i].Option;
+    else
+      EXPECT_EQ(c.Inputs[i], inputs[i]) << InputFields[i].Option;
+  }
+  EXPECT_EQ(c.Consistency, 10000);
+  EXPECT_EQ(c.MeltTemperature, 230);
+  EXPECT_EQ(c.ReferenceTemperature, 200);
+  EXPECT_EQ(c.ActivationEnergy, 40);
+  EXPECT_FALSE(c.TemperatureCoefficient);
+  EXPECT_EQ(c.MeltDensity, 0.75);
+  ASSERT_EQ(c.Die.size(), 2u);
+  EXPECT_EQ(c.Die[0].Shape, TDieShape::dsCircle);
+  EXPECT_EQ(c.Die[0].Diameter, 0.4);
+  EXPECT_EQ(c.Die[0].Land, 2);
+  EXPECT_EQ(c.Die[0].Count, 8);
+  EXPECT_EQ(c.Die[1].Shape, TDieShape::dsAnnulus);
+  EXPECT_EQ(c.Die[1].Outer, 2);
+  EXPECT_EQ(c.Die[1].Inner, 1.8);
+  EXPECT_FALSE(c.DiePressure);
+  EXPECT_EQ(c.DieExtraPressure, 1.5);
+  EXPECT_EQ(c.MeasuredOutput, 25);
+  EXPECT_EQ(c.Units, "bar");
+  EXPECT_EQ(c.FlowUnits, "kg-h");
+  // A die element without a count has one bore; an empty file is a case of nothing.
+  const TCaseRead one = ReadCaseText("[[die]]\nshape = \"circle\"\ndiameter = 1\nland = 1\n", "x");
+  ASSERT_TRUE(one.Case) << one.Error;
+  EXPECT_EQ(one.Case->Die.at(0).Count, 1);
+  EXPECT_TRUE(ReadCaseText("", "empty.toml").Case);
+}
+
+struct TBadCase {
+  const char *Name;
+  std::string Text;
+  std::string Error; // the whole message, or its start when it ends in "..."
+};
+
+std::string Full(std::string_view from, std::string_view to) {
+  std::string text = FullCase;
+  text.replace(text.find(from), from.size(), to);
+  return text;
+}
+
+const std::vector<TBadCase> &BadCases() {
+  static const std::vector<TBadCase> cases = {
+      {"Truncated", std::string(FullCase).substr(0, std::string(FullCase).find("[[die]]") + 4),
+       "bad.toml:19:5: ..."},
+      {"TruncatedString", "[units]\nunits = \"mp", "bad.toml:2:12: ..."},
+      {"UnknownTable", "[input]\nrpm = 60\n",
+       "bad.toml:1:2: unknown key 'input' (inputs, melt, die, question or units)"},
+      {"UnknownInput", Full("rpm = 80", "rmp = 80"), "bad.toml:7:1: unknown key 'rmp' in [inputs]"},
+      {"UnknownMeltKey", Full("melt-density", "density"),
+       "bad.toml:17:1: unknown key 'density' in [melt]"},
+      {"KeyOfAnotherShape", Full("diameter = 0.4", "width = 0.4"),
+       "bad.toml:21:1: unknown key 'width' in a [[die]] of shape circle"},
+      {"UnknownUnitsKey", Full("flow-units", "flow"),
+       "bad.toml:37:1: unknown key 'flow' in [units]"},
+      {"StringForNumber", Full("rpm = 80", "rpm = \"80\""),
+       "bad.toml:7:7: rpm: a string is not a number"},
+      {"BooleanForNumber", Full("land = 3", "land = true"),
+       "bad.toml:29:8: land: a boolean is not a number"},
+      {"ArrayForNumber", Full("consistency = 10000", "consistency = [1, 2]"),
+       "bad.toml:13:15: consistency: an array is not a number"},
+      {"DateForNumber", Full("pump-ld = 8", "pump-ld = 2024-01-01"),
+       "bad.toml:9:11: pump-ld: a date or time is not a number"},
+      {"TableForTable", "inputs = 3\n", "bad.toml:1:10: inputs: write it as the table [inputs]"},
+      {"DieNotATableArray", "die = 3\n",
+       "bad.toml:1:7: die: write each element as a [[die]] table"},
+      {"DieWithoutShape", "[[die]]\nland = 1\n",
+       "bad.toml:1:1: [[die]] needs shape = \"circle\", \"slit\" or \"annulus\""},
+      {"UnknownShape", "[[die]]\nshape = \"cone\"\n",
+       "bad.toml:2:9: shape: not \"circle\", \"slit\" or \"annulus\""},
+      {"MissingDieKey", "[[die]]\nshape = \"slit\"\nwidth = 3\nland = 1\n",
+       "bad.toml:1:1: [[die]] slit needs gap"},
+      {"ThickAnnulus", Full("inner = 1.8", "inner = 0.5"),
+       "bad.toml:25:1: [[die]] annulus: the gap is wider than the mean radius ..."},
+      {"BoresNotWhole", Full("count = 8", "count = 8.5"),
+       "bad.toml:23:9: count: 8.5 is not a whole number from 1 to 1000000"},
+      {"NegativePressure", Full("die-extra-pressure = 1.5", "die-extra-pressure = -1.5"),
+       "bad.toml:32:22: die-extra-pressure: -1.5 is not a positive number"},
+      {"BelowAbsoluteZero", Full("melt-temperature = 230", "melt-temperature = -300"),
+       "bad.toml:14:20: melt-temperature: -300 is not a temperature above -273.15 degC"},
+      {"UnknownUnit", Full("units = \"bar\"", "units = \"atm\""),
+       "bad.toml:36:9: units: not one of \"kgf-cm2\", \"mpa\", \"bar\", \"psi\""},
+      {"DuplicateKey", "[inputs]\nrpm = 60\nrpm = 70\n", "bad.toml:3:7: ..."},
+      {"DuplicateTable", "[inputs]\nrpm = 60\n[inputs]\npump-ld = 3\n", "bad.toml:3:1: ..."},
+      {"HugeFloat", "[inputs]\nrpm = 1e999\n", "bad.toml:2:12: ..."},
+      {"HugeInteger", "[inputs]\nrpm = 123456789012345678901234567890\n", "bad.toml:2:37: ..."},
+      {"Infinity", "[inputs]\nrpm = inf\n", "bad.toml:2:7: rpm: inf is not a finite number"},
+      {"NotANumber", "[inputs]\nrpm = nan\n", "bad.toml:2:7: rpm: nan is not a finite number"},
+      {"NulByte", std::string("[inputs]\nrpm = 6\0\n", 17), "bad.toml:2:8: ..."},
+      {"NulInComment", std::string("# a\0b\n", 6), "bad.toml:1:4: ..."},
+      {"NotUtf8", "[inputs]\nrpm = 6 # \xff\n", "bad.toml:2:..."},
+      {"TenMegabytes", "# " + std::string(10 << 20, 'x') + "\n",
+       "bad.toml: larger than 1 MiB, not a case file"},
+      {"SeventeenDieElements",
+       [] {
+         std::string text;
+         for (int i = 0; i < 17; ++i)
+           text += "[[die]]\nshape = \"circle\"\ndiameter = 1\nland = 1\n";
+         return text;
+       }(),
+       "bad.toml:1:1: die: at most 16 elements in series"},
+  };
+  return cases;
+}
+
+void PrintTo(const TBadCase &c, std::ostream *os) { *os << c.Name; }
+
+class CaseMalformed : public ::testing::TestWithParam<TBadCase> {};
+
+TEST_P(CaseMalformed, RefusedWithItsPlaceAndKey) {
+  const TBadCase &c = GetParam();
+  const TCaseRead read = ReadCaseText(c.Text, "bad.toml");
+  EXPECT_FALSE(read.Case);
+  if (c.Error.ends_with("...")) {
+    EXPECT_TRUE(read.Error.starts_with(c.Error.substr(0, c.Error.size() - 3))) << read.Error;
+    EXPECT_GT(read.Error.size(), c.Error.size()) << read.Error;
+  } else {
+    EXPECT_EQ(read.Error, c.Error);
+  }
+  EXPECT_EQ(read.Error.find('\n'), std::string::npos) << read.Error;
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, CaseMalformed, ::testing::ValuesIn(BadCases()),
+                         [](const auto &bad) { return std::string(bad.param.Name); });
+
+// What CaseText writes reads back as the same case, whatever its doubles; and writing that
+// again gives the same bytes.
+TEST(CaseWrite, ReadsBackEqualBitForBit) {
+  std::mt19937_64 random(20260101);
+  auto anyDouble = [&] {
+    for (;;) {
+      const double v = std::bit_cast<double>(random());
+      if (std::isfinite(v))
+        return v;
+    }
+  };
+  auto positive = [&] {
+    return std::ldexp(1.0 + static_cast<double>(random() % 1000) / 7,
+                      static_cast<int>(random() % 200) - 100);
+  };
+  for (int round = 0; round < 200; ++round) {
+    TCase c;
+    for (auto &input : c.Inputs)
+      if (random() % 4 != 0)
+        input = round % 2 ? anyDouble() : static_cast<double>(random() % 1000) / 10;
+    if (random() % 2) {
+      c.Consistency = positive();
+      c.MeltTemperature = static_cast<double>(random() % 400) - 50.5;
+      c.ReferenceTemperature = 200;
+      c.ActivationEnergy = positive();
+    }
+    c.MeltDensity = random() % 2 ? std::optional<double>(positive()) : std::nullopt;
+    for (int e = 0, n = static_cast<int>(random() % 4); e < n; ++e) {
+      TDieElement element;
+      element.Shape = static_cast<TDieShape>(random() % 3);
+      element.Land = positive();
+      element.Diameter = positive();
+      element.Count = static_cast<double>(1 + random() % 100);
+      element.Width = 1e6;
+      element.Gap = std::fmin(positive(), 1e5);
+      element.Outer = 2;
+      element.Inner = 1.5 + static_cast<double>(random() % 100) / 1000;
+      c.Die.push_back(element);
+    }
+    if (random() % 2)
+      c.DiePressure = positive();
+    else if (random() % 2)
+      c.DieExtraPressure = positive();
+    if (random() % 2)
+      c.MeasuredOutput = positive();
+    if (random() % 2)
+      c.Units = std::string(PressureUnits[random() % PressureUnits.size()].Option);
+    if (random() % 2)
+      c.FlowUnits = std::string(FlowUnits[random() % FlowUnits.size()].Option);
+    // Only what a case keeps: a die's keys of other shapes are not written.
+    const TCaseRead first = ReadCaseText(CaseText(c), "w.toml");
+    ASSERT_TRUE(first.Case) << first.Error << "\n" << CaseText(c);
+    const std::string text = CaseText(*first.Case);
+    const TCaseRead again = ReadCaseText(text, "w.toml");
+    ASSERT_TRUE(again.Case) << again.Error;
+    EXPECT_TRUE(*again.Case == *first.Case) << text;
+    EXPECT_EQ(CaseText(*again.Case), text);
+    for (std::size_t i = 0; i < InputCount; ++i)
+      if (c.Inputs[i]) {
+        EXPECT_EQ(std::bit_cast<std::uint64_t>(*first.Case->Inputs[i]),
+                  std::bit_cast<std::uint64_t>(*c.Inputs[i]))
+            << *c.Inputs[i];
+      }
+  }
+}
+
+TEST(CaseWrite, NegativeZeroAndWholeNumbersStayFloats) {
+  TCase c;
+  c.Inputs[0] = -0.0;
+  c.Inputs[1] = 123456789012345678.0;
+  const std::string text = CaseText(c);
+  EXPECT_NE(text.find("barrel-diameter = -0.0\n"), std::string::npos) << text;
+  const TCaseRead read = ReadCaseText(text, "z.toml");
+  ASSERT_TRUE(read.Case) << read.Error;
+  EXPECT_TRUE(std::signbit(*read.Case->Inputs[0]));
+  EXPECT_EQ(read.Case->Inputs[1], 123456789012345678.0);
+}
+
+class CaseFile : public TempFolderTest {};
+
+TEST_F(CaseFile, ReadFromDiskOrTheSystemsReason) {
+  WriteFileBytes(PathOf("ok.toml"), FullCase);
+  EXPECT_TRUE(ReadCaseFile(PathOf("ok.toml")).Case);
+  const TCaseRead missing = ReadCaseFile(PathOf("missing.toml"));
+  EXPECT_FALSE(missing.Case);
+  EXPECT_EQ(missing.Error,
+            "cannot read '" + PathOf("missing.toml") + "': " + std::strerror(ENOENT));
+  WriteFileBytes(PathOf("big.toml"), "#" + std::string(MaxCaseFileSize, 'x'));
+  EXPECT_NE(ReadCaseFile(PathOf("big.toml")).Error.find("larger than 1 MiB"), std::string::npos);
+}
+
+} // namespace
