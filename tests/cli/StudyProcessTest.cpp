@@ -744,6 +744,11 @@ INSTANTIATE_TEST_SUITE_P(Writers, Writer, ::testing::ValuesIn(WriterCases),
 // The report's lock lives on a descriptor of its own: at the limit of open files the run
 // ends with a file fault rather than writing unlocked.
 TEST_F(StudyProcess, ReportLockWithoutRoomForItsDescriptorIsAFileFault) {
+#ifdef __SANITIZE_ADDRESS__
+  GTEST_SKIP() << "the sanitizers' own checks need descriptors: at a limit of four the check "
+                  "of the first fault's type fails before the command can say it (the report "
+                  "tests cover the lock under the sanitizers)";
+#endif
   const TProcessResult r = RunReportWith({"out.txt"}, [] {
     ::close_range(3, ~0U, 0); // as from a shell: the standard streams alone
     const rlimit four{4, 4};  // and the report: no room for the lock's own descriptor
