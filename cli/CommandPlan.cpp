@@ -129,3 +129,14 @@ TInputTexts InputTextsOf(const TCliOptions &options, const TStudy &study, char s
     texts[InputIndex(&TInputData::Viscosity)] = MeltViscosityText(*study.Melt, texts, separator);
   return texts;
 }
+
+TChartRequest StudyChartRequest(const TInputData &in, const TStudy &study) {
+  // A die's pressure at the verdict's throughput, as the rows and the summary judge it.
+  double diePressure = study.Question.DiePressure;
+  if (study.Die.Given()) {
+    const TModelRun run = RunModel(in, {});
+    diePressure =
+        run.Fault ? 0 : VerdictDie(study.Die, in, run.Res, study.Question).Question.DiePressure;
+  }
+  return ChartRequestFor(in, study.Units, diePressure, study.Question.Model);
+}

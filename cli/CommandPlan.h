@@ -4,6 +4,7 @@
 #pragma once
 
 #include "cli/CliOptions.h"
+#include "plot/ChartRequest.h"
 
 #include <cstddef>
 #include <optional>
@@ -34,3 +35,7 @@ TCommandPlan PlanCommand(const TCliOptions &options, char separator);
 // The nine input texts of a run: an input left out stands at its default, written in the
 // separator in force; a melt from a data sheet gives the viscosity.
 TInputTexts InputTextsOf(const TCliOptions &options, const TStudy &study, char separator);
+
+// The chart's request for the inputs `in` of a study: its pressure unit and model, and the
+// die pressure that the rows and the summary judge (a die's at the verdict's throughput).
+TChartRequest StudyChartRequest(const TInputData &in, const TStudy &study);

@@ -123,7 +123,6 @@ int WriteSummary(const TStudy &study, const TCliOptions &options, const TInputTe
 // The chart of the given inputs; the inputs must all convert.
 int WritePlot(const std::string &fileName, const TInputTexts &texts, char separator,
               bool rangeGiven, double from, double to, const TStudy &study) {
-  const TUnits &units = study.Units;
   TInputData in;
   const TReadInputsResult read = ReadInputs(texts, in, separator);
   if (!read.InputOk) {
@@ -132,15 +131,8 @@ int WritePlot(const std::string &fileName, const TInputTexts &texts, char separa
   }
   if (!rangeGiven)
     DefaultChartRange(in, from, to);
-  // A die's pressure at the verdict's throughput, as the rows and the summary judge it.
-  double diePressure = study.Question.DiePressure;
-  if (study.Die.Given()) {
-    const TModelRun run = RunModel(in, {});
-    diePressure =
-        run.Fault ? 0 : VerdictDie(study.Die, in, run.Res, study.Question).Question.DiePressure;
-  }
-  const TChartRequest request = ChartRequestFor(in, units, diePressure, study.Question.Model);
-  const TChartSvgResult chart = ChartSvgText(ComputeChart(in, from, to), request);
+  const TChartSvgResult chart =
+      ChartSvgText(ComputeChart(in, from, to), StudyChartRequest(in, study));
   if (chart.Svg.empty()) {
     Say("--plot: cannot draw the chart: " + chart.Error);
     return CliExitStatus(roFault);

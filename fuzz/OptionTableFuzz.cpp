@@ -94,9 +94,8 @@ void CheckChart(const TCommandPlan &plan, const TCliOptions &options, const TInp
   double from = plan.PlotFrom, to = plan.PlotTo;
   if (!options.PlotRange)
     DefaultChartRange(in, from, to);
-  const TChartRequest request =
-      ChartRequestFor(in, plan.Study->Units, plan.Study->Question.DiePressure);
-  const TChartSvgResult chart = ChartSvgText(ComputeChart(in, from, to), request);
+  const TChartSvgResult chart =
+      ChartSvgText(ComputeChart(in, from, to), StudyChartRequest(in, *plan.Study));
   Check(chart.Svg.empty() ? !chart.Error.empty() : chart.Svg.ends_with("</svg>\n"));
 }
 
@@ -145,6 +144,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
         const TModelRun run = RunModel(c.In, {});
         c.Result = CaseResultOf(run);
         c.Question = study.Question;
+        c.Die = study.Die;
         Check(!SummaryText(c, study.Units, separator).empty());
       }
       break;
