@@ -46,8 +46,9 @@ int TerminalColumns() {
 namespace {
 
 // A signal first clears the bar, then goes on to what was there before (the default, or a
-// handler that removes a temporary file and ends as the signal would).
-constexpr int BarSignals[] = {SIGINT, SIGTERM, SIGHUP};
+// handler that removes a temporary file and ends as the signal would). The signals that end
+// a program by default, as the writer of whole files catches them.
+constexpr int BarSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGUSR1, SIGALRM};
 struct sigaction SavedActions[std::size(BarSignals)];
 std::string_view ClearText;
 

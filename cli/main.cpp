@@ -2,6 +2,7 @@
 #include "cli/CaseOptions.h"
 #include "cli/CliMessages.h"
 #include "cli/CliOptions.h"
+#include "cli/CommandPlan.h"
 #include "cli/Console.h"
 #include "cli/OutputFile.h"
 #include "cli/Study.h"
@@ -122,7 +123,6 @@ int WriteSummary(const TStudy &study, const TCliOptions &options, const TInputTe
 // The chart of the given inputs; the inputs must all convert.
 int WritePlot(const std::string &fileName, const TInputTexts &texts, char separator,
               bool rangeGiven, double from, double to, const TStudy &study) {
-  const TUnits &units = study.Units;
   TInputData in;
   const TReadInputsResult read = ReadInputs(texts, in, separator);
   if (!read.InputOk) {
@@ -131,15 +131,8 @@ int WritePlot(const std::string &fileName, const TInputTexts &texts, char separa
   }
   if (!rangeGiven)
     DefaultChartRange(in, from, to);
-  // A die's pressure at the verdict's throughput, as the rows and the summary judge it.
-  double diePressure = study.Question.DiePressure;
-  if (study.Die.Given()) {
-    const TModelRun run = RunModel(in, {});
-    diePressure =
-        run.Fault ? 0 : VerdictDie(study.Die, in, run.Res, study.Question).Question.DiePressure;
-  }
-  const TChartRequest request = ChartRequestFor(in, units, diePressure, study.Question.Model);
-  const TChartSvgResult chart = ChartSvgText(ComputeChart(in, from, to), request);
+  const TChartSvgResult chart =
+      ChartSvgText(ComputeChart(in, from, to), StudyChartRequest(in, study));
   if (chart.Svg.empty()) {
     Say("--plot: cannot draw the chart: " + chart.Error);
     return CliExitStatus(roFault);
@@ -150,29 +143,6 @@ int WritePlot(const std::string &fileName, const TInputTexts &texts, char separa
   if (written.Status != 0)
     Say("--plot: " + written.Message);
   return written.Status;
-}
-
-// The chart must go elsewhere than the rows or the report: not to the same file, and to
-// standard output ("-", or a name for its file such as /dev/stdout) only when they do not go
-// there. Files are compared by device and inode. Empty when it does.
-std::string PlotClash(const TCliOptions &options, const TStudy &study) {
-  if (!options.Plot)
-    return {};
-  const bool rows = study.Format != TOutputFormat::ofReport;
-  if (!options.FileGiven && !rows)
-    return {}; // the chart alone
-  const std::string file = options.FileGiven ? options.FileName : "-";
-  const std::string &plot = *options.Plot;
-  const auto isStdout = [](const std::string &name) {
-    return name == "-" || NameIsOpenAs(name, STDOUT_FILENO);
-  };
-  if (isStdout(plot) && isStdout(file))
-    return (plot == "-" ? std::string("--plot: standard output")
-                        : "--plot: '" + plot + "' is standard output, which") +
-           " already takes the " + (rows ? "rows" : "report");
-  if (plot != "-" && file != "-" && NameTheSameFile(plot, file))
-    return "--plot: '" + plot + "' is the same file as '" + file + "'";
-  return {};
 }
 
 // Unit options change only the rows and (pressure) the chart: with the 31-line report they
@@ -200,80 +170,6 @@ void WarnUnusedOptions(const TCliOptions &options, const TStudy &study) {
     Say("warning: --measured-output has no effect on " + outputs);
 }
 
-std::size_t InputIndex(double TInputData::*member) {
-  for (std::size_t i = 0; i < InputFields.size(); ++i)
-    if (InputFields[i].Member == member)
-      return i;
-  return 0;
-}
-
-// The viscosity text of a melt from a data sheet, for the power-law index text in `texts`:
-// mu0 at the melt's temperature in shortest form, which reads back to the very double.
-// An index that is not a number is rejected in its own field; the unshifted mu0 stands
-// in meanwhile.
-std::string MeltViscosityText(const TMelt &melt, const TInputTexts &texts, char separator) {
-  const std::optional<double> n =
-      TextToNumber(texts[InputIndex(&TInputData::PowerLawIndex)], separator);
-  return ShortestText(n ? MeltViscosity(melt, *n) : MeltViscosity({melt.Consistency, {}}, 1),
-                      separator);
-}
-
-// A melt whose viscosity at the given index leaves the range of numbers, or "".
-std::string MeltProblem(const TCliOptions &options, const TStudy &study, char separator) {
-  if (!study.Melt)
-    return {};
-  for (const TSweepAxis &axis : study.Axes)
-    if (InputFields[static_cast<std::size_t>(axis.Field)].Member == &TInputData::PowerLawIndex)
-      return {}; // each case has its own viscosity; one beyond the range faults as an overflow
-  const std::string text = options.Study.Melt.Consistency.value_or("");
-  const std::size_t index = InputIndex(&TInputData::PowerLawIndex);
-  const std::optional<double> n = TextToNumber(
-      options.Given[index] ? options.Texts[index] : DefaultInputTexts(separator)[index], separator);
-  if (!n)
-    return {};
-  const double mu0 = MeltViscosity(*study.Melt, *n);
-  if (!(mu0 > 0) || !std::isfinite(mu0))
-    return "--consistency: '" + text + "' at the melt's temperature is beyond the range of numbers";
-  return {};
-}
-
-// An explicit depth range that no chart can span, or "".
-std::string PlotRangeProblem(const std::string &text, double from, double to) {
-  const std::string quoted = "--plot-range: '" + text + "'";
-  if (!std::isfinite(from) || !std::isfinite(to))
-    return quoted + ": both ends must be finite";
-  if (from == to)
-    return quoted + ": the ends are equal";
-  if (!std::isfinite(to - from))
-    return quoted + ": the width is beyond the largest number";
-  return "";
-}
-
-// Whatever of the study and chart options cannot go together, checked before anything is
-// written; the usage error's text, or "".
-std::string UsageProblem(const TCliOptions &options, const TStudyParse &study, char separator,
-                         double &plotFrom, double &plotTo) {
-  if (!study.Error.empty())
-    return study.Error;
-  if (options.PlotRange) {
-    if (!options.Plot)
-      return "--plot-range: goes with --plot FILE.svg";
-    if (!ParseNumberPair(*options.PlotRange, separator, plotFrom, plotTo))
-      return "--plot-range: '" + *options.PlotRange + "' is not FROM:TO with two numbers";
-    if (std::string problem = PlotRangeProblem(*options.PlotRange, plotFrom, plotTo);
-        !problem.empty())
-      return problem;
-  }
-  if (study.Study->Format == TOutputFormat::ofReport && !options.FileGiven && !options.Plot &&
-      !options.WriteCase)
-    return "missing FILE";
-  if (study.Study->Melt && options.Given[InputIndex(&TInputData::Viscosity)])
-    return "--consistency: goes without --viscosity (both give the melt's viscosity)";
-  if (std::string problem = MeltProblem(options, *study.Study, separator); !problem.empty())
-    return problem;
-  return PlotClash(options, *study.Study);
-}
-
 // The 31-line report to FILE or standard output, and the line that says what went wrong.
 int WriteReport(const TCliOptions &options, const TInputTexts &texts, char separator) {
   NoMessages messages;
@@ -292,19 +188,6 @@ int WriteReport(const TCliOptions &options, const TInputTexts &texts, char separ
 }
 
 // The outputs the options ask for: rows, a summary or the report, then the chart.
-// The nine input texts: an input left out stands at its default, written in the separator in
-// force; a melt from a data sheet gives the viscosity.
-TInputTexts InputTextsOf(const TCliOptions &options, const TStudy &study, char separator) {
-  TInputTexts texts = options.Texts;
-  const TInputTexts defaults = DefaultInputTexts(separator);
-  for (std::size_t i = 0; i < texts.size(); ++i)
-    if (!options.Given[i])
-      texts[i] = defaults[i];
-  if (study.Melt)
-    texts[InputIndex(&TInputData::Viscosity)] = MeltViscosityText(*study.Melt, texts, separator);
-  return texts;
-}
-
 int WriteOutputs(const TCliOptions &options, const TStudy &study, char separator, double plotFrom,
                  double plotTo) {
   const TInputTexts texts = InputTextsOf(options, study, separator);

@@ -8,7 +8,9 @@
 #include "core/Units.h"
 
 #include <QByteArray>
-#include <QString>
+
+#include <cstddef>
+#include <string>
 
 struct TStudySettings {
   TUnits Units;              // MeltDensity 0: not given
@@ -20,10 +22,20 @@ struct TStudySettings {
   bool Open = false;   // the window was open when the program ended
 };
 
-QString StudySettingsPath();
+// The file's name as bytes, as the environment gives them: a folder name need not be UTF-8.
+std::string StudySettingsPath();
+
+// A settings file longer than this is not read: the program's own file is a few hundred
+// bytes, and a huge one would hold up the start and the close.
+inline constexpr std::size_t MaxStudySettingsBytes = std::size_t{1} << 20;
 
 // The settings as stored. A missing, unreadable or corrupt file, and every value of the wrong
-// type or out of range, gives that value's default: nothing here fails.
+// type or out of range, gives that value's default: nothing here fails. Only a regular file
+// is read (a FIFO or device gives the defaults at once, never waits); one over
+// MaxStudySettingsBytes gives the defaults with a note on stderr.
 TStudySettings LoadStudySettings();
-// Writes the settings; a file that cannot be written is left as it is, without a word.
+// Writes the settings whole (report/WholeFile.h), keeping the keys of the file that this
+// version does not know. Only to a regular file or a new name: a FIFO, device or anything
+// else that cannot be written is left as it is, with a note on stderr; the running program
+// keeps its settings in memory.
 void SaveStudySettings(const TStudySettings &settings);

@@ -1,6 +1,6 @@
 // The progress bar of a long study on a real pseudo-terminal: shown whenever standard error
 // is a terminal that the rows do not go to, never among the rows, within a narrow
-// terminal's width, and wiped off the line when Ctrl-C ends the study.
+// terminal's width, and wiped off the line when Ctrl-C or another signal ends the study.
 #include "tests/cli/ReportProcess.h"
 
 #include <gtest/gtest.h>
@@ -13,6 +13,7 @@
 #include <pty.h>
 #include <string_view>
 #include <sys/ioctl.h>
+#include <sys/resource.h>
 #include <termios.h>
 #include <thread>
 #include <unistd.h>
@@ -63,6 +64,8 @@ struct Terminal {
 // The long study with its rows thrown away and its stderr on `tty`.
 pid_t StartWithBarOn(const Terminal &tty) {
   return StartReport(LongStudy, [&] {
+    const rlimit noCore{0, 0}; // SIGQUIT would leave a core file
+    ::setrlimit(RLIMIT_CORE, &noCore);
     const int out = ::open("/dev/null", O_WRONLY);
     ::dup2(out, 1);
     ::dup2(tty.Slave, 2);
@@ -169,7 +172,10 @@ TEST(ProgressBar, FitsANarrowTerminalAndNeverJoinsTheRows) {
   }
 }
 
-TEST(ProgressBar, CtrlCClearsTheLineAndEndsAsTheSignalWould) {
+// Ctrl-C, Ctrl-\ and the other signals that end a program: the bar is wiped first.
+class ProgressBarSignal : public ::testing::TestWithParam<int> {};
+
+TEST_P(ProgressBarSignal, ClearsTheLineAndEndsAsTheSignalWould) {
   Terminal tty(80);
   ScopedTempCwd folder;
   const pid_t pid = StartWithBarOn(tty);
@@ -177,8 +183,8 @@ TEST(ProgressBar, CtrlCClearsTheLineAndEndsAsTheSignalWould) {
     return t.find("] ") != std::string::npos;
   });
   ASSERT_NE(before.find("] "), std::string::npos) << "no bar on the terminal";
-  ::kill(pid, SIGINT);
-  EXPECT_EQ(WaitFor(pid), 128 + SIGINT);
+  ::kill(pid, GetParam());
+  EXPECT_EQ(WaitFor(pid), 128 + GetParam());
   const std::string text = before + tty.Read(std::chrono::milliseconds(500));
   // The last thing on the line: a carriage return, blanks over the bar, a carriage return.
   ASSERT_FALSE(text.empty());
@@ -189,5 +195,8 @@ TEST(ProgressBar, CtrlCClearsTheLineAndEndsAsTheSignalWould) {
   EXPECT_EQ(text[wipe], '\r');
   EXPECT_GE(text.size() - 2 - wipe, 40u);
 }
+
+INSTANTIATE_TEST_SUITE_P(Signals, ProgressBarSignal, ::testing::Values(SIGINT, SIGQUIT, SIGALRM),
+                         [](const auto &test) { return std::string(sigabbrev_np(test.param)); });
 
 } // namespace

@@ -500,18 +500,12 @@ TEST_F(StudyProcess, FileSizeLimitLeavesTheOldRowsAndNoTemporary) {
   GTEST_SKIP() << "no file-size limit (RLIMIT_FSIZE) on Windows";
 #else
   WriteFileBytes("out.csv", "old\n");
-  const int errFd = ::open("../quorvel-study-err", O_WRONLY | O_CREAT | O_TRUNC, 0600);
-  ASSERT_GE(errFd, 0);
-  const pid_t pid = StartReport({"--sweep", "rpm=10:20:1000", "out.csv"}, [errFd] {
-    ::dup2(errFd, 2);
+  const TProcessResult r = RunReportWith({"--sweep", "rpm=10:20:1000", "out.csv"}, [] {
     const rlimit limit{4096, 4096};
     ::setrlimit(RLIMIT_FSIZE, &limit);
   });
-  EXPECT_EQ(WaitFor(pid), 1);
-  ::close(errFd);
-  EXPECT_EQ(ReadFileBytes("../quorvel-study-err"),
-            "quorvel-report: cannot write 'out.csv': File too large\n");
-  ::unlink("../quorvel-study-err");
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.err, "quorvel-report: cannot write 'out.csv': File too large\n");
   EXPECT_EQ(ReadFileBytes("out.csv"), "old\n");
   EXPECT_EQ(Folder.entries(), std::vector<std::string>{"out.csv"});
 #endif
@@ -616,16 +610,11 @@ TEST_P(SweepSwapped, WhatTookTheNameIsLeftAlone) {
   const std::string kind = GetParam();
   WriteFileBytes("out.csv", "old\n");
   WriteFileBytes("other.csv", "another program's\n");
-  // Outside the folder, which must hold only what the test names; one per process, since
-  // the kinds run side by side under ctest.
-  const std::string errPath = (Folder.path().parent_path() /
-                               ("quorvel-swap-err-" + std::to_string(::getpid()) + "-" + kind))
-                                  .string();
+  // A file of this test's own for the messages: tests run side by side.
+  const TCapturedStreams streams;
   // Long enough (10^6 rows) that the swap comes while it writes, on a loaded machine too.
-  const pid_t pid = StartReport({"--sweep", "rpm=10:20:1000000", "out.csv"}, [&] {
-    const int err = ::open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    ::dup2(err, 2);
-  });
+  const pid_t pid =
+      StartReport({"--sweep", "rpm=10:20:1000000", "out.csv"}, [&] { ::dup2(streams.Err, 2); });
   ASSERT_TRUE(WaitForRows(pid, Folder.path(), 0)) << "no temporary file";
   ::kill(pid, SIGSTOP);
   ASSERT_EQ(::rename("out.csv", "moved.csv"), 0);
@@ -636,10 +625,10 @@ TEST_P(SweepSwapped, WhatTookTheNameIsLeftAlone) {
   else
     std::filesystem::create_symlink("other.csv", "out.csv");
   ::kill(pid, SIGCONT);
-  EXPECT_EQ(WaitFor(pid), 1);
-  EXPECT_EQ(ReadFileBytes(errPath), "quorvel-report: cannot write 'out.csv': another file took the "
-                                    "name while it was being written, and was left as it is\n");
-  ::unlink(errPath.c_str());
+  const TProcessResult r = streams.Result(WaitFor(pid));
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.err, "quorvel-report: cannot write 'out.csv': another file took the name while it "
+                   "was being written, and was left as it is\n");
   EXPECT_EQ(ReadFileBytes("moved.csv"), "old\n");
   if (kind == "fifo") {
     EXPECT_TRUE(std::filesystem::is_fifo("out.csv"));
@@ -748,6 +737,11 @@ INSTANTIATE_TEST_SUITE_P(Writers, Writer, ::testing::ValuesIn(WriterCases),
 // The report's lock lives on a descriptor of its own: at the limit of open files the run
 // ends with a file fault rather than writing unlocked.
 TEST_F(StudyProcess, ReportLockWithoutRoomForItsDescriptorIsAFileFault) {
+#ifdef __SANITIZE_ADDRESS__
+  GTEST_SKIP() << "the sanitizers' own checks need descriptors: at a limit of four the check "
+                  "of the first fault's type fails before the command can say it (the report "
+                  "tests cover the lock under the sanitizers)";
+#endif
   const TProcessResult r = RunReportWith({"out.txt"}, [] {
     ::close_range(3, ~0U, 0); // as from a shell: the standard streams alone
     const rlimit four{4, 4};  // and the report: no room for the lock's own descriptor

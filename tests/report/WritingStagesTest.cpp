@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <exception>
 #include <fstream>
 #include <iterator>
 
@@ -429,7 +430,10 @@ TEST_F(WritingStagesTest, LockWithoutADescriptorOfItsOwnIsAFileFault) {
   GTEST_SKIP() << "the limit of open files (RLIMIT_NOFILE) is a POSIX mechanism";
 #else
   WriteFileBytes("result.txt", "old\n");
-  // Room for exactly one more descriptor: the report's own.
+  TReportTarget &target = At("result.txt");
+  const TInputData in = DefaultInputData();
+  // Room for exactly one more descriptor: the report's own. Under the limit, nothing but the
+  // stage runs: the sanitizers' own checks need descriptors too.
   const int lowest = ::dup(0);
   ASSERT_GE(lowest, 0);
   ::close(lowest);
@@ -437,13 +441,20 @@ TEST_F(WritingStagesTest, LockWithoutADescriptorOfItsOwnIsAFileFault) {
   ASSERT_EQ(::getrlimit(RLIMIT_NOFILE, &saved), 0);
   const rlimit tight{static_cast<rlim_t>(lowest) + 1, saved.rlim_max};
   ASSERT_EQ(::setrlimit(RLIMIT_NOFILE, &tight), 0);
+  std::exception_ptr raised;
+  try {
+    WriteInputSection(target, in);
+  } catch (...) {
+    raised = std::current_exception();
+  }
+  ::setrlimit(RLIMIT_NOFILE, &saved);
   int error = -1;
   try {
-    WriteInputSection(At("result.txt"), DefaultInputData());
+    if (raised)
+      std::rethrow_exception(raised);
   } catch (const EFileFault &fault) {
     error = fault.ErrorCode;
   }
-  ::setrlimit(RLIMIT_NOFILE, &saved);
   EXPECT_EQ(error, EMFILE);
   EXPECT_FALSE(Report.File.IsOpen());
   EXPECT_EQ(ReadFileBytes("result.txt"), "old\n");

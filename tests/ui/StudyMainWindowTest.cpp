@@ -19,8 +19,11 @@
 #include <QTest>
 
 #include <cmath>
+#include <fcntl.h>
 #include <map>
 #include <set>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -195,6 +198,25 @@ TEST_F(StudyReach, ExportErrorsInTheWindow) {
   study->AskFileName = [](const QString &, const QString &) { return QString(); };
   study->ExportPng(); // cancelled: nothing said, nothing written
   EXPECT_TRUE(StatusText(study).startsWith(QStringLiteral("Cannot write %1: ").arg(folder)));
+}
+
+// A FIFO, even one with a reader, or a device is refused at once: no wait for a reader, no
+// "Wrote", and the FIFO stays a FIFO.
+TEST_F(StudyReach, ExportNeverToAFifoOrDevice) {
+  TStudyWindow *study = OpenStudy();
+  QTemporaryDir exports;
+  const QString fifo = exports.path() + QStringLiteral("/chart.svg");
+  ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+  const int reader = ::open(QFile::encodeName(fifo).constData(), O_RDONLY | O_NONBLOCK);
+  for (const QString &name : {fifo, QStringLiteral("/dev/null")}) {
+    study->AskFileName = [&name](const QString &, const QString &) { return name; };
+    study->ExportSvg();
+    EXPECT_EQ(StatusText(study), QStringLiteral("Cannot write %1: not a regular file.").arg(name));
+  }
+  char byte = 0;
+  EXPECT_LE(::read(reader, &byte, 1), 0);
+  ::close(reader);
+  EXPECT_TRUE(QFileInfo(fifo).exists() && !QFileInfo(fifo).isFile());
 }
 
 std::vector<QWidget *> Focusable(QWidget *window) {

@@ -1,6 +1,7 @@
 // The study window's settings file: what it keeps comes back at the next start, and a file
 // that is missing, unreadable or corrupt gives the defaults without a word and never reaches
-// the main window's fields.
+// the main window's fields. Only a regular file is read or written, never one over 1 MB is
+// read, and the folder's name is used as the bytes the environment gives.
 #include "tests/ui/StudyTestSupport.h"
 
 #include <QApplication>
@@ -8,8 +9,14 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QSettings>
+#include <QTemporaryFile>
 
 #include <cmath>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <unistd.h>
 
 namespace {
 
@@ -126,5 +133,144 @@ TEST_P(StudyDamagedSettings, DefaultsAndTheFieldsUntouched) {
 INSTANTIATE_TEST_SUITE_P(Damage, StudyDamagedSettings,
                          ::testing::Values(TDamage::dmJunk, TDamage::dmFolder,
                                            TDamage::dmWrongTypes, TDamage::dmOutOfRange));
+
+// What the code under test writes to stderr, caught in a file for the lifetime of the object.
+class TCaughtStderr {
+public:
+  TCaughtStderr() {
+    File.open();
+    std::fflush(stderr);
+    Saved = ::dup(2);
+    ::dup2(File.handle(), 2);
+  }
+  ~TCaughtStderr() { Restore(); }
+  QString Text() {
+    Restore();
+    QFile read(File.fileName());
+    return read.open(QIODevice::ReadOnly) ? QString::fromUtf8(read.readAll()) : QString();
+  }
+
+private:
+  void Restore() {
+    if (Saved < 0)
+      return;
+    std::fflush(stderr);
+    ::dup2(Saved, 2);
+    ::close(Saved);
+    Saved = -1;
+  }
+  QTemporaryFile File;
+  int Saved = -1;
+};
+
+enum class TSpecial { spFifo, spLinkToDevice };
+
+class StudySettingsSpecialFile : public TStudyTest, public ::testing::WithParamInterface<TSpecial> {
+protected:
+  void BeforeSetUp() override {
+    ASSERT_TRUE(QDir().mkpath(QFileInfo(SettingsFile()).absolutePath()));
+    const QByteArray path = QFile::encodeName(SettingsFile());
+    if (GetParam() == TSpecial::spFifo) {
+      ASSERT_EQ(::mkfifo(path.constData(), 0600), 0);
+      return;
+    }
+    // A device of the test's own (the null device's numbers): were it replaced, no device
+    // of the system would be.
+    const QByteArray device = QFile::encodeName(Config.path() + QStringLiteral("/null"));
+    if (::mknod(device.constData(), S_IFCHR | 0666, makedev(1, 3)) != 0)
+      GTEST_SKIP() << "cannot make a device here: " << std::strerror(errno);
+    ASSERT_EQ(::symlink(device.constData(), path.constData()), 0);
+  }
+  // The kind of file at the end of the name, links followed.
+  mode_t KindAtTheName() const {
+    struct stat status {};
+    EXPECT_EQ(::stat(QFile::encodeName(SettingsFile()).constData(), &status), 0);
+    return status.st_mode & S_IFMT;
+  }
+};
+
+// A FIFO or a link to a device as the settings file: read as missing without waiting for a
+// writer, and never replaced by a regular file when the window closes; the note says why.
+TEST_P(StudySettingsSpecialFile, NeitherWaitedForNorReplaced) {
+  const mode_t kind = GetParam() == TSpecial::spFifo ? S_IFIFO : S_IFCHR;
+  EXPECT_FALSE(LoadStudySettings().Open);
+  TStudyWindow *study = OpenStudy();
+  study->findChild<QComboBox *>(QStringLiteral("PressureUnitBox"))->setCurrentIndex(2); // bar
+  TCaughtStderr stderrText;
+  study->close();
+  EXPECT_EQ(stderrText.Text(), QStringLiteral("quorvel: the settings were not saved to '%1': not "
+                                              "a regular file\n")
+                                   .arg(SettingsFile()));
+  EXPECT_EQ(KindAtTheName(), kind);
+  // The window keeps what the user chose while the program runs.
+  EXPECT_EQ(UnitIndex(OpenStudy(), "PressureUnitBox"), 2);
+}
+
+INSTANTIATE_TEST_SUITE_P(Kinds, StudySettingsSpecialFile,
+                         ::testing::Values(TSpecial::spFifo, TSpecial::spLinkToDevice),
+                         [](const auto &test) {
+                           return test.param == TSpecial::spFifo ? "Fifo" : "LinkToDevice";
+                         });
+
+// The limit is 1 MB: a file of exactly that length is read, one byte more is not, with a note;
+// closing the window then writes the settings anew, small again.
+TEST_F(StudySettings, FileOverOneMegabyteIsNotRead) {
+  ASSERT_TRUE(QDir().mkpath(QFileInfo(SettingsFile()).absolutePath()));
+  for (const qint64 length : {qint64(1) << 20, (qint64(1) << 20) + 1}) {
+    SCOPED_TRACE(length);
+    QByteArray bytes = "[Units]\nPressure=bar\n[Padding]\nText=";
+    bytes += QByteArray(length - bytes.size() - 1, 'x') + "\n";
+    ASSERT_EQ(bytes.size(), length);
+    QFile file(SettingsFile());
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    ASSERT_EQ(file.write(bytes), length);
+    file.close();
+    TCaughtStderr stderrText;
+    const TStudySettings loaded = LoadStudySettings();
+    const bool read = length <= (qint64(1) << 20);
+    EXPECT_EQ(loaded.Units.Pressure, read ? TPressureUnit::puBar : TPressureUnit::puKgfCm2);
+    EXPECT_EQ(stderrText.Text(),
+              read ? QString()
+                   : QStringLiteral("quorvel: the settings file '%1' is over 1 MB and was not "
+                                    "read\n")
+                         .arg(SettingsFile()));
+  }
+  OpenStudy()->close();
+  EXPECT_LT(QFileInfo(SettingsFile()).size(), 1000);
+  EXPECT_EQ(LoadStudySettings().Units.Pressure, TPressureUnit::puKgfCm2);
+}
+
+// A folder name that is not UTF-8 is used as its bytes: no folder with U+FFFD in its place.
+TEST_F(StudySettings, ConfigFolderNameIsUsedAsBytes) {
+  const QByteArray home = QFile::encodeName(Config.path()) + "/conf\xff";
+  qputenv("XDG_CONFIG_HOME", home);
+  TStudyWindow *study = OpenStudy();
+  study->findChild<QComboBox *>(QStringLiteral("FlowUnitBox"))->setCurrentIndex(1); // l/h
+  study->close();
+  struct stat status {};
+  EXPECT_EQ(::stat((home + "/quorvel/quorvel.conf").constData(), &status), 0);
+  EXPECT_NE(::stat((QFile::encodeName(Config.path()) + "/conf\xef\xbf\xbd").constData(), &status),
+            0);
+  EXPECT_EQ(LoadStudySettings().Units.Flow, TFlowUnit::fuLH);
+}
+
+// The file is replaced whole, and keeps its mode.
+TEST_F(StudySettings, RewrittenFileKeepsItsMode) {
+  ASSERT_TRUE(QDir().mkpath(QFileInfo(SettingsFile()).absolutePath()));
+  QFile file(SettingsFile());
+  ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+  file.write("[Units]\nPressure=psi\nLater=kept\n");
+  file.close();
+  const QByteArray path = QFile::encodeName(SettingsFile());
+  ASSERT_EQ(::chmod(path.constData(), 0600), 0);
+  TStudyWindow *study = OpenStudy();
+  EXPECT_EQ(UnitIndex(study, "PressureUnitBox"), 3);
+  study->close();
+  struct stat status {};
+  ASSERT_EQ(::stat(path.constData(), &status), 0);
+  EXPECT_EQ(status.st_mode & 07777, 0600u);
+  QSettings stored(SettingsFile(), QSettings::IniFormat);
+  EXPECT_EQ(stored.value(QStringLiteral("Units/Later")).toString(), QStringLiteral("kept"));
+}
 
 } // namespace
