@@ -167,8 +167,9 @@ TEST(FittedText, LinesWithinTheWidth) {
     for (const QString &line : lines)
       EXPECT_LE(metrics.horizontalAdvance(line), width) << line.toStdString();
     EXPECT_EQ(lines.last().endsWith(QChar(0x2026)), c.Elided);
-    if (!c.Elided)
+    if (!c.Elided) {
       EXPECT_EQ(lines.join(QLatin1Char(' ')).simplified(), QString(c.Text).simplified());
+    }
   }
   EXPECT_EQ(FittedText(QStringLiteral("first\nsecond"), font, width, 2),
             QStringLiteral("first\nsecond"));
