@@ -52,16 +52,46 @@ QString FieldNumber(double value, char separator) {
   return text.replace(QLatin1Char('.'), QLatin1Char(separator));
 }
 
-// A table high enough for `rows` rows, its header and its frame.
-void KeepRowsInView(QTableWidget *table, int rows) {
-  table->setMinimumHeight(table->horizontalHeader()->sizeHint().height() +
-                          rows * table->verticalHeader()->defaultSectionSize() +
-                          2 * table->frameWidth());
-}
+// A table of quantities as high as its rows: at least `Reserved` of them whatever it holds,
+// and each as high as its text, which wraps where a reason stands in place of a number.
+class TQuantityTable : public QTableWidget {
+public:
+  TQuantityTable(int columns, int reserved, QWidget *parent)
+      : QTableWidget(0, columns, parent), Reserved(reserved) {}
 
-QTableWidget *NewTable(QWidget *parent, const char *name, const QString &accessibleName,
-                       const QStringList &headers) {
-  auto *table = new QTableWidget(0, int(headers.size()), parent);
+  QSize minimumSizeHint() const override {
+    int rows = 0;
+    for (int row = 0; row < rowCount(); ++row)
+      rows += rowHeight(row);
+    rows = std::max(rows, Reserved * verticalHeader()->defaultSectionSize());
+    return {minimumWidth(), horizontalHeader()->sizeHint().height() + rows + 2 * frameWidth()};
+  }
+  QSize sizeHint() const override { return minimumSizeHint(); }
+
+  // After new texts or a new width: rows as high as their texts, and the table as high as
+  // the rows.
+  void FitRows() {
+    resizeRowsToContents();
+    if (minimumSizeHint().height() != LastHeight) {
+      LastHeight = minimumSizeHint().height();
+      setMinimumHeight(LastHeight);
+    }
+  }
+
+protected:
+  void resizeEvent(QResizeEvent *event) override {
+    QTableWidget::resizeEvent(event);
+    FitRows();
+  }
+
+private:
+  int Reserved;
+  int LastHeight = -1;
+};
+
+TQuantityTable *NewTable(QWidget *parent, const char *name, const QString &accessibleName,
+                         const QStringList &headers, int reservedRows) {
+  auto *table = new TQuantityTable(int(headers.size()), reservedRows, parent);
   table->setObjectName(QLatin1String(name));
   table->setAccessibleName(accessibleName);
   table->setHorizontalHeaderLabels(headers);
@@ -70,10 +100,64 @@ QTableWidget *NewTable(QWidget *parent, const char *name, const QString &accessi
   table->setSelectionBehavior(QAbstractItemView::SelectRows);
   // Tab leaves the table for the next control instead of walking its cells.
   table->setTabKeyNavigation(false);
+  // Captions and units as wide as their texts; the values take the rest, a reason wrapping
+  // onto a second line where a number would stand.
   table->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
-  table->horizontalHeader()->setSectionResizeMode(0, QHeaderView::Stretch);
+  table->horizontalHeader()->setSectionResizeMode(1, QHeaderView::Stretch);
+  table->setWordWrap(true);
   table->verticalHeader()->setDefaultSectionSize(table->fontMetrics().height() + 6);
+  table->verticalHeader()->setMinimumSectionSize(table->fontMetrics().height() + 6);
+  // Never scrolled on its own: the table is as large as its rows and texts (see
+  // TQuantityTable and KeepColumnsInView), and the window scrolls as a whole where the
+  // screen is smaller than that.
+  table->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  table->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   return table;
+}
+
+// The widest number the window writes: the least width of a value column.
+const QStringList WidestNumber = {QStringLiteral("-8.8888e+888")};
+
+// Every unit a cell of the unit column may show.
+QStringList UnitTexts() {
+  QStringList texts = {"-", "%", "cm", "rad", "1/s"};
+  for (const TUnitInfo &unit : PressureUnits)
+    texts << Q(unit.Name);
+  for (const TUnitInfo &unit : FlowUnits)
+    texts << Q(unit.Name);
+  return texts;
+}
+
+// The texts of the first column.
+QStringList CaptionsOf(const QTableWidget *table) {
+  QStringList captions;
+  for (int row = 0; row < table->rowCount(); ++row)
+    if (const QTableWidgetItem *item = table->item(row, 0))
+      captions << item->text();
+  return captions;
+}
+
+// A table wide enough for its captions, for any text that its other columns may show and for
+// its headers, so that no text in it is ever cut. `columns` holds, for each column from the
+// second on, every text it may show, or nothing for a column of fixed width.
+void KeepColumnsInView(QTableWidget *table, const QStringList &captions,
+                       const std::vector<QStringList> &columns) {
+  const QFontMetrics metrics(table->font());
+  const int padding = 2 * table->style()->pixelMetric(QStyle::PM_FocusFrameHMargin) + 8;
+  auto widest = [&](const QStringList &texts) {
+    int width = 0;
+    for (const QString &text : texts)
+      width = std::max(width, metrics.horizontalAdvance(text) + padding);
+    return width;
+  };
+  const QHeaderView *header = table->horizontalHeader();
+  int width = 2 * table->frameWidth() + std::max(widest(captions), header->sectionSizeHint(0));
+  for (int column = 1; column < table->columnCount(); ++column) {
+    const QStringList &texts = columns[std::size_t(column - 1)];
+    width += texts.isEmpty() ? table->columnWidth(column)
+                             : std::max(widest(texts), header->sectionSizeHint(column));
+  }
+  table->setMinimumWidth(width);
 }
 
 // Tells screen readers that a cell of `table` reads differently now.
@@ -184,16 +268,16 @@ void TStudyWindow::BuildControls() {
   StatusLine = new TReadOut(QStringLiteral("Status"), 2, this);
   StatusLine->setObjectName(QStringLiteral("StatusLine"));
   left->addWidget(StatusLine);
-  ResultsTable =
-      NewTable(this, "ResultsTable", QStringLiteral("Results"),
-               {QStringLiteral("Result"), QStringLiteral("Value"), QStringLiteral("Unit")});
+  ResultsTable = NewTable(
+      this, "ResultsTable", QStringLiteral("Results"),
+      {QStringLiteral("Result"), QStringLiteral("Value"), QStringLiteral("Unit")}, ResultCount);
   left->addWidget(ResultsTable, 3);
   VerdictLabel = new TReadOut(QStringLiteral("Verdict"), 3, this);
   VerdictLabel->setObjectName(QStringLiteral("VerdictLabel"));
   left->addWidget(VerdictLabel);
   AnswersTable =
       NewTable(this, "AnswersTable", QStringLiteral("Design answers"),
-               {QStringLiteral("Answer"), QStringLiteral("Value"), QStringLiteral("Unit")});
+               {QStringLiteral("Answer"), QStringLiteral("Value"), QStringLiteral("Unit")}, 6);
   left->addWidget(AnswersTable, 2);
   left->addWidget(BuildButtons());
 
@@ -208,18 +292,21 @@ void TStudyWindow::BuildControls() {
   right->addWidget(WhatIfLabel);
   SensitivityTable = NewTable(
       this, "SensitivityTable", QStringLiteral("Sensitivities of the maximum pressure"),
-      {QStringLiteral("Input"), QStringLiteral("d ln Pmax / d ln x"), QStringLiteral("Size")});
+      {QStringLiteral("Input"), QStringLiteral("d ln Pmax / d ln x"), QStringLiteral("Size")},
+      InputCount);
   SensitivityTable->setItemDelegateForColumn(2, new TBarDelegate(SensitivityTable));
-  SensitivityTable->horizontalHeader()->setSectionResizeMode(2, QHeaderView::Fixed);
-  SensitivityTable->setColumnWidth(2, 120);
+  SensitivityTable->horizontalHeader()->setSectionResizeMode(1, QHeaderView::ResizeToContents);
+  SensitivityTable->horizontalHeader()->setSectionResizeMode(2, QHeaderView::Stretch);
+  SensitivityTable->setColumnWidth(2, 120); // the bars' least width
   right->addWidget(SensitivityTable, 2);
-  // Every row of every table without scrolling.
-  KeepRowsInView(ResultsTable, ResultCount);
-  KeepRowsInView(AnswersTable, 6);
-  KeepRowsInView(SensitivityTable, InputCount);
+  QStringList inputs;
+  for (const TFollowedField &field : Fields)
+    inputs << field.Caption;
+  KeepColumnsInView(SensitivityTable, inputs, {{QStringLiteral("-88.888")}, {}});
+  static_cast<TQuantityTable *>(SensitivityTable)->FitRows();
   Scroll->setWidget(Content);
   outer->addWidget(Scroll);
-  resize(QSize(1040, 720).expandedTo(ContentMinimum()));
+  resize(1040, 720); // grown to the columns' needs when it is first placed (MoveBeside)
 }
 
 QSize TStudyWindow::ContentMinimum() const {
@@ -437,14 +524,21 @@ bool TStudyWindow::MoveBeside(const QWidget *main) {
     return false;
   if (isMaximized() || isFullScreen())
     return true; // the user's choice, which covers everything
+  // Sizes as they will be once shown: the style's fonts and margins are in place only after
+  // the polish that showing does.
+  ensurePolished();
+  Columns->activate();
   // Until this window has a frame of its own, it will have one like the main window's.
   const QMargins own = FrameOf(this);
   const QMargins frame = own.isNull() ? FrameOf(main) : own;
   const QSize minimum = NarrowMinimum().grownBy(frame);
   const QRect area = screen->availableGeometry();
+  // A new window asks for room for its two columns side by side (more with a larger font).
+  const QSize preferred = size().expandedTo(
+      ContentMinimum() + QSize(style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, this), 0));
   const TStudyPlacement place =
       HasPlace ? KeepOrPlace(area, main->frameGeometry(), geometry().marginsAdded(frame), minimum)
-               : PlaceBeside(area, main->frameGeometry(), size().grownBy(frame), minimum);
+               : PlaceBeside(area, main->frameGeometry(), preferred.grownBy(frame), minimum);
   resize(place.Frame.size().shrunkBy(frame));
   move(place.Frame.topLeft()); // a window's position is that of its frame
   HasPlace = true;
@@ -532,6 +626,11 @@ void TStudyWindow::ShowTables() {
   FillTable(ResultsTable, Current.Results);
   VerdictLabel->SetText(Q(Current.Verdict));
   FillTable(AnswersTable, Current.Answers);
+  static const QStringList units = UnitTexts();
+  KeepColumnsInView(ResultsTable, CaptionsOf(ResultsTable), {WidestNumber, units});
+  KeepColumnsInView(AnswersTable, CaptionsOf(AnswersTable), {WidestNumber, units});
+  static_cast<TQuantityTable *>(ResultsTable)->FitRows();
+  static_cast<TQuantityTable *>(AnswersTable)->FitRows();
 }
 
 void TStudyWindow::ShowSensitivity() {
