@@ -5,6 +5,7 @@
 #include "study/Study.h"
 #include "ui/Accessibility.h"
 #include "ui/ChartView.h"
+#include "ui/Contrast.h"
 #include "ui/Platform.h"
 #include "ui/ReadOut.h"
 #include "ui/StudyPlacement.h"
@@ -203,8 +204,9 @@ void FillTable(QTableWidget *table, const std::vector<TQuantity> &lines) {
   }
 }
 
-// The size of a sensitivity against the largest, as a bar in the highlight colour of the
-// palette; the item's accessible text says the same in words.
+// The size of a sensitivity against the largest, as a bar that stands out at 3:1 or better
+// from its row in any palette: the highlight colour where it does, else the text's; on a
+// selected row the highlighted text's. The item's accessible text says the same in words.
 class TBarDelegate : public QStyledItemDelegate {
 public:
   using QStyledItemDelegate::QStyledItemDelegate;
@@ -214,7 +216,18 @@ public:
     const double share = index.data(Qt::UserRole).toDouble();
     QRectF bar = QRectF(option.rect).adjusted(2, 4, -2, -4);
     bar.setWidth(bar.width() * std::clamp(share, 0.0, 1.0));
-    painter->fillRect(bar, option.palette.color(QPalette::Highlight));
+    const QPalette::ColorGroup group = !(option.state & QStyle::State_Enabled) ? QPalette::Disabled
+                                       : option.state & QStyle::State_Active   ? QPalette::Active
+                                                                               : QPalette::Inactive;
+    const QPalette &p = option.palette;
+    const QColor colour =
+        option.state & QStyle::State_Selected
+            ? StandingOut(
+                  p.color(group, QPalette::Highlight),
+                  {p.color(group, QPalette::HighlightedText), p.color(group, QPalette::Base)}, 3)
+            : StandingOut(p.color(group, QPalette::Base),
+                          {p.color(group, QPalette::Highlight), p.color(group, QPalette::Text)}, 3);
+    painter->fillRect(bar, colour);
   }
 };
 
@@ -230,6 +243,7 @@ TStudyWindow::TStudyWindow(const TFollowedFields &fields, QWidget *parent)
     return QFileDialog::getSaveFileName(this, caption, QString(), filter);
   };
   BuildControls();
+  ReadablePlaceholders();
   RestoreSettings(LoadStudySettings());
   for (const TFollowedField &field : Fields)
     connect(field.Edit, &QLineEdit::textChanged, this, &TStudyWindow::Refresh);
@@ -599,7 +613,9 @@ void TStudyWindow::Refresh() {
     const std::optional<double> die =
         c.Question.DiePressure > 0 ? std::optional(c.Question.DiePressure) : std::nullopt;
     Chart->SetDecimalSeparator(c.Separator); // the read-out and the description
-    Chart->SetRequest(ChartRequestFor(Current.In, Units, die));
+    TChartRequest request = ChartRequestFor(Current.In, Units, die);
+    request.Colours = ScreenChartColours; // the export keeps the batch command's (SvgText)
+    Chart->SetRequest(request);
     if (const QString problem = Chart->Problem(); !problem.isEmpty())
       problems << QStringLiteral("The chart cannot be drawn: %1").arg(problem);
   } else {
@@ -806,6 +822,23 @@ void TStudyWindow::changeEvent(QEvent *event) {
   QWidget::changeEvent(event);
   if (event->type() == QEvent::LocaleChange)
     Refresh(); // numbers in the new decimal symbol
+  if (event->type() == QEvent::PaletteChange)
+    ReadablePlaceholders();
+}
+
+void TStudyWindow::ReadablePlaceholders() {
+  // From the window's palette, which follows the desktop's: the fields' own hold the colour
+  // chosen last time.
+  const QPalette from = palette();
+  for (QLineEdit *edit : {MeltDensityEdit, DiePressureEdit, MeasuredOutputEdit}) {
+    QPalette p = edit->palette();
+    for (const QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive})
+      p.setColor(group, QPalette::PlaceholderText,
+                 Strengthened(from.color(group, QPalette::PlaceholderText),
+                              from.color(group, QPalette::Text), from.color(group, QPalette::Base),
+                              4.5));
+    edit->setPalette(p);
+  }
 }
 
 bool TStudyWindow::eventFilter(QObject *watched, QEvent *event) {

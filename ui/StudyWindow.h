@@ -107,6 +107,8 @@ private:
   // The captions of the design fields in the current units.
   void ShowDesignCaptions();
   void ShowStatus();
+  // The design fields' placeholders at 4.5:1 or better against the field, in any palette.
+  void ReadablePlaceholders();
 
   TFollowedFields Fields;
   TUnits Units;

@@ -2,6 +2,7 @@
 // picture's context menu), that it is built only when asked for, that it leaves the main
 // window as it was whatever is done in it, and that it serves every user: names, Tab, and
 // readable text on light and dark palettes.
+#include "tests/ui/ContrastSupport.h"
 #include "tests/ui/StudyTestSupport.h"
 
 #include "ui/ChartView.h"
@@ -16,6 +17,7 @@
 #include <QImage>
 #include <QPushButton>
 #include <QScreen>
+#include <QTableWidget>
 #include <QTest>
 
 #include <cmath>
@@ -227,19 +229,6 @@ TEST_F(StudyReach, EveryControlNamedAndOnTheTabRing) {
   EXPECT_EQ(QApplication::focusWidget()->window(), study); // Tab stays inside the window
 }
 
-double Luminance(const QColor &c) {
-  auto linear = [](int v) {
-    const double s = v / 255.0;
-    return s <= 0.04045 ? s / 12.92 : std::pow((s + 0.055) / 1.055, 2.4);
-  };
-  return 0.2126 * linear(c.red()) + 0.7152 * linear(c.green()) + 0.0722 * linear(c.blue());
-}
-
-double Contrast(const QColor &a, const QColor &b) {
-  const double x = Luminance(a), y = Luminance(b);
-  return (std::max(x, y) + 0.05) / (std::min(x, y) + 0.05);
-}
-
 QPalette DarkPalette() {
   QPalette p(QColor(53, 53, 53));
   p.setColor(QPalette::Window, QColor(53, 53, 53));
@@ -274,7 +263,62 @@ TEST_F(StudyReach, TextsReadableOnLightAndDarkPalettes) {
                   4.5)
             << w->objectName().toStdString();
       }
+    // A placeholder too, as it shows: blended into the field by its transparency.
+    for (QLineEdit *edit : study->findChildren<QLineEdit *>()) {
+      if (edit->placeholderText().isEmpty())
+        continue;
+      const QColor base = edit->palette().color(QPalette::Base);
+      const QColor hint = edit->palette().color(QPalette::PlaceholderText);
+      const double a = hint.alphaF();
+      const QColor shown(int(std::lround(base.red() * (1 - a) + hint.red() * a)),
+                         int(std::lround(base.green() * (1 - a) + hint.green() * a)),
+                         int(std::lround(base.blue() * (1 - a) + hint.blue() * a)));
+      EXPECT_GE(Contrast(shown, base), 4.5) << edit->objectName().toStdString();
+    }
   }
+  QApplication::setPalette(light);
+}
+
+// A dark palette as many desktops have it: a bright blue highlight on dark fields.
+QPalette DarkBluePalette() {
+  QPalette p = DarkPalette();
+  p.setColor(QPalette::Highlight, QColor(42, 130, 218));
+  p.setColor(QPalette::HighlightedText, QColor(0, 0, 0));
+  return p;
+}
+
+// The sensitivity bars stand out at 3:1 or better from their row, selected or not, in light
+// and dark palettes: measured on the table as drawn, a bar's pixel against the row's beyond
+// the bar's end.
+TEST_F(StudyReach, SensitivityBarsStandOutFromTheirRows) {
+  TStudyWindow *study = OpenStudy();
+  auto *table = study->findChild<QTableWidget *>(QStringLiteral("SensitivityTable"));
+  ASSERT_GT(table->rowCount(), 3);
+  int row = 0; // one whose bar ends well inside its cell
+  while (row < table->rowCount() && table->item(row, 2)->data(Qt::UserRole).toDouble() > 0.7)
+    ++row;
+  ASSERT_LT(row, table->rowCount());
+  ASSERT_GT(table->item(row, 2)->data(Qt::UserRole).toDouble(), 0.2);
+  const QPalette light = QApplication::palette();
+  for (const QPalette &palette : {light, DarkPalette(), DarkBluePalette()})
+    for (const bool selected : {false, true}) {
+      SCOPED_TRACE(testing::Message()
+                   << "palette with base " << palette.color(QPalette::Base).name().toStdString()
+                   << (selected ? ", selected" : ""));
+      QApplication::setPalette(palette);
+      table->clearSelection();
+      if (selected)
+        table->selectRow(row);
+      QApplication::processEvents();
+      const QImage drawn = table->viewport()->grab().toImage();
+      const QRect cell = table->visualItemRect(table->item(row, 2));
+      const int y = cell.center().y() * drawn.height() / table->viewport()->height();
+      const double ratio = double(drawn.width()) / table->viewport()->width();
+      const QColor bar = drawn.pixelColor(int((cell.left() + 5) * ratio), y);
+      const QColor rest = drawn.pixelColor(int((cell.right() - 4) * ratio), y);
+      EXPECT_GE(Contrast(bar, rest), 3.0)
+          << "bar " << bar.name().toStdString() << " on " << rest.name().toStdString();
+    }
   QApplication::setPalette(light);
 }
 
