@@ -17,6 +17,7 @@
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QFormLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -768,17 +769,30 @@ void TStudyWindow::CopyCsvRowToClipboard() {
 
 void TStudyWindow::CopyToClipboard() { QGuiApplication::clipboard()->setText(CopyText()); }
 
-void TStudyWindow::ExportSvg() {
-  const std::string svg = Chart->SvgText();
-  if (svg.empty()) {
+bool TStudyWindow::ChartExportable() {
+  if (Chart->IsStale())
+    // The greyed chart is of an earlier case: written out, it would pass for this one.
+    // (The line above it in the status says why the fields give none.)
+    ExportNote = QStringLiteral("Not exported: the fields give no case, and the chart shown is "
+                                "of the last one.");
+  else if (!Chart->Problem().isEmpty())
     ExportNote = QStringLiteral("The chart cannot be drawn: %1").arg(Chart->Problem());
-    ShowStatus();
+  else
+    return true;
+  ShowStatus();
+  return false;
+}
+
+void TStudyWindow::ExportSvg() {
+  if (!ChartExportable())
     return;
-  }
-  WriteChart(QStringLiteral("Export the chart as SVG"), QStringLiteral("SVG images (*.svg)"), svg);
+  WriteChart(QStringLiteral("Export the chart as SVG"), QStringLiteral("SVG images (*.svg)"),
+             QStringLiteral("svg"), Chart->SvgText());
 }
 
 void TStudyWindow::ExportPng() {
+  if (!ChartExportable())
+    return;
   const QImage image = Chart->Rendered(2.0);
   QByteArray bytes;
   QBuffer buffer(&bytes);
@@ -788,14 +802,17 @@ void TStudyWindow::ExportPng() {
     return;
   }
   WriteChart(QStringLiteral("Export the chart as PNG"), QStringLiteral("PNG images (*.png)"),
-             bytes.toStdString());
+             QStringLiteral("png"), bytes.toStdString());
 }
 
-void TStudyWindow::WriteChart(const QString &caption, const QString &filter,
+void TStudyWindow::WriteChart(const QString &caption, const QString &filter, const QString &suffix,
                               const std::string &bytes) {
-  const QString name = AskFileName(caption, filter);
+  QString name = AskFileName(caption, filter);
   if (name.isEmpty())
     return; // cancelled
+  // A name typed without a suffix gets the filter's, as desktop programs do.
+  if (QFileInfo(name).suffix().isEmpty())
+    name += (name.endsWith(QLatin1Char('.')) ? QString() : QStringLiteral(".")) + suffix;
   TWholeFile file;
   int error = file.Open(QFile::encodeName(name).toStdString());
   if (error == 0)

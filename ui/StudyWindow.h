@@ -58,7 +58,8 @@ public:
   std::optional<QString> CsvRowText() const;
   // Puts it on the clipboard, or says in the status line why not.
   void CopyCsvRowToClipboard();
-  // Asks for a file name and writes the chart there; problems go to the status line.
+  // Asks for a file name and writes the chart there; a chart that is greyed (the fields give
+  // no case) or cannot be drawn is not written. Problems go to the status line.
   void ExportSvg();
   void ExportPng();
   // Test seam: how a file name is asked for (default: the desktop's standard save dialog).
@@ -100,7 +101,11 @@ private:
   void ShowSensitivity();
   void ShowWhatIf();
   void WhatIfChanged(double depth);
-  void WriteChart(const QString &caption, const QString &filter, const std::string &bytes);
+  // Whether the chart may be written out; if not, the status line says why.
+  bool ChartExportable();
+  // Asks for a name (given `suffix`, "svg", where it has none) and writes `bytes` there.
+  void WriteChart(const QString &caption, const QString &filter, const QString &suffix,
+                  const std::string &bytes);
   // The case as the fields now give it; design fields that are not positive numbers go to
   // `problems`.
   TStudyCase CaseNow(QStringList &problems);

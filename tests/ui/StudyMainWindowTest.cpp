@@ -13,6 +13,7 @@
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QGroupBox>
 #include <QImage>
 #include <QPushButton>
@@ -197,6 +198,54 @@ TEST_F(StudyReach, ExportErrorsInTheWindow) {
   study->AskFileName = [](const QString &, const QString &) { return QString(); };
   study->ExportPng(); // cancelled: nothing said, nothing written
   EXPECT_TRUE(StatusText(study).startsWith(QStringLiteral("Cannot write %1: ").arg(folder)));
+}
+
+// A name typed without a suffix gets the one of the chosen format; one with a suffix is
+// kept as typed.
+TEST_F(StudyReach, ExportAddsTheFormatsSuffix) {
+  TStudyWindow *study = OpenStudy();
+  QTemporaryDir exports;
+  struct {
+    const char *Typed, *Written;
+    bool Png;
+  } cases[] = {{"chart", "chart.svg", false},
+               {"chart", "chart.png", true},
+               {"chart.svg", "chart.svg", false},
+               {"plot.v2", "plot.v2", true},
+               {"ends-in-a-dot.", "ends-in-a-dot.svg", false}};
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.Typed);
+    const QString typed = exports.filePath(QString::fromLatin1(c.Typed));
+    const QString written = exports.filePath(QString::fromLatin1(c.Written));
+    study->AskFileName = [&typed](const QString &, const QString &) { return typed; };
+    c.Png ? study->ExportPng() : study->ExportSvg();
+    EXPECT_TRUE(QFileInfo(written).isFile());
+    EXPECT_EQ(StatusText(study), QStringLiteral("Wrote %1.").arg(written));
+    QFile::remove(written);
+    EXPECT_TRUE(QDir(exports.path()).isEmpty()) << "written under another name";
+  }
+}
+
+// While the fields give no case the chart shown is the last one, greyed: it is not written
+// out (no name is even asked for), and the status line says why.
+TEST_F(StudyReach, StaleChartIsNotExported) {
+  TStudyWindow *study = OpenStudy();
+  int asked = 0;
+  study->AskFileName = [&asked](const QString &, const QString &) {
+    ++asked;
+    return QString();
+  };
+  Form1->Edit1->setText(QStringLiteral("9.0x"));
+  for (const bool png : {false, true}) {
+    png ? study->ExportPng() : study->ExportSvg();
+    EXPECT_EQ(asked, 0);
+    EXPECT_EQ(StatusText(study),
+              QStringLiteral("\"Barrel Diameter (cm)\" is not a number: \"9.0x\"\nNot exported: "
+                             "the fields give no case, and the chart shown is of the last one."));
+  }
+  Form1->Edit1->setText(QStringLiteral("9.0")); // a case again: exported as asked
+  study->ExportSvg();
+  EXPECT_EQ(asked, 1);
 }
 
 std::vector<QWidget *> Focusable(QWidget *window) {
