@@ -294,6 +294,9 @@ void TStudyWindow::BuildControls() {
       NewTable(this, "AnswersTable", QStringLiteral("Design answers"),
                {QStringLiteral("Answer"), QStringLiteral("Value"), QStringLiteral("Unit")}, 6);
   left->addWidget(AnswersTable, 2);
+  NotesLabel = new TReadOut(QStringLiteral("Notes"), 3, this);
+  NotesLabel->setObjectName(QStringLiteral("NotesLabel"));
+  left->addWidget(NotesLabel);
   left->addWidget(BuildButtons());
 
   Chart = new TChartView(this);
@@ -314,6 +317,9 @@ void TStudyWindow::BuildControls() {
   SensitivityTable->horizontalHeader()->setSectionResizeMode(2, QHeaderView::Stretch);
   SensitivityTable->setColumnWidth(2, 120); // the bars' least width
   right->addWidget(SensitivityTable, 2);
+  SensitivityNote = new TReadOut(QStringLiteral("Sensitivities"), 1, this);
+  SensitivityNote->setObjectName(QStringLiteral("SensitivityNote"));
+  right->addWidget(SensitivityNote);
   QStringList inputs;
   for (const TFollowedField &field : Fields)
     inputs << field.Caption;
@@ -643,6 +649,7 @@ void TStudyWindow::ShowTables() {
   FillTable(ResultsTable, Current.Results);
   VerdictLabel->SetText(Q(Current.Verdict));
   FillTable(AnswersTable, Current.Answers);
+  ShowNotes();
   static const QStringList units = UnitTexts();
   KeepColumnsInView(ResultsTable, CaptionsOf(ResultsTable), {WidestNumber, units});
   KeepColumnsInView(AnswersTable, CaptionsOf(AnswersTable), {WidestNumber, units});
@@ -650,7 +657,31 @@ void TStudyWindow::ShowTables() {
   static_cast<TQuantityTable *>(AnswersTable)->FitRows();
 }
 
+void TStudyWindow::ShowNotes() {
+  // The summary's notes on the design answers.
+  QStringList notes;
+  if (Current.Finished && Case.Question.DiePressure > 0) {
+    const char separator = Case.Separator;
+    const TCalcResults &res = Current.Run.Res;
+    if (Current.Design.MinPumpDepth.Gap == TAnswerGap::agAbovePeak)
+      notes << QStringLiteral("No channel depth of the pump zone holds this die: the peak is %1 %2 "
+                              "at %3 cm.")
+                   .arg(Q(StudyNumber(Units.ToPressure(res.PeakMaxPressure), separator)),
+                        Q(Units.PressureName()), Q(StudyNumber(res.OptimumPumpDepth, separator)));
+    notes << QStringLiteral("Screw speed: the die's pressure and the pump zone's both grow as "
+                            "rpm^n, so the fill does not depend on the screw speed.");
+  }
+  NotesLabel->SetText(notes.join(QLatin1Char('\n')));
+}
+
 void TStudyWindow::ShowSensitivity() {
+  // Why the table is empty, where it is.
+  SensitivityNote->SetText(
+      !Current.Sensitivity.empty() ? QString()
+      : !Current.HasCase           ? QStringLiteral("Sensitivities: none, the fields give no case.")
+      : !Current.Finished
+          ? QStringLiteral("Sensitivities: none, the model did not finish.")
+          : QStringLiteral("Sensitivities: none, the maximum pressure is not positive."));
   const char separator = CurrentDecimalSeparator();
   SensitivityTable->setRowCount(int(Current.Sensitivity.size()));
   for (int row = 0; row < int(Current.Sensitivity.size()); ++row) {
@@ -678,7 +709,8 @@ void TStudyWindow::ShowWhatIf() {
   WhatIfLines.clear();
   const std::optional<double> depth = Chart->WhatIfDepth();
   if (!depth || !Current.HasCase) {
-    WhatIfLabel->SetText(QStringLiteral("Drag along the chart to try another pump depth."));
+    WhatIfLabel->SetText(QStringLiteral("Drag along the chart to try another pump depth, or "
+                                        "press Left or Right on it (Shift: ten steps)."));
     return;
   }
   const char separator = CurrentDecimalSeparator();

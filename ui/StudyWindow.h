@@ -98,6 +98,7 @@ private:
   // Reads the fields and shows the case anew.
   void Refresh();
   void ShowTables();
+  void ShowNotes();
   void ShowSensitivity();
   void ShowWhatIf();
   void WhatIfChanged(double depth);
@@ -143,6 +144,8 @@ private:
   QTableWidget *SensitivityTable = nullptr;
   TChartView *Chart = nullptr;
   TReadOut *WhatIfLabel = nullptr;
+  TReadOut *NotesLabel = nullptr;      // the summary's notes on the answers
+  TReadOut *SensitivityNote = nullptr; // why there are no sensitivities
   QPushButton *CopyButton = nullptr;
   QPushButton *ExportSvgButton = nullptr;
   QPushButton *ExportPngButton = nullptr;

@@ -38,7 +38,10 @@ TEST_F(StudyAccessible, TreeOfTheWindow) {
        {QAccessible::StaticText, "Verdict", "Give the die pressure for a verdict on the vent."}},
       {"WhatIfLabel",
        {QAccessible::StaticText, "What-if depth",
-        "Drag along the chart to try another pump depth."}},
+        "Drag along the chart to try another pump depth, or press Left or Right on it "
+        "(Shift: ten steps)."}},
+      {"NotesLabel", {QAccessible::StaticText, "Notes", ""}},
+      {"SensitivityNote", {QAccessible::StaticText, "Sensitivities", ""}},
       {"ResultsTable", {QAccessible::Table, "Results", {}}},
       {"AnswersTable", {QAccessible::Table, "Design answers", {}}},
       {"SensitivityTable", {QAccessible::Table, "Sensitivities of the maximum pressure", {}}},
@@ -58,7 +61,7 @@ TEST_F(StudyAccessible, TreeOfTheWindow) {
   ASSERT_NE(answers, nullptr);
   EXPECT_EQ(answers->cellAt(0, 1)->text(QAccessible::Name),
             QStringLiteral("Fill of the pump zone: not given"));
-  EXPECT_EQ(answers->cellAt(3, 1)->text(QAccessible::Name), QStringLiteral("Pump ratio hp/H: 1.3"));
+  EXPECT_EQ(answers->cellAt(4, 1)->text(QAccessible::Name), QStringLiteral("Pump ratio hp/H: 1.3"));
 }
 
 // What the screen reader is told, recorded in place of the platform's bridge.
