@@ -6,11 +6,14 @@
 #include "ui/Accessibility.h"
 #include "ui/ChartView.h"
 #include "ui/Contrast.h"
+#include "ui/Help.h"
 #include "ui/Platform.h"
 #include "ui/ReadOut.h"
 #include "ui/StudyPlacement.h"
 
 #include <QAccessible>
+#include <QAction>
+#include <QActionGroup>
 #include <QApplication>
 #include <QBuffer>
 #include <QClipboard>
@@ -25,6 +28,8 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
 #include <QPainter>
 #include <QPushButton>
 #include <QScreen>
@@ -326,6 +331,7 @@ void TStudyWindow::BuildControls() {
   KeepColumnsInView(SensitivityTable, inputs, {{QStringLiteral("-88.888")}, {}});
   static_cast<TQuantityTable *>(SensitivityTable)->FitRows();
   Scroll->setWidget(Content);
+  outer->setMenuBar(BuildMenus());
   outer->addWidget(Scroll);
   resize(1040, 720); // grown to the columns' needs when it is first placed (MoveBeside)
 }
@@ -366,6 +372,60 @@ void TStudyWindow::FitColumns() {
 void TStudyWindow::resizeEvent(QResizeEvent *event) {
   QWidget::resizeEvent(event);
   FitColumns();
+}
+
+QMenuBar *TStudyWindow::BuildMenus() {
+  auto *bar = new QMenuBar(this);
+  bar->setObjectName(QStringLiteral("StudyMenuBar"));
+  bar->setAccessibleName(QStringLiteral("Menu bar"));
+  auto action = [this](QMenu *menu, const char *name, const QString &text, const QKeySequence &keys,
+                       const std::function<void()> &slot) {
+    QAction *a = menu->addAction(text, this, slot);
+    a->setObjectName(QLatin1String(name));
+    a->setShortcut(keys);
+    a->setShortcutContext(Qt::WindowShortcut);
+    return a;
+  };
+  QMenu *file = bar->addMenu(QStringLiteral("&File"));
+  action(file, "ExportSvgAction", QStringLiteral("Export chart as &SVG..."), {},
+         [this] { ExportSvg(); });
+  action(file, "ExportPngAction", QStringLiteral("Export chart as &PNG..."), {},
+         [this] { ExportPng(); });
+  file->addSeparator();
+  // Ctrl+C in a text field with a selection copies the selection (see eventFilter).
+  action(file, "CopyAction", QStringLiteral("&Copy"), QKeySequence::Copy,
+         [this] { CopyToClipboard(); });
+  action(file, "CopyCsvAction", QStringLiteral("Copy as CSV &row"),
+         QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_C), [this] { CopyCsvRowToClipboard(); });
+  file->addSeparator();
+  action(file, "CloseAction", QStringLiteral("C&lose"), QKeySequence(Qt::CTRL | Qt::Key_W),
+         [this] { close(); });
+  QMenu *view = bar->addMenu(QStringLiteral("&View"));
+  // The units, as the selectors in the window: choosing in either sets both.
+  auto units = [&](const QString &title, QComboBox *box) {
+    QMenu *menu = view->addMenu(title);
+    auto *group = new QActionGroup(menu);
+    for (int i = 0; i < box->count(); ++i) {
+      QAction *a = menu->addAction(box->itemText(i));
+      a->setCheckable(true);
+      a->setChecked(i == box->currentIndex());
+      group->addAction(a);
+      connect(a, &QAction::triggered, box, [box, i] { box->setCurrentIndex(i); });
+    }
+    connect(box, &QComboBox::currentIndexChanged, menu, [group](int index) {
+      if (index >= 0 && index < group->actions().size())
+        group->actions()[index]->setChecked(true);
+    });
+  };
+  units(QStringLiteral("&Pressure unit"), PressureUnitBox);
+  units(QStringLiteral("&Flow unit"), FlowUnitBox);
+  QMenu *help = bar->addMenu(QStringLiteral("&Help"));
+  const QList<QAction *> helpActions = HelpActions(this);
+  help->addActions(helpActions);
+  for (QAction *a : helpActions)
+    if (a->objectName() == QLatin1String("ManualAction"))
+      a->setShortcut(QKeySequence::HelpContents);
+  return bar;
 }
 
 QWidget *TStudyWindow::BuildUnitsBox() {

@@ -22,6 +22,7 @@ class QBoxLayout;
 class QComboBox;
 class QLabel;
 class QLineEdit;
+class QMenuBar;
 class QPushButton;
 class QScrollArea;
 class QTableWidget;
@@ -88,6 +89,8 @@ protected:
 
 private:
   void BuildControls();
+  // File (export, copy, close), View (the units) and Help (keys, manual, About).
+  QMenuBar *BuildMenus();
   // The columns side by side where they fit, else one above the other.
   void FitColumns();
   QWidget *BuildUnitsBox();

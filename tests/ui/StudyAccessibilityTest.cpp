@@ -26,6 +26,7 @@ TEST_F(StudyAccessible, TreeOfTheWindow) {
       QStringLiteral("Maximum pressure against pump-zone channel depth from")));
   const TAccessibleTable table = {
       {"StudyWindow", {QAccessible::Window, "Quorvel Study", {}}},
+      {"StudyMenuBar", {QAccessible::MenuBar, "Menu bar", {}}},
       {"PressureUnitBox", {QAccessible::ComboBox, "Pressure unit", "kgf/cm2"}},
       {"FlowUnitBox", {QAccessible::ComboBox, "Flow unit", "cm3/s"}},
       {"MeltDensityEdit", {QAccessible::EditableText, "Melt density (g/cm3)", ""}},

@@ -55,9 +55,12 @@ TEST_F(StudyReach, F2WhereverTheFocusIs) {
 TEST_F(StudyReach, ContextMenuOfThePicture) {
   QWidget *picture = Control("Image1");
   EXPECT_EQ(picture->contextMenuPolicy(), Qt::ActionsContextMenu);
-  ASSERT_EQ(picture->actions().size(), 1);
+  QStringList texts;
+  for (const QAction *a : picture->actions())
+    texts << (a->isSeparator() ? QStringLiteral("-") : a->text());
+  EXPECT_EQ(texts,
+            QStringList({"Study window", "-", "&Keyboard shortcuts", "&Manual", "&About Quorvel"}));
   QAction *action = picture->actions().front();
-  EXPECT_EQ(action->text(), QStringLiteral("Study window"));
   action->trigger();
   ASSERT_NE(Form1->StudyWindow(), nullptr);
   EXPECT_TRUE(Form1->StudyWindow()->isVisible());
