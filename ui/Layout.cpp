@@ -180,11 +180,10 @@ TImage::TImage(TDraw draw, QWidget *parent) : QWidget(parent), Draw(draw) {
 }
 
 void TImage::paintEvent(QPaintEvent *) {
-  const qreal ratio = devicePixelRatioF();
-  if (Drawn.isNull() || Drawn.devicePixelRatio() != ratio)
-    Drawn = Draw(ratio);
+  // Drawn at each paint rather than kept: the window paints it seldom, and start-up is lighter
+  // by the picture's size without a copy of it beside the window's own pixels.
   QPainter painter(this);
-  painter.drawImage(QPoint(0, 0), Drawn);
+  painter.drawImage(QPoint(0, 0), Picture());
 }
 
 namespace {

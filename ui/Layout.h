@@ -93,15 +93,14 @@ class TImage : public QWidget {
 public:
   using TDraw = QImage (*)(qreal ratio);
   TImage(TDraw draw, QWidget *parent);
-  // The picture as last painted (null before the first paint).
-  const QImage &Picture() const { return Drawn; }
+  // The picture as it is painted, at the widget's device pixel ratio.
+  QImage Picture() const { return Draw(devicePixelRatioF()); }
 
 protected:
   void paintEvent(QPaintEvent *event) override;
 
 private:
   TDraw Draw;
-  QImage Drawn;
 };
 
 // The controls of one window, by name, and the order in which keyboard focus visits them.

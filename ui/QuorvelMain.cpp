@@ -130,8 +130,7 @@ void TForm1::BitBtn1Click() {
         RunCalculation(texts, fileName, CurrentDecimalSeparator(), Messages, AfterWritingStage);
     switch (result.Outcome) {
     case roFinished:
-      if (FinishForm)
-        FinishForm->ShowModal();
+      FinishDialog()->ShowModal();
       FileListBox1->Update();
       break;
     case roReportLost:
@@ -308,7 +307,10 @@ bool TForm1::eventFilter(QObject *watched, QEvent *event) {
   }
 }
 
-void CreateForms() {
-  Form1 = new TForm1;
-  FinishForm = new TFinishForm(Form1);
+TFinishForm *TForm1::FinishDialog() {
+  if (!FinishForm)
+    FinishForm = new TFinishForm(this);
+  return FinishForm;
 }
+
+void CreateForms() { Form1 = new TForm1; }
