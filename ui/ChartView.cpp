@@ -400,3 +400,7 @@ void TChartView::focusOutEvent(QFocusEvent *event) {
   update();
   QWidget::focusOutEvent(event);
 }
+
+// The meta-object code beside the class's own, not in one file for every class: start-up then
+// maps only the pages of the classes it uses.
+#include "moc_ChartView.cpp"

@@ -92,7 +92,9 @@ class TImage : public QWidget {
   Q_OBJECT
 public:
   using TDraw = QImage (*)(qreal ratio);
-  TImage(TDraw draw, QWidget *parent);
+  using TPaint = void (*)(QPainter &painter);
+  // `draw` gives the picture as an image, `paint` paints the same onto the widget.
+  TImage(TDraw draw, TPaint paint, QWidget *parent);
   // The picture as it is painted, at the widget's device pixel ratio.
   QImage Picture() const { return Draw(devicePixelRatioF()); }
 
@@ -101,6 +103,7 @@ protected:
 
 private:
   TDraw Draw;
+  TPaint Paint;
 };
 
 // The controls of one window, by name, and the order in which keyboard focus visits them.

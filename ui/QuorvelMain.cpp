@@ -314,3 +314,7 @@ TFinishForm *TForm1::FinishDialog() {
 }
 
 void CreateForms() { Form1 = new TForm1; }
+
+// The meta-object code beside the class's own, not in one file for every class: start-up then
+// maps only the pages of the classes it uses.
+#include "moc_QuorvelMain.cpp"

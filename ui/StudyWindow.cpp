@@ -965,3 +965,7 @@ bool TStudyWindow::eventFilter(QObject *watched, QEvent *event) {
   CopyToClipboard();
   return true;
 }
+
+// The meta-object code beside the class's own, not in one file for every class: start-up then
+// maps only the pages of the classes it uses.
+#include "moc_StudyWindow.cpp"

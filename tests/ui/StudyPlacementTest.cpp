@@ -75,10 +75,10 @@ TEST_P(StudyPlacement, BesideWhenThereIsRoomElseLeastCover) {
   }
   for (const TStudySizes &sizes : StudySizes)
     for (const QRect &main : mains) {
-      SCOPED_TRACE(testing::Message() << "main at " << main.x() << "," << main.y() << " "
-                                      << main.width() << "x" << main.height() << ", study "
-                                      << sizes.Preferred.width() << "x"
-                                      << sizes.Preferred.height());
+      SCOPED_TRACE(testing::Message()
+                   << "main at " << main.x() << "," << main.y() << " " << main.width() << "x"
+                   << main.height() << ", study " << sizes.Preferred.width() << "x"
+                   << sizes.Preferred.height());
       const TStudyPlacement place = PlaceBeside(screen, main, sizes.Preferred, sizes.Minimum);
       EXPECT_TRUE(screen.contains(place.Frame)) << "off the screen";
       const QSize fitted = sizes.Minimum.boundedTo(screen.size());
