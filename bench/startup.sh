@@ -3,11 +3,11 @@
 # virtual X display: the time from the start of the program until its window is mapped, and
 # its peak resident memory once the first paint is done. Median of the runs, every program
 # measured the same way, interleaved.
-# Usage: bench/startup.sh [build-dir] [runs]     (defaults: build, 11)
+# Usage: bench/startup.sh [build-dir] [runs]     (defaults: build, 15)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 build=${1:-build}
-runs=${2:-11}
+runs=${2:-15}
 
 if ! command -v Xvfb >/dev/null; then
   if [ "$(id -u)" -ne 0 ]; then

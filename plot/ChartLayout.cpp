@@ -15,13 +15,6 @@ constexpr double TextSize = 13, LabelSize = 12;
 // Where a pixel beyond the plot is cut before clipping: far enough not to bend what shows.
 constexpr double FarOff = 1e6;
 
-const char *const GivenColor = "#c06000";
-const char *const OptimumColor = "#207020";
-const char *const NewtonianColor = "#b03030";
-const char *const FloodColor = "#d04040";
-const char *const DieColor = "#6a3d9a";
-const char *const HoldColor = "#2a9d8f";
-
 // The pressure axis: the curve, the marks shown on it, the die pressure if it is near,
 // and zero. A curve plunging below zero towards hp = 0 is cut at four times its top, and
 // the Newtonian peak never widens the range: it is marked off the scale instead.
@@ -318,18 +311,19 @@ void TLayoutBuilder::MeteringDepth() {
   if (!std::isfinite(h) || h <= L.X.From)
     return;
   const double x = std::min(X(std::min(h, L.X.To)), L.Plot.Right);
+  const TChartColours &c = Request.Colours;
   L.Shades.push_back({"floods", "hp ≤ H = " + ExactText(h) + " cm: floods at any die pressure",
-                      FloodColor, TRectF{L.Plot.Left, L.Plot.Top, x, L.Plot.Bottom}});
+                      c.FloodShade, TRectF{L.Plot.Left, L.Plot.Top, x, L.Plot.Bottom}});
   if (h <= L.X.To)
     AddLine({"metering-depth",
              "metering depth H " + ExactText(h) + " cm",
-             FloodColor,
+             c.Flood,
              {x, L.Plot.Top},
              {x, L.Plot.Bottom},
              true,
              1});
-  LegendItems.push_back({TLegendSample::lsShade, {"hp ≤ H: floods", FloodColor}});
-  AddLabel(4, "floods at any die pressure", FloodColor, {(L.Plot.Left + x) / 2, L.Plot.Top + 20});
+  LegendItems.push_back({TLegendSample::lsShade, {"hp ≤ H: floods", c.FloodShade}});
+  AddLabel(4, "floods at any die pressure", c.Flood, {(L.Plot.Left + x) / 2, L.Plot.Top + 20});
 }
 
 void TLayoutBuilder::DieWindow() {
@@ -343,9 +337,9 @@ void TLayoutBuilder::DieWindow() {
   const double x1 = X(std::max(h1, L.X.From)), x2 = X(std::min(h2, L.X.To));
   L.Shades.push_back({"holds",
                       "holds at Pd: hp from " + ExactText(h1) + " to " + ExactText(h2) + " cm",
-                      HoldColor, TRectF{x1, L.Plot.Top, x2, L.Plot.Bottom}});
-  LegendItems.push_back({TLegendSample::lsShade, {"holds at Pd", HoldColor}});
-  AddLabel(5, "holds at Pd", HoldColor, {(x1 + x2) / 2, L.Plot.Bottom - 20});
+                      Request.Colours.HoldShade, TRectF{x1, L.Plot.Top, x2, L.Plot.Bottom}});
+  LegendItems.push_back({TLegendSample::lsShade, {"holds at Pd", Request.Colours.HoldShade}});
+  AddLabel(5, "holds at Pd", Request.Colours.Hold, {(x1 + x2) / 2, L.Plot.Bottom - 20});
 }
 
 // A level across the plot, or a label at its top or bottom edge when off the scale.
@@ -356,38 +350,46 @@ void TLayoutBuilder::Newtonian() {
   const std::string text = "Newtonian peak PN " + Pressure(pn);
   const std::string title =
       "Newtonian peak pressure " + ExactText(pn * Request.Unit.Factor) + " " + Request.Unit.Name;
-  LegendItems.push_back({TLegendSample::lsDashedLine, {"Newtonian peak PN", NewtonianColor}});
+  LegendItems.push_back(
+      {TLegendSample::lsDashedLine, {"Newtonian peak PN", Request.Colours.Newtonian}});
   if (OnScale(pn)) {
     const double y = Y(pn);
-    AddLine({"newtonian", title, NewtonianColor, {L.Plot.Left, y}, {L.Plot.Right, y}, true, 1.5});
-    AddLabel(2, text, NewtonianColor, {L.Plot.Right - 120, y - 12});
+    AddLine({"newtonian",
+             title,
+             Request.Colours.Newtonian,
+             {L.Plot.Left, y},
+             {L.Plot.Right, y},
+             true,
+             1.5});
+    AddLabel(2, text, Request.Colours.Newtonian, {L.Plot.Right - 120, y - 12});
     return;
   }
   const bool above = pn * Request.Unit.Factor > L.Y.To;
-  AddLabel(2, text + (above ? ", above the scale ↑" : ", below the scale ↓"), NewtonianColor,
-           {L.Plot.Right - 150, above ? L.Plot.Top : L.Plot.Bottom}, "newtonian", title);
+  AddLabel(2, text + (above ? ", above the scale ↑" : ", below the scale ↓"),
+           Request.Colours.Newtonian, {L.Plot.Right - 150, above ? L.Plot.Top : L.Plot.Bottom},
+           "newtonian", title);
 }
 
 void TLayoutBuilder::DiePressure() {
   if (!Request.DiePressure || !std::isfinite(*Request.DiePressure * Request.Unit.Factor))
     return;
   const double pd = *Request.DiePressure;
-  LegendItems.push_back({TLegendSample::lsLine, {"die pressure Pd", DieColor}});
+  LegendItems.push_back({TLegendSample::lsLine, {"die pressure Pd", Request.Colours.Die}});
   const std::string text = "die pressure Pd " + Pressure(pd);
   if (OnScale(pd)) {
     const double y = Y(pd);
     AddLine({"die-pressure",
              "die pressure " + ExactText(pd * Request.Unit.Factor) + " " + Request.Unit.Name,
-             DieColor,
+             Request.Colours.Die,
              {L.Plot.Left, y},
              {L.Plot.Right, y},
              false,
              1.5});
-    AddLabel(3, text, DieColor, {L.Plot.Right - 110, y + 12});
+    AddLabel(3, text, Request.Colours.Die, {L.Plot.Right - 110, y + 12});
     return;
   }
   const bool above = pd * Request.Unit.Factor > L.Y.To;
-  AddLabel(3, text + (above ? ", above the scale ↑" : ", below the scale ↓"), DieColor,
+  AddLabel(3, text + (above ? ", above the scale ↑" : ", below the scale ↓"), Request.Colours.Die,
            {L.Plot.Right - 150, above ? L.Plot.Top : L.Plot.Bottom});
 }
 
@@ -425,8 +427,8 @@ void TLayoutBuilder::Mark(const char *id, const char *what, double depth,
 void TLayoutBuilder::Legend() {
   std::vector<std::pair<TLegendSample, std::pair<std::string, std::string>>> items = {
       {TLegendSample::lsLine, {"Pmax, closed form (report)", L.CurveColor}},
-      {TLegendSample::lsDot, {"given depth", GivenColor}},
-      {TLegendSample::lsDot, {"optimum", OptimumColor}}};
+      {TLegendSample::lsDot, {"given depth", Request.Colours.Given}},
+      {TLegendSample::lsDot, {"optimum", Request.Colours.Optimum}}};
   if (!L.ExactCurve.empty())
     items.insert(items.begin() + 1,
                  {TLegendSample::lsLine, {"Pmax, exact power-law", L.ExactCurveColor}});
@@ -449,6 +451,7 @@ void TLayoutBuilder::Legend() {
 
 std::variant<TChartLayout, std::string> TLayoutBuilder::Build() {
   L.Width = Width;
+  L.CurveColor = Request.Colours.Curve;
   if (std::string error = Scales(); !error.empty())
     return error;
   Axes();
@@ -460,15 +463,16 @@ std::variant<TChartLayout, std::string> TLayoutBuilder::Build() {
   Newtonian();
   DiePressure();
   Mark("given", "given depth", Request.In.PumpDepth,
-       Chart.User ? std::optional(Chart.User->Pressure) : std::nullopt, GivenColor);
+       Chart.User ? std::optional(Chart.User->Pressure) : std::nullopt, Request.Colours.Given);
   if (Chart.Optimum)
-    Mark("optimum", "optimum", Chart.Optimum->Depth, Chart.Optimum->Pressure, OptimumColor);
+    Mark("optimum", "optimum", Chart.Optimum->Depth, Chart.Optimum->Pressure,
+         Request.Colours.Optimum);
+  else
+    AddLabel(1, "no optimum: the model faults", Request.Colours.Optimum,
+             {(L.Plot.Left + L.Plot.Right) / 2, L.Plot.Top});
   if (Chart.ExactOptimum)
     Mark("exact-optimum", "exact optimum", Chart.ExactOptimum->Depth, Chart.ExactOptimum->Pressure,
-         OptimumColor);
-  else
-    AddLabel(1, "no optimum: the model faults", OptimumColor,
-             {(L.Plot.Left + L.Plot.Right) / 2, L.Plot.Top});
+         Request.Colours.Optimum);
   PlaceLabels();
   Legend();
   return std::move(L);

@@ -19,10 +19,25 @@ struct TChartPressureUnit {
   std::string Name = "kgf/cm2";
 };
 
+// The colours of the chart's lines, marks and their labels, and of its shaded bands (drawn
+// at a light opacity). The batch command's SVG keeps the colours it has always had
+// (PrintChartColours); the window draws with ScreenChartColours, in which every label and
+// mark stands out at 4.5:1 or better from the white paper and from either band.
+struct TChartColours {
+  const char *Curve, *Given, *Optimum, *Newtonian, *Flood, *FloodShade, *Die, *Hold, *HoldShade;
+};
+inline constexpr TChartColours PrintChartColours = {"#1f5fa8", "#c06000", "#207020",
+                                                    "#b03030", "#d04040", "#d04040",
+                                                    "#6a3d9a", "#2a9d8f", "#2a9d8f"};
+inline constexpr TChartColours ScreenChartColours = {"#1f5fa8", "#9c4e00", "#207020",
+                                                     "#b03030", "#b22a2a", "#d04040",
+                                                     "#6a3d9a", "#1d6e64", "#2a9d8f"};
+
 // What the chart is asked to show beyond the model's curve.
 struct TChartRequest {
   TInputData In;
   TChartPressureUnit Unit;
+  TChartColours Colours = PrintChartColours;
   std::optional<double> DiePressure;                  // Pd, kgf/cm2: a horizontal line
   std::optional<std::pair<double, double>> DieWindow; // [h1, h2], cm: depths that hold at Pd
 };

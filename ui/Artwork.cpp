@@ -363,8 +363,17 @@ QSize DeviceSize(QSize logical, qreal ratio) {
 QImage DrawPicture(qreal ratio) {
   QImage image(DeviceSize(QSize(PictureWidth, PictureHeight), ratio), QImage::Format_RGB32);
   image.setDevicePixelRatio(ratio);
-  image.fill(Qt::white);
   QPainter p(&image);
+  PaintExtruderPicture(p);
+  p.end();
+  return image;
+}
+
+} // namespace
+
+void PaintExtruderPicture(QPainter &p) {
+  p.save();
+  p.fillRect(QRectF(0, 0, PictureWidth, PictureHeight), Qt::white);
   p.setRenderHint(QPainter::Antialiasing);
   p.setRenderHint(QPainter::TextAntialiasing);
   DrawHeaters(p);
@@ -375,9 +384,10 @@ QImage DrawPicture(qreal ratio) {
   DrawDriveEnd(p);
   DrawDieEnd(p);
   DrawDimensions(p);
-  p.end();
-  return image;
+  p.restore();
 }
+
+namespace {
 
 // ---------------------------------------------------------------------------------------------
 // The icon, in the colours of the standard 16-colour palette, without antialiasing.

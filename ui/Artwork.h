@@ -2,6 +2,8 @@
 // main window, the application icon, and the glyphs of the OK and Close buttons.
 #pragma once
 
+class QPainter;
+
 #include <QIcon>
 #include <QImage>
 #include <QPixmap>
@@ -16,6 +18,9 @@ inline constexpr int GlyphSize = 18;
 // Longitudinal section of a vented single-screw extruder, 371 x 154 logical pixels, 24-bit
 // colour (kept as RGB32, the format the screen paints fastest), white ground.
 QImage ExtruderPicture(qreal ratio = 1);
+// The same picture painted straight onto `painter`'s device, in its logical pixels from (0, 0):
+// the window paints it so, without an image of it in memory.
+void PaintExtruderPicture(QPainter &painter);
 // 32 x 32, drawn in the 16 colours of the standard palette only.
 QImage IconImage(qreal ratio = 1);
 // Green tick of the OK buttons; open door under an exit sign for Close.

@@ -464,3 +464,7 @@ void TFileListBox::Update() {
   addItems(names);
   setUpdatesEnabled(true);
 }
+
+// The meta-object code beside the class's own, not in one file for every class: start-up then
+// maps only the pages of the classes it uses.
+#include "moc_Browser.cpp"

@@ -51,3 +51,7 @@ void TFinishForm::keyPressEvent(QKeyEvent *event) {
   }
   QDialog::keyPressEvent(event);
 }
+
+// The meta-object code beside the class's own, not in one file for every class: start-up then
+// maps only the pages of the classes it uses.
+#include "moc_CalcFinished.cpp"

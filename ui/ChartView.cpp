@@ -255,7 +255,10 @@ QString TChartView::Description() const {
 std::string TChartView::SvgText() const {
   if (!State->Request || !State->Layout)
     return {};
-  return ChartSvgText(State->Chart, *State->Request).Svg;
+  // In the batch command's colours, whichever the view draws with: the same bytes.
+  TChartRequest request = *State->Request;
+  request.Colours = PrintChartColours;
+  return ChartSvgText(State->Chart, request).Svg;
 }
 
 QImage TChartView::Rendered(double scale) const {
@@ -397,3 +400,7 @@ void TChartView::focusOutEvent(QFocusEvent *event) {
   update();
   QWidget::focusOutEvent(event);
 }
+
+// The meta-object code beside the class's own, not in one file for every class: start-up then
+// maps only the pages of the classes it uses.
+#include "moc_ChartView.cpp"

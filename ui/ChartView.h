@@ -47,7 +47,8 @@ public:
   // description); the chart itself, like the batch command's, always uses ".".
   void SetDecimalSeparator(char separator);
 
-  // The chart as the batch command writes it (its bytes), "" when it cannot be drawn.
+  // The chart as the batch command writes it (its bytes, in its colours whatever the
+  // request's), "" when it cannot be drawn.
   std::string SvgText() const;
   // The chart drawn at `scale` device pixels per layout pixel, white background, by the
   // same code as the view: with the what-if mark, greyed when stale, without the pointer's

@@ -175,16 +175,16 @@ void TPanel::paintEvent(QPaintEvent *) {
   }
 }
 
-TImage::TImage(TDraw draw, QWidget *parent) : QWidget(parent), Draw(draw) {
+TImage::TImage(TDraw draw, TPaint paint, QWidget *parent)
+    : QWidget(parent), Draw(draw), Paint(paint) {
   InstallAccessibleInterfaces(); // announced as a picture
 }
 
 void TImage::paintEvent(QPaintEvent *) {
-  const qreal ratio = devicePixelRatioF();
-  if (Drawn.isNull() || Drawn.devicePixelRatio() != ratio)
-    Drawn = Draw(ratio);
+  // Painted straight onto the window rather than kept as an image: the window paints it
+  // seldom, and start-up is lighter by the picture's size.
   QPainter painter(this);
-  painter.drawImage(QPoint(0, 0), Drawn);
+  Paint(painter);
 }
 
 namespace {
@@ -221,7 +221,7 @@ QWidget *MakeControl(const TControlDesign &entry, QWidget *parent) {
     return label;
   }
   case ckImage:
-    return new TImage(&ExtruderPicture, parent);
+    return new TImage(&ExtruderPicture, &PaintExtruderPicture, parent);
   case ckBitBtn: {
     auto *button = new QPushButton(QString::fromUtf8(entry.Text), parent);
     button->setIcon(entry.Glyph == gkTick ? TickIcon() : DoorIcon());
@@ -499,3 +499,7 @@ bool TFirstShowCentring::eventFilter(QObject *watched, QEvent *event) {
   }
   return false;
 }
+
+// The meta-object code beside the class's own, not in one file for every class: start-up then
+// maps only the pages of the classes it uses.
+#include "moc_Layout.cpp"

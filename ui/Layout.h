@@ -92,16 +92,18 @@ class TImage : public QWidget {
   Q_OBJECT
 public:
   using TDraw = QImage (*)(qreal ratio);
-  TImage(TDraw draw, QWidget *parent);
-  // The picture as last painted (null before the first paint).
-  const QImage &Picture() const { return Drawn; }
+  using TPaint = void (*)(QPainter &painter);
+  // `draw` gives the picture as an image, `paint` paints the same onto the widget.
+  TImage(TDraw draw, TPaint paint, QWidget *parent);
+  // The picture as it is painted, at the widget's device pixel ratio.
+  QImage Picture() const { return Draw(devicePixelRatioF()); }
 
 protected:
   void paintEvent(QPaintEvent *event) override;
 
 private:
   TDraw Draw;
-  QImage Drawn;
+  TPaint Paint;
 };
 
 // The controls of one window, by name, and the order in which keyboard focus visits them.

@@ -5,6 +5,7 @@
 #include "ui/Artwork.h"
 #include "ui/Browser.h"
 #include "ui/CalcFinished.h"
+#include "ui/Help.h"
 #include "ui/Layout.h"
 #include "ui/StudyWindow.h"
 
@@ -71,7 +72,7 @@ TForm1::TForm1(QWidget *parent) : QWidget(parent), Messages(this) {
   connect(DirectoryListBox1, &TDirectoryListBox::FaultRaised, this, report);
 
   // The study window's way in: an action of the whole window, so F2 works wherever the focus
-  // is, and the picture's context menu.
+  // is, and the picture's context menu, which also holds the help.
   StudyAction = new QAction(QStringLiteral("Study window"), this);
   StudyAction->setObjectName(QStringLiteral("StudyAction"));
   StudyAction->setShortcut(QKeySequence(Qt::Key_F2));
@@ -79,6 +80,11 @@ TForm1::TForm1(QWidget *parent) : QWidget(parent), Messages(this) {
   addAction(StudyAction);
   Image1->setContextMenuPolicy(Qt::ActionsContextMenu);
   Image1->addAction(StudyAction);
+  // And the help, which the window has no menu bar for.
+  auto *separator = new QAction(this);
+  separator->setSeparator(true);
+  Image1->addAction(separator);
+  Image1->addActions(HelpActions(this));
   connect(StudyAction, &QAction::triggered, this, [this] { OpenStudyWindow(true); });
 
   connect(BitBtn1, &QPushButton::clicked, this, &TForm1::BitBtn1Click);
@@ -124,8 +130,7 @@ void TForm1::BitBtn1Click() {
         RunCalculation(texts, fileName, CurrentDecimalSeparator(), Messages, AfterWritingStage);
     switch (result.Outcome) {
     case roFinished:
-      if (FinishForm)
-        FinishForm->ShowModal();
+      FinishDialog()->ShowModal();
       FileListBox1->Update();
       break;
     case roReportLost:
@@ -302,7 +307,14 @@ bool TForm1::eventFilter(QObject *watched, QEvent *event) {
   }
 }
 
-void CreateForms() {
-  Form1 = new TForm1;
-  FinishForm = new TFinishForm(Form1);
+TFinishForm *TForm1::FinishDialog() {
+  if (!FinishForm)
+    FinishForm = new TFinishForm(this);
+  return FinishForm;
 }
+
+void CreateForms() { Form1 = new TForm1; }
+
+// The meta-object code beside the class's own, not in one file for every class: start-up then
+// maps only the pages of the classes it uses.
+#include "moc_QuorvelMain.cpp"

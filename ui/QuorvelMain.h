@@ -19,6 +19,7 @@ class QLineEdit;
 class QPushButton;
 class TDirectoryListBox;
 class TDriveComboBox;
+class TFinishForm;
 class TFileListBox;
 class TImage;
 class TPanel;
@@ -61,6 +62,10 @@ public:
   // The study window once it has been built, else null.
   TStudyWindow *StudyWindow() const;
 
+  // The finish dialog (FinishForm), made hidden the first time it is asked for: start-up shows
+  // the window without it, lighter by a window's worth of controls.
+  TFinishForm *FinishDialog();
+
   // Test seam, handed to RunCalculation.
   TAfterWritingStage AfterWritingStage;
 
@@ -97,6 +102,6 @@ private:
 
 extern TForm1 *Form1;
 
-// Start-up: creates Form1 and then the hidden FinishForm. Form1 owns the dialog, so both
-// go when the main window closes.
+// Start-up: creates Form1. The hidden FinishForm comes with the first finished run (see
+// TForm1::FinishDialog); Form1 owns it, so both go when the main window closes.
 void CreateForms();

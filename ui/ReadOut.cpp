@@ -91,3 +91,7 @@ void TReadOut::changeEvent(QEvent *event) {
 void TReadOut::ShowFitted() {
   QLabel::setText(FittedText(Whole, font(), contentsRect().width(), Lines));
 }
+
+// The meta-object code beside the class's own, not in one file for every class: start-up then
+// maps only the pages of the classes it uses.
+#include "moc_ReadOut.cpp"

@@ -81,6 +81,7 @@ std::vector<TQuantity> AnswerQuantities(const TStudyView &v, const TStudyCase &c
           : GapWords(a.MinPumpDepth.Gap);
   return {
       {"Fill of the pump zone", AnswerText(a.FillFraction, 100, sep), "%"},
+      {"Vent margin (length not running full)", AnswerText(a.VentMargin, 100, sep), "%"},
       {"Depth window (depths that hold the die)", window, "cm"},
       {"Flights needed at this depth", AnswerText(a.FlightsNeeded, 1, sep), "-"},
       {"Pump ratio hp/H", AnswerText(a.PumpRatio, 1, sep), "-"},

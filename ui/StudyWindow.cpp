@@ -5,17 +5,22 @@
 #include "study/Study.h"
 #include "ui/Accessibility.h"
 #include "ui/ChartView.h"
+#include "ui/Contrast.h"
+#include "ui/Help.h"
 #include "ui/Platform.h"
 #include "ui/ReadOut.h"
 #include "ui/StudyPlacement.h"
 
 #include <QAccessible>
+#include <QAction>
+#include <QActionGroup>
 #include <QApplication>
 #include <QBuffer>
 #include <QClipboard>
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QFormLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -23,6 +28,8 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
 #include <QPainter>
 #include <QPushButton>
 #include <QScreen>
@@ -51,16 +58,46 @@ QString FieldNumber(double value, char separator) {
   return text.replace(QLatin1Char('.'), QLatin1Char(separator));
 }
 
-// A table high enough for `rows` rows, its header and its frame.
-void KeepRowsInView(QTableWidget *table, int rows) {
-  table->setMinimumHeight(table->horizontalHeader()->sizeHint().height() +
-                          rows * table->verticalHeader()->defaultSectionSize() +
-                          2 * table->frameWidth());
-}
+// A table of quantities as high as its rows: at least `Reserved` of them whatever it holds,
+// and each as high as its text, which wraps where a reason stands in place of a number.
+class TQuantityTable : public QTableWidget {
+public:
+  TQuantityTable(int columns, int reserved, QWidget *parent)
+      : QTableWidget(0, columns, parent), Reserved(reserved) {}
 
-QTableWidget *NewTable(QWidget *parent, const char *name, const QString &accessibleName,
-                       const QStringList &headers) {
-  auto *table = new QTableWidget(0, int(headers.size()), parent);
+  QSize minimumSizeHint() const override {
+    int rows = 0;
+    for (int row = 0; row < rowCount(); ++row)
+      rows += rowHeight(row);
+    rows = std::max(rows, Reserved * verticalHeader()->defaultSectionSize());
+    return {minimumWidth(), horizontalHeader()->sizeHint().height() + rows + 2 * frameWidth()};
+  }
+  QSize sizeHint() const override { return minimumSizeHint(); }
+
+  // After new texts or a new width: rows as high as their texts, and the table as high as
+  // the rows.
+  void FitRows() {
+    resizeRowsToContents();
+    if (minimumSizeHint().height() != LastHeight) {
+      LastHeight = minimumSizeHint().height();
+      setMinimumHeight(LastHeight);
+    }
+  }
+
+protected:
+  void resizeEvent(QResizeEvent *event) override {
+    QTableWidget::resizeEvent(event);
+    FitRows();
+  }
+
+private:
+  int Reserved;
+  int LastHeight = -1;
+};
+
+TQuantityTable *NewTable(QWidget *parent, const char *name, const QString &accessibleName,
+                         const QStringList &headers, int reservedRows) {
+  auto *table = new TQuantityTable(int(headers.size()), reservedRows, parent);
   table->setObjectName(QLatin1String(name));
   table->setAccessibleName(accessibleName);
   table->setHorizontalHeaderLabels(headers);
@@ -69,10 +106,64 @@ QTableWidget *NewTable(QWidget *parent, const char *name, const QString &accessi
   table->setSelectionBehavior(QAbstractItemView::SelectRows);
   // Tab leaves the table for the next control instead of walking its cells.
   table->setTabKeyNavigation(false);
+  // Captions and units as wide as their texts; the values take the rest, a reason wrapping
+  // onto a second line where a number would stand.
   table->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
-  table->horizontalHeader()->setSectionResizeMode(0, QHeaderView::Stretch);
+  table->horizontalHeader()->setSectionResizeMode(1, QHeaderView::Stretch);
+  table->setWordWrap(true);
   table->verticalHeader()->setDefaultSectionSize(table->fontMetrics().height() + 6);
+  table->verticalHeader()->setMinimumSectionSize(table->fontMetrics().height() + 6);
+  // Never scrolled on its own: the table is as large as its rows and texts (see
+  // TQuantityTable and KeepColumnsInView), and the window scrolls as a whole where the
+  // screen is smaller than that.
+  table->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  table->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   return table;
+}
+
+// The widest number the window writes: the least width of a value column.
+const QStringList WidestNumber = {QStringLiteral("-8.8888e+888")};
+
+// Every unit a cell of the unit column may show.
+QStringList UnitTexts() {
+  QStringList texts = {"-", "%", "cm", "rad", "1/s"};
+  for (const TUnitInfo &unit : PressureUnits)
+    texts << Q(unit.Name);
+  for (const TUnitInfo &unit : FlowUnits)
+    texts << Q(unit.Name);
+  return texts;
+}
+
+// The texts of the first column.
+QStringList CaptionsOf(const QTableWidget *table) {
+  QStringList captions;
+  for (int row = 0; row < table->rowCount(); ++row)
+    if (const QTableWidgetItem *item = table->item(row, 0))
+      captions << item->text();
+  return captions;
+}
+
+// A table wide enough for its captions, for any text that its other columns may show and for
+// its headers, so that no text in it is ever cut. `columns` holds, for each column from the
+// second on, every text it may show, or nothing for a column of fixed width.
+void KeepColumnsInView(QTableWidget *table, const QStringList &captions,
+                       const std::vector<QStringList> &columns) {
+  const QFontMetrics metrics(table->font());
+  const int padding = 2 * table->style()->pixelMetric(QStyle::PM_FocusFrameHMargin) + 8;
+  auto widest = [&](const QStringList &texts) {
+    int width = 0;
+    for (const QString &text : texts)
+      width = std::max(width, metrics.horizontalAdvance(text) + padding);
+    return width;
+  };
+  const QHeaderView *header = table->horizontalHeader();
+  int width = 2 * table->frameWidth() + std::max(widest(captions), header->sectionSizeHint(0));
+  for (int column = 1; column < table->columnCount(); ++column) {
+    const QStringList &texts = columns[std::size_t(column - 1)];
+    width += texts.isEmpty() ? table->columnWidth(column)
+                             : std::max(widest(texts), header->sectionSizeHint(column));
+  }
+  table->setMinimumWidth(width);
 }
 
 // Tells screen readers that a cell of `table` reads differently now.
@@ -118,8 +209,9 @@ void FillTable(QTableWidget *table, const std::vector<TQuantity> &lines) {
   }
 }
 
-// The size of a sensitivity against the largest, as a bar in the highlight colour of the
-// palette; the item's accessible text says the same in words.
+// The size of a sensitivity against the largest, as a bar that stands out at 3:1 or better
+// from its row in any palette: the highlight colour where it does, else the text's; on a
+// selected row the highlighted text's. The item's accessible text says the same in words.
 class TBarDelegate : public QStyledItemDelegate {
 public:
   using QStyledItemDelegate::QStyledItemDelegate;
@@ -129,7 +221,18 @@ public:
     const double share = index.data(Qt::UserRole).toDouble();
     QRectF bar = QRectF(option.rect).adjusted(2, 4, -2, -4);
     bar.setWidth(bar.width() * std::clamp(share, 0.0, 1.0));
-    painter->fillRect(bar, option.palette.color(QPalette::Highlight));
+    const QPalette::ColorGroup group = !(option.state & QStyle::State_Enabled) ? QPalette::Disabled
+                                       : option.state & QStyle::State_Active   ? QPalette::Active
+                                                                               : QPalette::Inactive;
+    const QPalette &p = option.palette;
+    const QColor colour =
+        option.state & QStyle::State_Selected
+            ? StandingOut(
+                  p.color(group, QPalette::Highlight),
+                  {p.color(group, QPalette::HighlightedText), p.color(group, QPalette::Base)}, 3)
+            : StandingOut(p.color(group, QPalette::Base),
+                          {p.color(group, QPalette::Highlight), p.color(group, QPalette::Text)}, 3);
+    painter->fillRect(bar, colour);
   }
 };
 
@@ -145,6 +248,7 @@ TStudyWindow::TStudyWindow(const TFollowedFields &fields, QWidget *parent)
     return QFileDialog::getSaveFileName(this, caption, QString(), filter);
   };
   BuildControls();
+  ReadablePlaceholders();
   RestoreSettings(LoadStudySettings());
   for (const TFollowedField &field : Fields)
     connect(field.Edit, &QLineEdit::textChanged, this, &TStudyWindow::Refresh);
@@ -183,17 +287,20 @@ void TStudyWindow::BuildControls() {
   StatusLine = new TReadOut(QStringLiteral("Status"), 2, this);
   StatusLine->setObjectName(QStringLiteral("StatusLine"));
   left->addWidget(StatusLine);
-  ResultsTable =
-      NewTable(this, "ResultsTable", QStringLiteral("Results"),
-               {QStringLiteral("Result"), QStringLiteral("Value"), QStringLiteral("Unit")});
+  ResultsTable = NewTable(
+      this, "ResultsTable", QStringLiteral("Results"),
+      {QStringLiteral("Result"), QStringLiteral("Value"), QStringLiteral("Unit")}, ResultCount);
   left->addWidget(ResultsTable, 3);
   VerdictLabel = new TReadOut(QStringLiteral("Verdict"), 3, this);
   VerdictLabel->setObjectName(QStringLiteral("VerdictLabel"));
   left->addWidget(VerdictLabel);
   AnswersTable =
       NewTable(this, "AnswersTable", QStringLiteral("Design answers"),
-               {QStringLiteral("Answer"), QStringLiteral("Value"), QStringLiteral("Unit")});
+               {QStringLiteral("Answer"), QStringLiteral("Value"), QStringLiteral("Unit")}, 6);
   left->addWidget(AnswersTable, 2);
+  NotesLabel = new TReadOut(QStringLiteral("Notes"), 3, this);
+  NotesLabel->setObjectName(QStringLiteral("NotesLabel"));
+  left->addWidget(NotesLabel);
   left->addWidget(BuildButtons());
 
   Chart = new TChartView(this);
@@ -207,18 +314,25 @@ void TStudyWindow::BuildControls() {
   right->addWidget(WhatIfLabel);
   SensitivityTable = NewTable(
       this, "SensitivityTable", QStringLiteral("Sensitivities of the maximum pressure"),
-      {QStringLiteral("Input"), QStringLiteral("d ln Pmax / d ln x"), QStringLiteral("Size")});
+      {QStringLiteral("Input"), QStringLiteral("d ln Pmax / d ln x"), QStringLiteral("Size")},
+      InputCount);
   SensitivityTable->setItemDelegateForColumn(2, new TBarDelegate(SensitivityTable));
-  SensitivityTable->horizontalHeader()->setSectionResizeMode(2, QHeaderView::Fixed);
-  SensitivityTable->setColumnWidth(2, 120);
+  SensitivityTable->horizontalHeader()->setSectionResizeMode(1, QHeaderView::ResizeToContents);
+  SensitivityTable->horizontalHeader()->setSectionResizeMode(2, QHeaderView::Stretch);
+  SensitivityTable->setColumnWidth(2, 120); // the bars' least width
   right->addWidget(SensitivityTable, 2);
-  // Every row of every table without scrolling.
-  KeepRowsInView(ResultsTable, ResultCount);
-  KeepRowsInView(AnswersTable, 6);
-  KeepRowsInView(SensitivityTable, InputCount);
+  SensitivityNote = new TReadOut(QStringLiteral("Sensitivities"), 1, this);
+  SensitivityNote->setObjectName(QStringLiteral("SensitivityNote"));
+  right->addWidget(SensitivityNote);
+  QStringList inputs;
+  for (const TFollowedField &field : Fields)
+    inputs << field.Caption;
+  KeepColumnsInView(SensitivityTable, inputs, {{QStringLiteral("-88.888")}, {}});
+  static_cast<TQuantityTable *>(SensitivityTable)->FitRows();
   Scroll->setWidget(Content);
+  outer->setMenuBar(BuildMenus());
   outer->addWidget(Scroll);
-  resize(QSize(1040, 720).expandedTo(ContentMinimum()));
+  resize(1040, 720); // grown to the columns' needs when it is first placed (MoveBeside)
 }
 
 QSize TStudyWindow::ContentMinimum() const {
@@ -257,6 +371,60 @@ void TStudyWindow::FitColumns() {
 void TStudyWindow::resizeEvent(QResizeEvent *event) {
   QWidget::resizeEvent(event);
   FitColumns();
+}
+
+QMenuBar *TStudyWindow::BuildMenus() {
+  auto *bar = new QMenuBar(this);
+  bar->setObjectName(QStringLiteral("StudyMenuBar"));
+  bar->setAccessibleName(QStringLiteral("Menu bar"));
+  auto action = [this](QMenu *menu, const char *name, const QString &text, const QKeySequence &keys,
+                       const std::function<void()> &slot) {
+    QAction *a = menu->addAction(text, this, slot);
+    a->setObjectName(QLatin1String(name));
+    a->setShortcut(keys);
+    a->setShortcutContext(Qt::WindowShortcut);
+    return a;
+  };
+  QMenu *file = bar->addMenu(QStringLiteral("&File"));
+  action(file, "ExportSvgAction", QStringLiteral("Export chart as &SVG..."), {},
+         [this] { ExportSvg(); });
+  action(file, "ExportPngAction", QStringLiteral("Export chart as &PNG..."), {},
+         [this] { ExportPng(); });
+  file->addSeparator();
+  // Ctrl+C in a text field with a selection copies the selection (see eventFilter).
+  action(file, "CopyAction", QStringLiteral("&Copy"), QKeySequence::Copy,
+         [this] { CopyToClipboard(); });
+  action(file, "CopyCsvAction", QStringLiteral("Copy as CSV &row"),
+         QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_C), [this] { CopyCsvRowToClipboard(); });
+  file->addSeparator();
+  action(file, "CloseAction", QStringLiteral("C&lose"), QKeySequence(Qt::CTRL | Qt::Key_W),
+         [this] { close(); });
+  QMenu *view = bar->addMenu(QStringLiteral("&View"));
+  // The units, as the selectors in the window: choosing in either sets both.
+  auto units = [&](const QString &title, QComboBox *box) {
+    QMenu *menu = view->addMenu(title);
+    auto *group = new QActionGroup(menu);
+    for (int i = 0; i < box->count(); ++i) {
+      QAction *a = menu->addAction(box->itemText(i));
+      a->setCheckable(true);
+      a->setChecked(i == box->currentIndex());
+      group->addAction(a);
+      connect(a, &QAction::triggered, box, [box, i] { box->setCurrentIndex(i); });
+    }
+    connect(box, &QComboBox::currentIndexChanged, menu, [group](int index) {
+      if (index >= 0 && index < group->actions().size())
+        group->actions()[index]->setChecked(true);
+    });
+  };
+  units(QStringLiteral("&Pressure unit"), PressureUnitBox);
+  units(QStringLiteral("&Flow unit"), FlowUnitBox);
+  QMenu *help = bar->addMenu(QStringLiteral("&Help"));
+  const QList<QAction *> helpActions = HelpActions(this);
+  help->addActions(helpActions);
+  for (QAction *a : helpActions)
+    if (a->objectName() == QLatin1String("ManualAction"))
+      a->setShortcut(QKeySequence::HelpContents);
+  return bar;
 }
 
 QWidget *TStudyWindow::BuildUnitsBox() {
@@ -436,14 +604,21 @@ bool TStudyWindow::MoveBeside(const QWidget *main) {
     return false;
   if (isMaximized() || isFullScreen())
     return true; // the user's choice, which covers everything
+  // Sizes as they will be once shown: the style's fonts and margins are in place only after
+  // the polish that showing does.
+  ensurePolished();
+  Columns->activate();
   // Until this window has a frame of its own, it will have one like the main window's.
   const QMargins own = FrameOf(this);
   const QMargins frame = own.isNull() ? FrameOf(main) : own;
   const QSize minimum = NarrowMinimum().grownBy(frame);
   const QRect area = screen->availableGeometry();
+  // A new window asks for room for its two columns side by side (more with a larger font).
+  const QSize preferred = size().expandedTo(
+      ContentMinimum() + QSize(style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, this), 0));
   const TStudyPlacement place =
       HasPlace ? KeepOrPlace(area, main->frameGeometry(), geometry().marginsAdded(frame), minimum)
-               : PlaceBeside(area, main->frameGeometry(), size().grownBy(frame), minimum);
+               : PlaceBeside(area, main->frameGeometry(), preferred.grownBy(frame), minimum);
   resize(place.Frame.size().shrunkBy(frame));
   move(place.Frame.topLeft()); // a window's position is that of its frame
   HasPlace = true;
@@ -504,7 +679,9 @@ void TStudyWindow::Refresh() {
     const std::optional<double> die =
         c.Question.DiePressure > 0 ? std::optional(c.Question.DiePressure) : std::nullopt;
     Chart->SetDecimalSeparator(c.Separator); // the read-out and the description
-    Chart->SetRequest(ChartRequestFor(Current.In, Units, die, c.Question.Model));
+    TChartRequest request = ChartRequestFor(Current.In, Units, die, c.Question.Model);
+    request.Colours = ScreenChartColours; // the export keeps the batch command's (SvgText)
+    Chart->SetRequest(request);
     if (const QString problem = Chart->Problem(); !problem.isEmpty())
       problems << QStringLiteral("The chart cannot be drawn: %1").arg(problem);
   } else {
@@ -531,9 +708,39 @@ void TStudyWindow::ShowTables() {
   FillTable(ResultsTable, Current.Results);
   VerdictLabel->SetText(Q(Current.Verdict));
   FillTable(AnswersTable, Current.Answers);
+  ShowNotes();
+  static const QStringList units = UnitTexts();
+  KeepColumnsInView(ResultsTable, CaptionsOf(ResultsTable), {WidestNumber, units});
+  KeepColumnsInView(AnswersTable, CaptionsOf(AnswersTable), {WidestNumber, units});
+  static_cast<TQuantityTable *>(ResultsTable)->FitRows();
+  static_cast<TQuantityTable *>(AnswersTable)->FitRows();
+}
+
+void TStudyWindow::ShowNotes() {
+  // The summary's notes on the design answers.
+  QStringList notes;
+  if (Current.Finished && Case.Question.DiePressure > 0) {
+    const char separator = Case.Separator;
+    const TCalcResults &res = Current.Run.Res;
+    if (Current.Design.MinPumpDepth.Gap == TAnswerGap::agAbovePeak)
+      notes << QStringLiteral("No channel depth of the pump zone holds this die: the peak is %1 %2 "
+                              "at %3 cm.")
+                   .arg(Q(StudyNumber(Units.ToPressure(res.PeakMaxPressure), separator)),
+                        Q(Units.PressureName()), Q(StudyNumber(res.OptimumPumpDepth, separator)));
+    notes << QStringLiteral("Screw speed: the die's pressure and the pump zone's both grow as "
+                            "rpm^n, so the fill does not depend on the screw speed.");
+  }
+  NotesLabel->SetText(notes.join(QLatin1Char('\n')));
 }
 
 void TStudyWindow::ShowSensitivity() {
+  // Why the table is empty, where it is.
+  SensitivityNote->SetText(
+      !Current.Sensitivity.empty() ? QString()
+      : !Current.HasCase           ? QStringLiteral("Sensitivities: none, the fields give no case.")
+      : !Current.Finished
+          ? QStringLiteral("Sensitivities: none, the model did not finish.")
+          : QStringLiteral("Sensitivities: none, the maximum pressure is not positive."));
   const char separator = CurrentDecimalSeparator();
   SensitivityTable->setRowCount(int(Current.Sensitivity.size()));
   for (int row = 0; row < int(Current.Sensitivity.size()); ++row) {
@@ -561,7 +768,8 @@ void TStudyWindow::ShowWhatIf() {
   WhatIfLines.clear();
   const std::optional<double> depth = Chart->WhatIfDepth();
   if (!depth || !Current.HasCase) {
-    WhatIfLabel->SetText(QStringLiteral("Drag along the chart to try another pump depth."));
+    WhatIfLabel->SetText(QStringLiteral("Drag along the chart to try another pump depth, or "
+                                        "press Left or Right on it (Shift: ten steps)."));
     return;
   }
   const char separator = CurrentDecimalSeparator();
@@ -652,17 +860,30 @@ void TStudyWindow::CopyCsvRowToClipboard() {
 
 void TStudyWindow::CopyToClipboard() { QGuiApplication::clipboard()->setText(CopyText()); }
 
-void TStudyWindow::ExportSvg() {
-  const std::string svg = Chart->SvgText();
-  if (svg.empty()) {
+bool TStudyWindow::ChartExportable() {
+  if (Chart->IsStale())
+    // The greyed chart is of an earlier case: written out, it would pass for this one.
+    // (The line above it in the status says why the fields give none.)
+    ExportNote = QStringLiteral("Not exported: the fields give no case, and the chart shown is "
+                                "of the last one.");
+  else if (!Chart->Problem().isEmpty())
     ExportNote = QStringLiteral("The chart cannot be drawn: %1").arg(Chart->Problem());
-    ShowStatus();
+  else
+    return true;
+  ShowStatus();
+  return false;
+}
+
+void TStudyWindow::ExportSvg() {
+  if (!ChartExportable())
     return;
-  }
-  WriteChart(QStringLiteral("Export the chart as SVG"), QStringLiteral("SVG images (*.svg)"), svg);
+  WriteChart(QStringLiteral("Export the chart as SVG"), QStringLiteral("SVG images (*.svg)"),
+             QStringLiteral("svg"), Chart->SvgText());
 }
 
 void TStudyWindow::ExportPng() {
+  if (!ChartExportable())
+    return;
   const QImage image = Chart->Rendered(2.0);
   QByteArray bytes;
   QBuffer buffer(&bytes);
@@ -672,14 +893,17 @@ void TStudyWindow::ExportPng() {
     return;
   }
   WriteChart(QStringLiteral("Export the chart as PNG"), QStringLiteral("PNG images (*.png)"),
-             bytes.toStdString());
+             QStringLiteral("png"), bytes.toStdString());
 }
 
-void TStudyWindow::WriteChart(const QString &caption, const QString &filter,
+void TStudyWindow::WriteChart(const QString &caption, const QString &filter, const QString &suffix,
                               const std::string &bytes) {
-  const QString name = AskFileName(caption, filter);
+  QString name = AskFileName(caption, filter);
   if (name.isEmpty())
     return; // cancelled
+  // A name typed without a suffix gets the filter's, as desktop programs do.
+  if (QFileInfo(name).suffix().isEmpty())
+    name += (name.endsWith(QLatin1Char('.')) ? QString() : QStringLiteral(".")) + suffix;
   // Only a regular file: a FIFO or a device could hold the window for ever, and the dialog
   // offers no such thing to save a chart in.
   TWholeFile file;
@@ -708,6 +932,23 @@ void TStudyWindow::changeEvent(QEvent *event) {
   QWidget::changeEvent(event);
   if (event->type() == QEvent::LocaleChange)
     Refresh(); // numbers in the new decimal symbol
+  if (event->type() == QEvent::PaletteChange)
+    ReadablePlaceholders();
+}
+
+void TStudyWindow::ReadablePlaceholders() {
+  // From the window's palette, which follows the desktop's: the fields' own hold the colour
+  // chosen last time.
+  const QPalette from = palette();
+  for (QLineEdit *edit : {MeltDensityEdit, DiePressureEdit, MeasuredOutputEdit}) {
+    QPalette p = edit->palette();
+    for (const QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive})
+      p.setColor(group, QPalette::PlaceholderText,
+                 Strengthened(from.color(group, QPalette::PlaceholderText),
+                              from.color(group, QPalette::Text), from.color(group, QPalette::Base),
+                              4.5));
+    edit->setPalette(p);
+  }
 }
 
 bool TStudyWindow::eventFilter(QObject *watched, QEvent *event) {
@@ -725,3 +966,7 @@ bool TStudyWindow::eventFilter(QObject *watched, QEvent *event) {
   CopyToClipboard();
   return true;
 }
+
+// The meta-object code beside the class's own, not in one file for every class: start-up then
+// maps only the pages of the classes it uses.
+#include "moc_StudyWindow.cpp"

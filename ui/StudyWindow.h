@@ -22,6 +22,7 @@ class QBoxLayout;
 class QComboBox;
 class QLabel;
 class QLineEdit;
+class QMenuBar;
 class QPushButton;
 class QScrollArea;
 class QTableWidget;
@@ -58,7 +59,8 @@ public:
   std::optional<QString> CsvRowText() const;
   // Puts it on the clipboard, or says in the status line why not.
   void CopyCsvRowToClipboard();
-  // Asks for a file name and writes the chart there; problems go to the status line.
+  // Asks for a file name and writes the chart there; a chart that is greyed (the fields give
+  // no case) or cannot be drawn is not written. Problems go to the status line.
   void ExportSvg();
   void ExportPng();
   // Test seam: how a file name is asked for (default: the desktop's standard save dialog).
@@ -87,6 +89,8 @@ protected:
 
 private:
   void BuildControls();
+  // File (export, copy, close), View (the units) and Help (keys, manual, About).
+  QMenuBar *BuildMenus();
   // The columns side by side where they fit, else one above the other.
   void FitColumns();
   QWidget *BuildUnitsBox();
@@ -97,16 +101,23 @@ private:
   // Reads the fields and shows the case anew.
   void Refresh();
   void ShowTables();
+  void ShowNotes();
   void ShowSensitivity();
   void ShowWhatIf();
   void WhatIfChanged(double depth);
-  void WriteChart(const QString &caption, const QString &filter, const std::string &bytes);
+  // Whether the chart may be written out; if not, the status line says why.
+  bool ChartExportable();
+  // Asks for a name (given `suffix`, "svg", where it has none) and writes `bytes` there.
+  void WriteChart(const QString &caption, const QString &filter, const QString &suffix,
+                  const std::string &bytes);
   // The case as the fields now give it; design fields that are not positive numbers go to
   // `problems`.
   TStudyCase CaseNow(QStringList &problems);
   // The captions of the design fields in the current units.
   void ShowDesignCaptions();
   void ShowStatus();
+  // The design fields' placeholders at 4.5:1 or better against the field, in any palette.
+  void ReadablePlaceholders();
 
   TFollowedFields Fields;
   TUnits Units;
@@ -136,6 +147,8 @@ private:
   QTableWidget *SensitivityTable = nullptr;
   TChartView *Chart = nullptr;
   TReadOut *WhatIfLabel = nullptr;
+  TReadOut *NotesLabel = nullptr;      // the summary's notes on the answers
+  TReadOut *SensitivityNote = nullptr; // why there are no sensitivities
   QPushButton *CopyButton = nullptr;
   QPushButton *ExportSvgButton = nullptr;
   QPushButton *ExportPngButton = nullptr;

@@ -265,6 +265,23 @@ TEST(Chart, NoOptimumMarkWhereTheModelFaults) {
   EXPECT_EQ(XmlProblem(svg), ""); // the unit text is escaped
 }
 
+// A chart of the closed form alone (no exact curve) has its optimum marked and says
+// nothing of a fault; with the exact curve, both optima are marked.
+TEST(Chart, OptimumMarkedWithOrWithoutTheExactCurve) {
+  const TInputData in = DefaultInputData();
+  TChart chart = ComputeChart(in, 0.1, 1);
+  ASSERT_TRUE(chart.Optimum.has_value());
+  for (const bool exact : {false, true}) {
+    SCOPED_TRACE(exact);
+    if (exact)
+      chart.ExactOptimum = TChartPoint{0.5, 1.0};
+    const std::string svg = Svg(chart, in, 1, "kgf/cm2");
+    EXPECT_NE(svg.find("id=\"optimum\""), std::string::npos);
+    EXPECT_EQ(svg.find("no optimum"), std::string::npos);
+    EXPECT_EQ(svg.find("id=\"exact-optimum\"") != std::string::npos, exact);
+  }
+}
+
 // The optimum does not depend on the given depth: a depth where the model faults still
 // leaves the optimum marked.
 TEST(Chart, OptimumMarkedWhenTheGivenDepthFaults) {

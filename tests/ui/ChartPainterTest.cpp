@@ -2,11 +2,13 @@
 // text, the curve, the marks, legend samples, shades and lines where the layout puts them,
 // greyed when stale, and crisp axis lines at device pixel ratios 1, 1.5 and 2.
 #include "tests/ui/ChartTestSupport.h"
+#include "tests/ui/ContrastSupport.h"
 #include "ui/ChartView.h"
 
 #include <QPainter>
 
 #include <algorithm>
+#include <map>
 #include <vector>
 
 namespace {
@@ -256,5 +258,77 @@ TEST_P(ChartAtRatio, ViewPaintsSharpAtTheRatio) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Ratios, ChartAtRatio, ::testing::Values(1.0, 1.5, 2.0));
+
+} // namespace
+
+namespace {
+
+// The most frequent colour of the image inside `box` (widget pixels): a band's own colour,
+// whatever lines and texts cross it.
+QColor Commonest(const QImage &image, const QRect &box) {
+  std::map<QRgb, int> counts;
+  for (int y = box.top(); y <= box.bottom(); ++y)
+    for (int x = box.left(); x <= box.right(); ++x)
+      if (image.rect().contains(x, y))
+        ++counts[image.pixel(x, y)];
+  const auto most =
+      std::max_element(counts.begin(), counts.end(),
+                       [](const auto &a, const auto &b) { return a.second < b.second; });
+  return most == counts.end() ? QColor() : QColor(most->first);
+}
+
+// Every text, mark and line of the window's chart stands out at 4.5:1 or better from what it
+// lies on: the paper and each shaded band it overlaps, their colours read from the view as it
+// paints them in a light and in a dark palette. A case with both bands: a pump depth below
+// the metering depth (the region that floods) and a die pressure that some depths hold.
+TEST(ChartContrast, TextsMarksAndLinesOnPaperAndBands) {
+  TInputData in = DefaultInputs();
+  in.PumpDepth = 0.25;
+  TChartRequest request = MakeRequest(in, TPressureUnit::puKgfCm2, 6.0);
+  request.Colours = ScreenChartColours;
+  const TChartLayout layout = LayoutFor(request);
+  ASSERT_EQ(layout.Shades.size(), 2u);
+  TChartView view;
+  view.resize(1000, 760);
+  view.SetRequest(request);
+  const double scale = std::min(1000 / layout.Width, 760 / layout.Height);
+  const QPointF origin((1000 - scale * layout.Width) / 2, (760 - scale * layout.Height) / 2);
+  auto widget = [&](const TRectF &r) {
+    return QRectF(origin + scale * QPointF(r.Left, r.Top),
+                  origin + scale * QPointF(r.Right, r.Bottom))
+        .toAlignedRect();
+  };
+  QPalette dark = view.palette();
+  dark.setColor(QPalette::Window, QColor(0x20, 0x20, 0x24));
+  dark.setColor(QPalette::WindowText, QColor(0xe0, 0xe0, 0xe0));
+  for (const QPalette &palette : {view.palette(), dark}) {
+    view.setPalette(palette);
+    const QImage image = view.grab().toImage();
+    const QColor paper = image.pixelColor(widget({2, 2, 3, 3}).topLeft());
+    std::vector<std::pair<QRect, QColor>> bands;
+    for (const TChartShade &s : layout.Shades)
+      bands.push_back({widget(s.Box), Commonest(image, widget(s.Box))});
+    auto check = [&](const std::string &what, const std::string &colour, const TRectF &box) {
+      const QColor ink = Hex(colour);
+      EXPECT_GE(Contrast(ink, paper), 4.5) << what << " " << colour << " on the paper";
+      for (const auto &[area, band] : bands)
+        if (area.intersects(widget(box)))
+          EXPECT_GE(Contrast(ink, band), 4.5)
+              << what << " " << colour << " on the band " << band.name().toStdString();
+    };
+    for (const TChartText &t : layout.Texts)
+      check("text \"" + t.Text + "\"", t.Color, t.Box);
+    for (const TChartMark &m : layout.Marks)
+      check("mark " + m.Id, m.Color, {m.At.X - 7, m.At.Y - 7, m.At.X + 7, m.At.Y + 7});
+    for (const TChartLine &l : layout.Lines)
+      check("line " + l.Id, l.Color,
+            {std::min(l.A.X, l.B.X), std::min(l.A.Y, l.B.Y), std::max(l.A.X, l.B.X),
+             std::max(l.A.Y, l.B.Y)});
+    for (const auto &run : layout.Curve)
+      for (const TPointF &p : run)
+        check("curve", layout.CurveColor, {p.X, p.Y, p.X, p.Y});
+    check("what-if mark", WhatIfColor, layout.Plot);
+  }
+}
 
 } // namespace

@@ -150,6 +150,26 @@ TEST_P(UnfinishedRun, ShowsItsBoxOnlyAndRereadsAsTheOutcomeSays) {
 INSTANTIATE_TEST_SUITE_P(Outcomes, UnfinishedRun, ::testing::ValuesIn(UnfinishedCases),
                          [](const auto &p) { return std::string(p.param.Name); });
 
+// Start-up makes the main window alone; the finish dialog comes, hidden, with the first run
+// that finishes, and that run shows it.
+TEST(StartUp, FinishDialogComesWithTheFirstFinishedRun) {
+  CreateForms();
+  EXPECT_EQ(FinishForm, nullptr);
+  delete Form1;
+}
+
+TEST_F(EndActions, FirstFinishedRunMakesTheDialog) {
+  delete FinishForm; // as start-up leaves it
+  ASSERT_EQ(FinishForm, nullptr);
+  Boxes.Expect([](QWidget *box) {
+    EXPECT_NE(FinishForm, nullptr);
+    EXPECT_EQ(box, FinishForm);
+  });
+  Window->BitBtn1->click();
+  EXPECT_NE(FinishForm, nullptr);
+  EXPECT_TRUE(FileExists(QStringLiteral("result.txt")));
+}
+
 // A name with a part over 255 bytes is not cut to another file's name: "File can not
 // open!", nothing created, and the file that the cut name would have been keeps its content.
 TEST_F(EndActions, NameWithAPartOver255BytesIsNotCreated) {

@@ -26,6 +26,7 @@ TEST_F(StudyAccessible, TreeOfTheWindow) {
       QStringLiteral("Maximum pressure against pump-zone channel depth from")));
   const TAccessibleTable table = {
       {"StudyWindow", {QAccessible::Window, "Quorvel Study", {}}},
+      {"StudyMenuBar", {QAccessible::MenuBar, "Menu bar", {}}},
       {"PressureUnitBox", {QAccessible::ComboBox, "Pressure unit", "kgf/cm2"}},
       {"FlowUnitBox", {QAccessible::ComboBox, "Flow unit", "cm3/s"}},
       {"MeltDensityEdit", {QAccessible::EditableText, "Melt density (g/cm3)", ""}},
@@ -38,7 +39,10 @@ TEST_F(StudyAccessible, TreeOfTheWindow) {
        {QAccessible::StaticText, "Verdict", "Give the die pressure for a verdict on the vent."}},
       {"WhatIfLabel",
        {QAccessible::StaticText, "What-if depth",
-        "Drag along the chart to try another pump depth."}},
+        "Drag along the chart to try another pump depth, or press Left or Right on it "
+        "(Shift: ten steps)."}},
+      {"NotesLabel", {QAccessible::StaticText, "Notes", ""}},
+      {"SensitivityNote", {QAccessible::StaticText, "Sensitivities", ""}},
       {"ResultsTable", {QAccessible::Table, "Results", {}}},
       {"AnswersTable", {QAccessible::Table, "Design answers", {}}},
       {"SensitivityTable", {QAccessible::Table, "Sensitivities of the maximum pressure", {}}},
@@ -58,7 +62,7 @@ TEST_F(StudyAccessible, TreeOfTheWindow) {
   ASSERT_NE(answers, nullptr);
   EXPECT_EQ(answers->cellAt(0, 1)->text(QAccessible::Name),
             QStringLiteral("Fill of the pump zone: not given"));
-  EXPECT_EQ(answers->cellAt(3, 1)->text(QAccessible::Name), QStringLiteral("Pump ratio hp/H: 1.3"));
+  EXPECT_EQ(answers->cellAt(4, 1)->text(QAccessible::Name), QStringLiteral("Pump ratio hp/H: 1.3"));
 }
 
 // What the screen reader is told, recorded in place of the platform's bridge.

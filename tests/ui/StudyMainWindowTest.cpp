@@ -2,6 +2,7 @@
 // picture's context menu), that it is built only when asked for, that it leaves the main
 // window as it was whatever is done in it, and that it serves every user: names, Tab, and
 // readable text on light and dark palettes.
+#include "tests/ui/ContrastSupport.h"
 #include "tests/ui/StudyTestSupport.h"
 
 #include "ui/ChartView.h"
@@ -12,10 +13,12 @@
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QGroupBox>
 #include <QImage>
 #include <QPushButton>
 #include <QScreen>
+#include <QTableWidget>
 #include <QTest>
 
 #include <cmath>
@@ -55,9 +58,12 @@ TEST_F(StudyReach, F2WhereverTheFocusIs) {
 TEST_F(StudyReach, ContextMenuOfThePicture) {
   QWidget *picture = Control("Image1");
   EXPECT_EQ(picture->contextMenuPolicy(), Qt::ActionsContextMenu);
-  ASSERT_EQ(picture->actions().size(), 1);
+  QStringList texts;
+  for (const QAction *a : picture->actions())
+    texts << (a->isSeparator() ? QStringLiteral("-") : a->text());
+  EXPECT_EQ(texts,
+            QStringList({"Study window", "-", "&Keyboard shortcuts", "&Manual", "&About Quorvel"}));
   QAction *action = picture->actions().front();
-  EXPECT_EQ(action->text(), QStringLiteral("Study window"));
   action->trigger();
   ASSERT_NE(Form1->StudyWindow(), nullptr);
   EXPECT_TRUE(Form1->StudyWindow()->isVisible());
@@ -208,7 +214,10 @@ TEST_F(StudyReach, ExportNeverToAFifoOrDevice) {
   const QString fifo = exports.path() + QStringLiteral("/chart.svg");
   ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
   const int reader = ::open(QFile::encodeName(fifo).constData(), O_RDONLY | O_NONBLOCK);
-  for (const QString &name : {fifo, QStringLiteral("/dev/null")}) {
+  // A device behind a name with the format's suffix (a bare "/dev/null" would get one).
+  const QString device = exports.path() + QStringLiteral("/device.svg");
+  ASSERT_TRUE(QFile::link(QStringLiteral("/dev/null"), device));
+  for (const QString &name : {fifo, device}) {
     study->AskFileName = [&name](const QString &, const QString &) { return name; };
     study->ExportSvg();
     EXPECT_EQ(StatusText(study), QStringLiteral("Cannot write %1: not a regular file.").arg(name));
@@ -217,6 +226,54 @@ TEST_F(StudyReach, ExportNeverToAFifoOrDevice) {
   EXPECT_LE(::read(reader, &byte, 1), 0);
   ::close(reader);
   EXPECT_TRUE(QFileInfo(fifo).exists() && !QFileInfo(fifo).isFile());
+}
+
+// A name typed without a suffix gets the one of the chosen format; one with a suffix is
+// kept as typed.
+TEST_F(StudyReach, ExportAddsTheFormatsSuffix) {
+  TStudyWindow *study = OpenStudy();
+  QTemporaryDir exports;
+  struct {
+    const char *Typed, *Written;
+    bool Png;
+  } cases[] = {{"chart", "chart.svg", false},
+               {"chart", "chart.png", true},
+               {"chart.svg", "chart.svg", false},
+               {"plot.v2", "plot.v2", true},
+               {"ends-in-a-dot.", "ends-in-a-dot.svg", false}};
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.Typed);
+    const QString typed = exports.filePath(QString::fromLatin1(c.Typed));
+    const QString written = exports.filePath(QString::fromLatin1(c.Written));
+    study->AskFileName = [&typed](const QString &, const QString &) { return typed; };
+    c.Png ? study->ExportPng() : study->ExportSvg();
+    EXPECT_TRUE(QFileInfo(written).isFile());
+    EXPECT_EQ(StatusText(study), QStringLiteral("Wrote %1.").arg(written));
+    QFile::remove(written);
+    EXPECT_TRUE(QDir(exports.path()).isEmpty()) << "written under another name";
+  }
+}
+
+// While the fields give no case the chart shown is the last one, greyed: it is not written
+// out (no name is even asked for), and the status line says why.
+TEST_F(StudyReach, StaleChartIsNotExported) {
+  TStudyWindow *study = OpenStudy();
+  int asked = 0;
+  study->AskFileName = [&asked](const QString &, const QString &) {
+    ++asked;
+    return QString();
+  };
+  Form1->Edit1->setText(QStringLiteral("9.0x"));
+  for (const bool png : {false, true}) {
+    png ? study->ExportPng() : study->ExportSvg();
+    EXPECT_EQ(asked, 0);
+    EXPECT_EQ(StatusText(study),
+              QStringLiteral("\"Barrel Diameter (cm)\" is not a number: \"9.0x\"\nNot exported: "
+                             "the fields give no case, and the chart shown is of the last one."));
+  }
+  Form1->Edit1->setText(QStringLiteral("9.0")); // a case again: exported as asked
+  study->ExportSvg();
+  EXPECT_EQ(asked, 1);
 }
 
 std::vector<QWidget *> Focusable(QWidget *window) {
@@ -247,19 +304,6 @@ TEST_F(StudyReach, EveryControlNamedAndOnTheTabRing) {
   for (QWidget *w : controls)
     EXPECT_TRUE(reached.count(w)) << w->objectName().toStdString() << " not reached with Tab";
   EXPECT_EQ(QApplication::focusWidget()->window(), study); // Tab stays inside the window
-}
-
-double Luminance(const QColor &c) {
-  auto linear = [](int v) {
-    const double s = v / 255.0;
-    return s <= 0.04045 ? s / 12.92 : std::pow((s + 0.055) / 1.055, 2.4);
-  };
-  return 0.2126 * linear(c.red()) + 0.7152 * linear(c.green()) + 0.0722 * linear(c.blue());
-}
-
-double Contrast(const QColor &a, const QColor &b) {
-  const double x = Luminance(a), y = Luminance(b);
-  return (std::max(x, y) + 0.05) / (std::min(x, y) + 0.05);
 }
 
 QPalette DarkPalette() {
@@ -296,7 +340,62 @@ TEST_F(StudyReach, TextsReadableOnLightAndDarkPalettes) {
                   4.5)
             << w->objectName().toStdString();
       }
+    // A placeholder too, as it shows: blended into the field by its transparency.
+    for (QLineEdit *edit : study->findChildren<QLineEdit *>()) {
+      if (edit->placeholderText().isEmpty())
+        continue;
+      const QColor base = edit->palette().color(QPalette::Base);
+      const QColor hint = edit->palette().color(QPalette::PlaceholderText);
+      const double a = hint.alphaF();
+      const QColor shown(int(std::lround(base.red() * (1 - a) + hint.red() * a)),
+                         int(std::lround(base.green() * (1 - a) + hint.green() * a)),
+                         int(std::lround(base.blue() * (1 - a) + hint.blue() * a)));
+      EXPECT_GE(Contrast(shown, base), 4.5) << edit->objectName().toStdString();
+    }
   }
+  QApplication::setPalette(light);
+}
+
+// A dark palette as many desktops have it: a bright blue highlight on dark fields.
+QPalette DarkBluePalette() {
+  QPalette p = DarkPalette();
+  p.setColor(QPalette::Highlight, QColor(42, 130, 218));
+  p.setColor(QPalette::HighlightedText, QColor(0, 0, 0));
+  return p;
+}
+
+// The sensitivity bars stand out at 3:1 or better from their row, selected or not, in light
+// and dark palettes: measured on the table as drawn, a bar's pixel against the row's beyond
+// the bar's end.
+TEST_F(StudyReach, SensitivityBarsStandOutFromTheirRows) {
+  TStudyWindow *study = OpenStudy();
+  auto *table = study->findChild<QTableWidget *>(QStringLiteral("SensitivityTable"));
+  ASSERT_GT(table->rowCount(), 3);
+  int row = 0; // one whose bar ends well inside its cell
+  while (row < table->rowCount() && table->item(row, 2)->data(Qt::UserRole).toDouble() > 0.7)
+    ++row;
+  ASSERT_LT(row, table->rowCount());
+  ASSERT_GT(table->item(row, 2)->data(Qt::UserRole).toDouble(), 0.2);
+  const QPalette light = QApplication::palette();
+  for (const QPalette &palette : {light, DarkPalette(), DarkBluePalette()})
+    for (const bool selected : {false, true}) {
+      SCOPED_TRACE(testing::Message()
+                   << "palette with base " << palette.color(QPalette::Base).name().toStdString()
+                   << (selected ? ", selected" : ""));
+      QApplication::setPalette(palette);
+      table->clearSelection();
+      if (selected)
+        table->selectRow(row);
+      QApplication::processEvents();
+      const QImage drawn = table->viewport()->grab().toImage();
+      const QRect cell = table->visualItemRect(table->item(row, 2));
+      const int y = cell.center().y() * drawn.height() / table->viewport()->height();
+      const double ratio = double(drawn.width()) / table->viewport()->width();
+      const QColor bar = drawn.pixelColor(int((cell.left() + 5) * ratio), y);
+      const QColor rest = drawn.pixelColor(int((cell.right() - 4) * ratio), y);
+      EXPECT_GE(Contrast(bar, rest), 3.0)
+          << "bar " << bar.name().toStdString() << " on " << rest.name().toStdString();
+    }
   QApplication::setPalette(light);
 }
 

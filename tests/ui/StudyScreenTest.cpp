@@ -7,7 +7,13 @@
 #include "ui/StudyPlacement.h"
 
 #include <QApplication>
+#include <QGroupBox>
+#include <QHeaderView>
+#include <QPushButton>
 #include <QScreen>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QTableWidget>
 #include <QTest>
 
 #include <algorithm>
@@ -21,10 +27,10 @@ long long Area(const QRect &r) {
 // Whether some place on the screen holds a window of `size` clear of `main`: one of the
 // four strips beside it is wide or high enough.
 bool ScreenHasRoom(const QRect &screen, const QRect &main, QSize size) {
-  return screen.right() - main.right() > size.width() ||
-         main.left() - screen.left() > size.width() ||
-         screen.bottom() - main.bottom() > size.height() ||
-         main.top() - screen.top() > size.height();
+  return screen.right() - main.right() >= size.width() ||
+         main.left() - screen.left() >= size.width() ||
+         screen.bottom() - main.bottom() >= size.height() ||
+         main.top() - screen.top() >= size.height();
 }
 
 // The least a rectangle of `size` on the screen can cover of `main`, in steps of `step`
@@ -106,6 +112,101 @@ TEST_F(StudyScreen, RestoredPlaceOverTheMainWindowIsMoved) {
   study = Form1->OpenStudyWindow(false);
   ASSERT_TRUE(QTest::qWaitForWindowExposed(study));
   ExpectPlaced(study);
+}
+
+// Nothing in the window is cut: every caption, button and group title has the width its
+// text needs, every table the width of its texts and the height of its rows. Where the screen
+// is high enough, the results, the verdict and the design answers show without scrolling.
+void ExpectReadable(TStudyWindow *study) {
+  QApplication::processEvents();
+  for (QLabel *label : study->findChildren<QLabel *>()) {
+    if (!label->isVisible() || qobject_cast<TReadOut *>(label))
+      continue;
+    EXPECT_GE(label->width(), label->fontMetrics().horizontalAdvance(label->text()))
+        << "cut: " << label->text().toStdString();
+  }
+  for (QPushButton *button : study->findChildren<QPushButton *>())
+    EXPECT_GE(button->width(), button->sizeHint().width())
+        << "cut: " << button->text().toStdString();
+  for (QGroupBox *box : study->findChildren<QGroupBox *>())
+    EXPECT_GE(box->width(), box->fontMetrics().horizontalAdvance(box->title()))
+        << "cut: " << box->title().toStdString();
+  for (QTableWidget *table : study->findChildren<QTableWidget *>()) {
+    SCOPED_TRACE(table->objectName().toStdString());
+    const QFontMetrics metrics(table->font());
+    int rows = 0;
+    for (int row = 0; row < table->rowCount(); ++row) {
+      rows += table->rowHeight(row);
+      // A text may wrap within its cell (a reason in place of a number), never be cut.
+      for (int column = 0; column < table->columnCount(); ++column)
+        if (const QTableWidgetItem *item = table->item(row, column)) {
+          const QRect needed =
+              metrics.boundingRect(QRect(0, 0, table->columnWidth(column) - 6, 10000),
+                                   Qt::TextWordWrap | Qt::AlignLeft | Qt::AlignTop, item->text());
+          EXPECT_LE(needed.width(), table->columnWidth(column) - 6)
+              << "cut: " << item->text().toStdString();
+          EXPECT_LE(needed.height(), table->rowHeight(row))
+              << "cut: " << item->text().toStdString();
+        }
+    }
+    for (int column = 0; column < table->columnCount(); ++column) {
+      const QString header = table->horizontalHeaderItem(column)->text();
+      EXPECT_GE(table->columnWidth(column), metrics.horizontalAdvance(header))
+          << "cut: " << header.toStdString();
+    }
+    EXPECT_GE(table->viewport()->height(), rows) << "rows hidden";
+  }
+  // The answers in view at the window's opening size, where the screen can hold them.
+  auto *scroll = study->findChild<QScrollArea *>(QStringLiteral("StudyScroll"));
+  auto *answers = study->findChild<QWidget *>(QStringLiteral("AnswersTable"));
+  const int bottom = answers->mapTo(scroll->widget(), QPoint(0, answers->height())).y();
+  const int chrome = study->frameGeometry().height() - scroll->viewport()->height();
+  if (bottom + chrome <= study->screen()->availableGeometry().height()) {
+    EXPECT_EQ(scroll->verticalScrollBar()->value(), 0);
+    EXPECT_LE(bottom, scroll->viewport()->height()) << "the answers are behind the scroll bar";
+  }
+}
+
+TEST_F(StudyScreen, NothingCutAtTheOpeningSize) {
+  TStudyWindow *study = Form1->OpenStudyWindow(false);
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(study));
+  StudyEdit(study, "DiePressureEdit")->setText(QStringLiteral("500")); // a reason in the answers
+  ExpectReadable(study);
+}
+
+TEST_F(StudyScreen, NothingCutAtTheLeastSize) {
+  TStudyWindow *study = Form1->OpenStudyWindow(false);
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(study));
+  study->resize(study->NarrowMinimum());
+  StudyEdit(study, "DiePressureEdit")->setText(QStringLiteral("5"));
+  ExpectReadable(study);
+}
+
+// The desktop's font made a quarter larger before the windows are made.
+class StudyScreenLargerFont : public StudyScreen {
+protected:
+  void BeforeSetUp() override {
+    Saved = QApplication::font();
+    QFont larger = Saved;
+    if (larger.pointSizeF() > 0)
+      larger.setPointSizeF(larger.pointSizeF() * 1.25);
+    else
+      larger.setPixelSize(larger.pixelSize() * 5 / 4);
+    QApplication::setFont(larger);
+  }
+  void TearDown() override {
+    StudyScreen::TearDown();
+    QApplication::setFont(Saved);
+  }
+  QFont Saved;
+};
+
+TEST_F(StudyScreenLargerFont, PlacedAndNothingCut) {
+  TStudyWindow *study = Form1->OpenStudyWindow(false);
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(study));
+  ExpectPlaced(study);
+  StudyEdit(study, "DiePressureEdit")->setText(QStringLiteral("500"));
+  ExpectReadable(study);
 }
 
 } // namespace

@@ -77,19 +77,20 @@ TEST_F(StudyLive, DesignAnswersForADiePressure) {
     SCOPED_TRACE(pd);
     StudyEdit(study, "DiePressureEdit")->setText(QString::number(pd, 'g', 17));
     EXPECT_EQ(Cell(study, "AnswersTable", 0, 1), Expected(100 * pd / pmax));
-    EXPECT_EQ(Cell(study, "AnswersTable", 2, 1), Expected(10.0 * pd / pmax));
-    EXPECT_EQ(Cell(study, "AnswersTable", 3, 1), Expected(0.39 / 0.3));
+    EXPECT_EQ(Cell(study, "AnswersTable", 1, 1), Expected(100 * (1 - pd / pmax)));
+    EXPECT_EQ(Cell(study, "AnswersTable", 3, 1), Expected(10.0 * pd / pmax));
+    EXPECT_EQ(Cell(study, "AnswersTable", 4, 1), Expected(0.39 / 0.3));
     EXPECT_TRUE(StudyLabel(study, "VerdictLabel").startsWith(QStringLiteral("Holds")));
   }
   // Beyond the peak: the vent floods, and no depth window, with the reason in words.
   StudyEdit(study, "DiePressureEdit")->setText(QString::number(2 * res.PeakMaxPressure, 'g', 17));
   EXPECT_TRUE(StudyLabel(study, "VerdictLabel").startsWith(QStringLiteral("Floods:")));
-  EXPECT_EQ(Cell(study, "AnswersTable", 1, 1),
+  EXPECT_EQ(Cell(study, "AnswersTable", 2, 1),
             QStringLiteral("none: the die needs more than the peak pressure"));
   // Without one: the answers that need it say so.
   StudyEdit(study, "DiePressureEdit")->clear();
   EXPECT_EQ(Cell(study, "AnswersTable", 0, 1), QStringLiteral("not given"));
-  EXPECT_EQ(Cell(study, "AnswersTable", 3, 1), Expected(0.39 / 0.3));
+  EXPECT_EQ(Cell(study, "AnswersTable", 4, 1), Expected(0.39 / 0.3));
 }
 
 // A text that is not a number: the field named by its caption in the window, the last chart
@@ -160,7 +161,7 @@ TEST_F(StudyLive, ModelFaultInTheBatchCommandsWords) {
       else
         EXPECT_EQ(cell, QStringLiteral("-"));
     }
-    EXPECT_EQ(Cell(study, "AnswersTable", 3, 1), QStringLiteral("none: the model did not finish"));
+    EXPECT_EQ(Cell(study, "AnswersTable", 4, 1), QStringLiteral("none: the model did not finish"));
     InputEdit(c.Field)->setText(QString::fromUtf8(InputFields[c.Field].DefaultText));
   }
 }
@@ -510,6 +511,53 @@ TEST_F(StudyLive, CsvRowNeedsTheDensityForKgPerHour) {
   EXPECT_EQ(QGuiApplication::clipboard()->text(), QStringLiteral("before"));
   EXPECT_TRUE(StatusText(study).endsWith(
       QStringLiteral("Not copied: give the melt density to write flows in kg/h.")));
+}
+
+} // namespace
+
+namespace {
+
+// The summary's notes beside the answers: with a die pressure, that the screw speed does not
+// change the fill; with one above the peak, the peak and its depth, from the model.
+TEST_F(StudyLive, NotesOfTheSummary) {
+  TStudyWindow *study = OpenStudy();
+  const QString speed = QStringLiteral("Screw speed: the die's pressure and the pump zone's both "
+                                       "grow as rpm^n, so the fill does not depend on the screw "
+                                       "speed.");
+  EXPECT_EQ(StudyLabel(study, "NotesLabel"), QString());
+  StudyEdit(study, "DiePressureEdit")->setText(QStringLiteral("5"));
+  EXPECT_EQ(StudyLabel(study, "NotesLabel"), speed);
+  StudyEdit(study, "DiePressureEdit")->setText(QStringLiteral("500"));
+  const TCalcResults res = ModelFor(DefaultInputTexts('.'));
+  EXPECT_EQ(StudyLabel(study, "NotesLabel"),
+            QStringLiteral("No channel depth of the pump zone holds this die: the peak is %1 "
+                           "kgf/cm2 at %2 cm.\n")
+                    .arg(Expected(res.PeakMaxPressure), Expected(res.OptimumPumpDepth)) +
+                speed);
+}
+
+// An empty sensitivity table says why: no case, a model that stopped, or a maximum pressure
+// that is not positive (a pump zone no deeper than the metering zone builds none).
+TEST_F(StudyLive, EmptySensitivitiesSayWhy) {
+  TStudyWindow *study = OpenStudy();
+  auto *table = study->findChild<QTableWidget *>(QStringLiteral("SensitivityTable"));
+  const struct {
+    std::size_t Field;
+    const char *Text, *Words;
+  } cases[] = {
+      {0, "x", "Sensitivities: none, the fields give no case."},
+      {8, "0", "Sensitivities: none, the model did not finish."},
+      {8, "0.25", "Sensitivities: none, the maximum pressure is not positive."},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.Words);
+    InputEdit(c.Field)->setText(QString::fromLatin1(c.Text));
+    EXPECT_EQ(table->rowCount(), 0);
+    EXPECT_EQ(StudyLabel(study, "SensitivityNote"), QString::fromLatin1(c.Words));
+    InputEdit(c.Field)->setText(QString::fromUtf8(InputFields[c.Field].DefaultText));
+    EXPECT_GT(table->rowCount(), 0);
+    EXPECT_EQ(StudyLabel(study, "SensitivityNote"), QString());
+  }
 }
 
 } // namespace

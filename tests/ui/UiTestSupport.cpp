@@ -70,6 +70,8 @@ void TWindowTest::SetUp() {
   ASSERT_TRUE(QDir::setCurrent(Scratch.path()));
   CreateForms();
   Window = Form1;
+  // The dialog as the first finished run makes it, for the tests that look at it before one.
+  Form1->FinishDialog();
   Form1->ShowCentred();
   Form1->activateWindow();
   ASSERT_TRUE(QTest::qWaitForWindowActive(Form1));

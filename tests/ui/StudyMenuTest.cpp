@@ -1,0 +1,160 @@
+// The study window's menu bar (File: export, copy, close; View: the units; Help: keys,
+// manual, About), and the help reached from the main window's picture, which keeps its keys
+// and has no menu bar.
+#include "tests/ui/StudyTestSupport.h"
+
+#include "about/About.h"
+#include "ui/Help.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QClipboard>
+#include <QComboBox>
+#include <QFile>
+#include <QMenuBar>
+#include <QMessageBox>
+#include <QTest>
+
+namespace {
+
+QAction *Action(QWidget *window, const char *name) {
+  auto *action = window->findChild<QAction *>(QString::fromLatin1(name));
+  EXPECT_NE(action, nullptr) << name;
+  return action;
+}
+
+QStringList MenuTitles(QWidget *window) {
+  QStringList titles;
+  if (auto *bar = window->findChild<QMenuBar *>())
+    for (const QAction *menu : bar->actions())
+      titles << menu->text();
+  return titles;
+}
+
+using StudyMenus = TStudyTest;
+
+TEST_F(StudyMenus, FileViewHelp) {
+  TStudyWindow *study = OpenStudy();
+  EXPECT_EQ(MenuTitles(study), QStringList({"&File", "&View", "&Help"}));
+  // The keys the menus promise.
+  const struct {
+    const char *Action;
+    QKeySequence Keys;
+  } keys[] = {{"CopyAction", QKeySequence(Qt::CTRL | Qt::Key_C)},
+              {"CopyCsvAction", QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_C)},
+              {"CloseAction", QKeySequence(Qt::CTRL | Qt::Key_W)},
+              {"ManualAction", QKeySequence(Qt::Key_F1)}};
+  for (const auto &k : keys)
+    EXPECT_EQ(Action(study, k.Action)->shortcut(), k.Keys) << k.Action;
+  for (const char *name : {"ExportSvgAction", "ExportPngAction", "ShortcutsAction", "AboutAction"})
+    EXPECT_NE(study->findChild<QAction *>(QString::fromLatin1(name)), nullptr) << name;
+}
+
+TEST_F(StudyMenus, CtrlWClosesTheStudyWindowOnly) {
+  TStudyWindow *study = OpenStudy();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(study));
+  QTest::keyClick(study->focusWidget() ? study->focusWidget() : study, Qt::Key_W,
+                  Qt::ControlModifier);
+  EXPECT_FALSE(study->isVisible());
+  EXPECT_TRUE(Form1->isVisible());
+}
+
+TEST_F(StudyMenus, CopyActionsFillTheClipboard) {
+  TStudyWindow *study = OpenStudy();
+  QGuiApplication::clipboard()->clear();
+  Action(study, "CopyAction")->trigger();
+  EXPECT_EQ(QGuiApplication::clipboard()->text(), study->CopyText());
+  Action(study, "CopyCsvAction")->trigger();
+  EXPECT_EQ(QGuiApplication::clipboard()->text(), *study->CsvRowText());
+}
+
+// The View menu's units and the selectors in the window are one choice.
+TEST_F(StudyMenus, UnitsInTheViewMenuFollowTheSelectors) {
+  TStudyWindow *study = OpenStudy();
+  auto *pressure = study->findChild<QComboBox *>(QStringLiteral("PressureUnitBox"));
+  auto *bar = study->findChild<QMenuBar *>();
+  QMenu *view = bar->actions()[1]->menu();
+  ASSERT_NE(view, nullptr);
+  QMenu *units = view->actions()[0]->menu();
+  ASSERT_NE(units, nullptr);
+  QStringList names;
+  for (const QAction *a : units->actions())
+    names << a->text();
+  EXPECT_EQ(names, QStringList({"kgf/cm2", "MPa", "bar", "psi"}));
+  units->actions()[2]->trigger(); // bar
+  EXPECT_EQ(pressure->currentIndex(), 2);
+  EXPECT_EQ(Cell(study, "ResultsTable", 4, 2), QStringLiteral("bar"));
+  pressure->setCurrentIndex(3); // psi
+  EXPECT_TRUE(units->actions()[3]->isChecked());
+  EXPECT_FALSE(units->actions()[2]->isChecked());
+}
+
+// About: the program's name and version, copyright and licence, as --version gives them.
+TEST_F(StudyMenus, AboutFromTheStudyWindowAndThePicture) {
+  TStudyWindow *study = OpenStudy();
+  for (QAction *about : {Action(study, "AboutAction"), Action(Form1, "AboutAction")}) {
+    QString text;
+    Boxes.Expect([&text](QWidget *box) { text = static_cast<QMessageBox *>(box)->text(); });
+    about->trigger();
+    EXPECT_TRUE(text.startsWith(QStringLiteral("Quorvel %1\n").arg(QuorvelVersion)))
+        << text.toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral("License: MIT"))) << text.toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral("Copyright (C)"))) << text.toStdString();
+    EXPECT_EQ(Boxes.Seen().back().Title, QStringLiteral("About Quorvel"));
+  }
+}
+
+// The keyboard box names every key that an action of either window has, with F2 from the
+// main window, and Left and Right of the chart.
+TEST_F(StudyMenus, KeyboardShortcutsNameEveryKey) {
+  TStudyWindow *study = OpenStudy();
+  QString text;
+  Boxes.Expect([&text](QWidget *box) { text = static_cast<QMessageBox *>(box)->text(); });
+  Action(study, "ShortcutsAction")->trigger();
+  QStringList keys = {"Left", "Right", "Tab", "F6", "Enter"};
+  for (QWidget *window : {static_cast<QWidget *>(study), static_cast<QWidget *>(Form1)})
+    for (const QAction *a : window->findChildren<QAction *>())
+      if (!a->shortcut().isEmpty())
+        keys << a->shortcut().toString(QKeySequence::PortableText);
+  EXPECT_TRUE(keys.contains(QStringLiteral("F2")));
+  for (const QString &key : keys)
+    EXPECT_TRUE(text.contains(key)) << "the box does not name " << key.toStdString();
+}
+
+// The manual: F1 in the study window hands the README to the desktop; where nothing opens
+// it, a box says so.
+TEST_F(StudyMenus, F1OpensTheManual) {
+  TStudyWindow *study = OpenStudy();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(study));
+  QList<QUrl> opened;
+  const auto saved = OpenUrlWithDesktop;
+  OpenUrlWithDesktop = [&opened](const QUrl &url) {
+    opened << url;
+    return true;
+  };
+  QTest::keyClick(study->focusWidget() ? study->focusWidget() : study, Qt::Key_F1);
+  ASSERT_EQ(opened.size(), 1);
+  QFile manual(opened[0].toLocalFile());
+  ASSERT_TRUE(manual.open(QIODevice::ReadOnly)) << opened[0].toString().toStdString();
+  EXPECT_EQ(manual.readLine(), QByteArray("# Quorvel\n"));
+
+  OpenUrlWithDesktop = [](const QUrl &) { return false; };
+  Boxes.Expect();
+  Action(Form1, "ManualAction")->trigger();
+  EXPECT_TRUE(Boxes.Seen().back().Text.startsWith(QStringLiteral("No program opens ")));
+  OpenUrlWithDesktop = saved;
+}
+
+// The main window as it was: no menu bar, and Escape does nothing there.
+TEST_F(StudyMenus, MainWindowWithoutMenuBarAndEscapeDoesNothing) {
+  EXPECT_EQ(Form1->findChild<QMenuBar *>(), nullptr);
+  const QStringList before = Texts();
+  for (const char *control : {"Edit1", "Edit10", "BitBtn1", "FileListBox1"}) {
+    Control(control)->setFocus();
+    Press(Qt::Key_Escape);
+    EXPECT_TRUE(Form1->isVisible()) << control;
+  }
+  EXPECT_EQ(Texts(), before);
+}
+
+} // namespace
