@@ -269,13 +269,16 @@ TEST(Chart, NoOptimumMarkWhereTheModelFaults) {
 // nothing of a fault; with the exact curve, both optima are marked.
 TEST(Chart, OptimumMarkedWithOrWithoutTheExactCurve) {
   const TInputData in = DefaultInputData();
-  TChart chart = ComputeChart(in, 0.1, 1);
-  ASSERT_TRUE(chart.Optimum.has_value());
-  for (const bool exact : {false, true}) {
+  const TChart full = ComputeChart(in, 0.1, 1);
+  ASSERT_TRUE(full.Optimum.has_value());
+  ASSERT_TRUE(full.ExactOptimum.has_value());
+  TChart closed = full;
+  closed.ExactOptimum.reset();
+  closed.ExactRuns.clear();
+  for (const TChart *chart : std::initializer_list<const TChart *>{&closed, &full}) {
+    const bool exact = chart == &full;
     SCOPED_TRACE(exact);
-    if (exact)
-      chart.ExactOptimum = TChartPoint{0.5, 1.0};
-    const std::string svg = Svg(chart, in, 1, "kgf/cm2");
+    const std::string svg = Svg(*chart, in, 1, "kgf/cm2");
     EXPECT_NE(svg.find("id=\"optimum\""), std::string::npos);
     EXPECT_EQ(svg.find("no optimum"), std::string::npos);
     EXPECT_EQ(svg.find("id=\"exact-optimum\"") != std::string::npos, exact);

@@ -311,10 +311,12 @@ TEST(ChartContrast, TextsMarksAndLinesOnPaperAndBands) {
     auto check = [&](const std::string &what, const std::string &colour, const TRectF &box) {
       const QColor ink = Hex(colour);
       EXPECT_GE(Contrast(ink, paper), 4.5) << what << " " << colour << " on the paper";
-      for (const auto &[area, band] : bands)
-        if (area.intersects(widget(box)))
+      for (const auto &[area, band] : bands) {
+        if (area.intersects(widget(box))) {
           EXPECT_GE(Contrast(ink, band), 4.5)
               << what << " " << colour << " on the band " << band.name().toStdString();
+        }
+      }
     };
     for (const TChartText &t : layout.Texts)
       check("text \"" + t.Text + "\"", t.Color, t.Box);
