@@ -1,12 +1,18 @@
 #!/usr/bin/env bash
 # Takes docs/study.png: the main window and the study window of build/quorvel side by side,
 # framed by a window manager on a virtual X display, with a die pressure in the study
-# window's settings so that the design answers show.
-# Usage: docs/study.sh [build-dir]   (default: build)
+# window's settings so that the design answers show. At scale 2 it takes docs/study@2x.png,
+# the same windows drawn at twice the size (QT_SCALE_FACTOR).
+# Usage: docs/study.sh [build-dir] [scale]   (defaults: build, 1)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 build=${1:-build}
-out=docs/study.png
+scale=${2:-1}
+case $scale in
+1) out=docs/study.png ;;
+2) out=docs/study@2x.png ;;
+*) echo "Scale 1 or 2, not $scale" >&2; exit 2 ;;
+esac
 
 source scripts/deps.sh
 quorvel_ensure_packages xvfb x11-utils xdotool imagemagick openbox
@@ -25,22 +31,23 @@ cleanup() {
 }
 trap cleanup EXIT
 
-# The study window's own settings: MPa, and a die that the default screw holds.
+# The study window's own settings: MPa, and a die that the default screw holds (the die
+# pressure is kept in kgf/cm2: 3 kgf/cm2 is 0.294 MPa).
 cat >"$scratch/config/quorvel/quorvel.conf" <<'CONF'
 [Units]
 Pressure=mpa
 Flow=l-h
 [Design]
-DiePressure=5
+DiePressure=3
 CONF
 
 source scripts/xvfb.sh
-quorvel_start_xvfb "$scratch" 1720x800x24
+quorvel_start_xvfb "$scratch" "$((1900 * scale))x$((1000 * scale))x24"
 openbox >/dev/null 2>&1 &
 wm_pid=$!
 sleep 0.5
 
-(cd "$scratch/work" && XDG_CONFIG_HOME="$scratch/config" exec "$program" --study) &
+(cd "$scratch/work" && XDG_CONFIG_HOME="$scratch/config" QT_SCALE_FACTOR=$scale exec "$program" --study) &
 app_pid=$!
 
 # quorvel_window NAME: the id of the viewable top-level window with that exact name.
@@ -58,8 +65,10 @@ quorvel_window() {
 }
 main=$(quorvel_window Quorvel)
 study=$(quorvel_window "Quorvel Study")
-xdotool windowmove "$main" 8 30
-xdotool windowmove "$study" 610 30
+xdotool windowmove "$main" $((8 * scale)) $((30 * scale))
+main_width=$(xwininfo -id "$main" | awk '/Width:/ {print $2}')
+xdotool windowmove "$study" $((main_width + 24 * scale)) $((30 * scale))
+xdotool windowsize "$study" $((1280 * scale)) $((920 * scale)) # both columns
 sleep 0.8 # let both repaint where they now are
 /usr/bin/import -window root "$scratch/root.png"
 /usr/bin/convert "$scratch/root.png" -trim +repage "$out"
