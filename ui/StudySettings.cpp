@@ -151,6 +151,10 @@ TStudySettings LoadStudySettings() {
   settings.MeasuredOutput = StoredAmount(s, QStringLiteral("Design/MeasuredOutput"), 0);
   settings.MeasuredOutputAsTyped =
       StoredAmount(s, QStringLiteral("Design/MeasuredOutputAsTyped"), 0);
+  const QString model = s.value(QStringLiteral("Design/AnswerModel")).toString();
+  for (std::size_t i = 0; i < std::size(AnswerModelNames); ++i)
+    if (model == QLatin1String(AnswerModelNames[i].data(), qsizetype(AnswerModelNames[i].size())))
+      settings.Model = static_cast<TAnswerModel>(i);
   const QVariant geometry = s.value(QStringLiteral("StudyWindow/Geometry"));
   if (geometry.typeId() == QMetaType::QByteArray)
     settings.Geometry = geometry.toByteArray();
@@ -176,6 +180,9 @@ void SaveStudySettings(const TStudySettings &settings) {
                QString::number(settings.MeasuredOutput, 'g', 17));
     s.setValue(QStringLiteral("Design/MeasuredOutputAsTyped"),
                QString::number(settings.MeasuredOutputAsTyped, 'g', 17));
+    const std::string_view model = AnswerModelNames[static_cast<std::size_t>(settings.Model)];
+    s.setValue(QStringLiteral("Design/AnswerModel"),
+               QString::fromLatin1(model.data(), qsizetype(model.size())));
     s.setValue(QStringLiteral("StudyWindow/Geometry"), settings.Geometry);
     s.setValue(QStringLiteral("StudyWindow/Open"), settings.Open);
     s.sync();

@@ -1,10 +1,11 @@
 // What the study window keeps from one start of the program to the next: the units, the melt
-// density, the die pressure, the measured output, its place and size, and whether it was
-// open. An INI file, $XDG_CONFIG_HOME/quorvel/quorvel.conf (~/.config when that is not set).
-// Only the study window and the start-up's question whether to reopen it read the file; the
-// main window and the report never do.
+// density, the die pressure, the measured output, the answers' model, its place and size, and
+// whether it was open. An INI file, $XDG_CONFIG_HOME/quorvel/quorvel.conf (~/.config when that is
+// not set). Only the study window and the start-up's question whether to reopen it read the file;
+// the main window and the report never do.
 #pragma once
 
+#include "core/Design.h"
 #include "core/Units.h"
 
 #include <QByteArray>
@@ -18,6 +19,8 @@ struct TStudySettings {
   double MeasuredOutput = 0; // cm3/s; 0: not given
   // The measured output as typed in kg/h without a density (no cm3/s to keep); 0: none.
   double MeasuredOutputAsTyped = 0;
+  // What the verdict and the answers rest on: the exact pump zone or the report's closed form.
+  TAnswerModel Model = TAnswerModel::amExact;
   QByteArray Geometry; // QWidget::saveGeometry; empty: the window's own size
   bool Open = false;   // the window was open when the program ended
 };

@@ -472,8 +472,19 @@ QWidget *TStudyWindow::BuildDesignBox() {
   MeasuredOutputLabel->setBuddy(MeasuredOutputEdit);
   form->addRow(DiePressureLabel, DiePressureEdit);
   form->addRow(MeasuredOutputLabel, MeasuredOutputEdit);
+  // The verdict and the answers on the exact pump zone, or on the report's closed form as
+  // before 1.3.0 (the batch command's --answer-model).
+  AnswerModelBox = new QComboBox(box);
+  AnswerModelBox->setObjectName(QStringLiteral("AnswerModelBox"));
+  AnswerModelBox->addItem(QStringLiteral("exact pump zone"));
+  AnswerModelBox->addItem(QStringLiteral("closed form (the report's)"));
+  auto *modelLabel = new QLabel(QStringLiteral("Answers on"), box);
+  modelLabel->setBuddy(AnswerModelBox);
+  AnswerModelBox->setAccessibleName(QStringLiteral("Answers on"));
+  form->addRow(modelLabel, AnswerModelBox);
   connect(DiePressureEdit, &QLineEdit::textChanged, this, &TStudyWindow::Refresh);
   connect(MeasuredOutputEdit, &QLineEdit::textChanged, this, &TStudyWindow::Refresh);
+  connect(AnswerModelBox, &QComboBox::currentIndexChanged, this, &TStudyWindow::Refresh);
   return box;
 }
 
@@ -564,6 +575,7 @@ TStudyCase TStudyWindow::CaseNow(QStringList &problems) {
       DesignValue(MeasuredOutputEdit, MeasuredOutputLabel->text(), c.Separator, problems,
                   [&c](double v) { return FlowKnown(c.Units) ? c.Units.FromFlow(v) : v; });
   c.Question.MeasuredOutput = FlowKnown(c.Units) ? output : 0;
+  c.Question.Model = static_cast<TAnswerModel>(AnswerModelBox->currentIndex());
   return c;
 }
 
@@ -575,7 +587,8 @@ void TStudyWindow::RestoreSettings(const TStudySettings &settings) {
   FlowUnitBox->setCurrentIndex(int(Units.Flow));
   ShowDesignCaptions();
   const QSignalBlocker blockDensity(MeltDensityEdit), blockDie(DiePressureEdit),
-      blockOutput(MeasuredOutputEdit);
+      blockOutput(MeasuredOutputEdit), blockModel(AnswerModelBox);
+  AnswerModelBox->setCurrentIndex(int(settings.Model));
   if (Units.MeltDensity > 0)
     MeltDensityEdit->setText(FieldNumber(Units.MeltDensity, separator));
   if (settings.DiePressure > 0)
@@ -664,6 +677,7 @@ void TStudyWindow::SaveSettings(bool open) {
   settings.MeasuredOutput = c.Question.MeasuredOutput;
   if (!FlowKnown(c.Units))
     settings.MeasuredOutputAsTyped = PositiveNumber(MeasuredOutputEdit, c.Separator).value_or(0);
+  settings.Model = c.Question.Model;
   settings.Geometry = saveGeometry();
   settings.Open = open;
   SaveStudySettings(settings);
@@ -809,6 +823,7 @@ QString TStudyWindow::CopyText() const {
                    std::string(Units.PressureName())});
   lines.push_back({"Measured output", given(MeasuredOutputEdit), std::string(Units.FlowName())});
   lines.push_back({"Melt density", given(MeltDensityEdit), "g/cm3"});
+  lines.push_back({"Answers on", AnswerModelBox->currentText().toStdString(), ""});
   lines.insert(lines.end(), Current.Results.begin(), Current.Results.end());
   lines.push_back({"Verdict", Current.Verdict, ""});
   // Every number in a cell of its own: the depth window's two ends on two lines.

@@ -138,6 +138,7 @@ private:
   QLineEdit *MeltDensityEdit = nullptr;
   QLineEdit *DiePressureEdit = nullptr;
   QLineEdit *MeasuredOutputEdit = nullptr;
+  QComboBox *AnswerModelBox = nullptr; // items in the order of TAnswerModel
   QLabel *DiePressureLabel = nullptr;
   QLabel *MeasuredOutputLabel = nullptr;
   TReadOut *StatusLine = nullptr;

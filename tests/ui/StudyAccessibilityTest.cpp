@@ -32,6 +32,7 @@ TEST_F(StudyAccessible, TreeOfTheWindow) {
       {"MeltDensityEdit", {QAccessible::EditableText, "Melt density (g/cm3)", ""}},
       {"DiePressureEdit", {QAccessible::EditableText, "Die pressure (kgf/cm2)", "x"}},
       {"MeasuredOutputEdit", {QAccessible::EditableText, "Measured output (cm3/s)", ""}},
+      {"AnswerModelBox", {QAccessible::ComboBox, "Answers on", "exact pump zone"}},
       {"StatusLine",
        {QAccessible::StaticText, "Status",
         "\"Die pressure (kgf/cm2)\" is not a positive number: \"x\""}},

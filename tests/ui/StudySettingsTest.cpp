@@ -45,6 +45,7 @@ TEST_F(StudySettings, RoundTrip) {
   StudyEdit(study, "MeltDensityEdit")->setText(QStringLiteral("0.9"));
   StudyEdit(study, "DiePressureEdit")->setText(QStringLiteral("12"));
   StudyEdit(study, "MeasuredOutputEdit")->setText(QStringLiteral("30"));
+  study->findChild<QComboBox *>(QStringLiteral("AnswerModelBox"))->setCurrentIndex(1);
   study->setGeometry(120, 80, 900, 650);
   study->close();
 
@@ -54,7 +55,8 @@ TEST_F(StudySettings, RoundTrip) {
   EXPECT_DOUBLE_EQ(stored.Units.MeltDensity, 0.9);
   EXPECT_NEAR(stored.DiePressure, 12 / 0.0980665, 1e-9); // kept in kgf/cm2
   EXPECT_NEAR(stored.MeasuredOutput, 30 / 3.6, 1e-9);    // kept in cm3/s
-  EXPECT_FALSE(stored.Open);                             // closed by the user
+  EXPECT_EQ(stored.Model, TAnswerModel::amClosedForm);
+  EXPECT_FALSE(stored.Open); // closed by the user
 
   TStudyWindow fresh(FieldsOf(Form1));
   EXPECT_EQ(UnitIndex(&fresh, "PressureUnitBox"), 1);
@@ -62,6 +64,7 @@ TEST_F(StudySettings, RoundTrip) {
   EXPECT_EQ(StudyEdit(&fresh, "MeltDensityEdit")->text(), QStringLiteral("0.9"));
   EXPECT_EQ(StudyEdit(&fresh, "DiePressureEdit")->text(), QStringLiteral("12"));
   EXPECT_EQ(StudyEdit(&fresh, "MeasuredOutputEdit")->text(), QStringLiteral("30"));
+  EXPECT_EQ(UnitIndex(&fresh, "AnswerModelBox"), 1);
   EXPECT_EQ(fresh.size(), QSize(900, 650));
 }
 
@@ -91,12 +94,12 @@ protected:
       break;
     case TDamage::dmWrongTypes:
       bytes = "[Units]\nPressure=furlong\nFlow=3\nMeltDensity=heavy\n"
-              "[Design]\nDiePressure=@Variant(\\0\\0\\0\\x7f)\nMeasuredOutput=true\n"
+              "[Design]\nDiePressure=@Variant(\\0\\0\\0\\x7f)\nMeasuredOutput=true\nAnswerModel=2\n"
               "[StudyWindow]\nGeometry=12\nOpen=banana\n";
       break;
     default:
       bytes = "[Units]\nPressure=MPA\nFlow=\nMeltDensity=-1\n"
-              "[Design]\nDiePressure=-5\nMeasuredOutput=1e999\n"
+              "[Design]\nDiePressure=-5\nMeasuredOutput=1e999\nAnswerModel=Closed-Form\n"
               "[StudyWindow]\nOpen=1\n";
       break;
     }
@@ -113,6 +116,7 @@ TEST_P(StudyDamagedSettings, DefaultsAndTheFieldsUntouched) {
   EXPECT_EQ(loaded.Units.MeltDensity, 0);
   EXPECT_EQ(loaded.DiePressure, 0);
   EXPECT_EQ(loaded.MeasuredOutput, 0);
+  EXPECT_EQ(loaded.Model, TAnswerModel::amExact);
   EXPECT_FALSE(loaded.Open);
 
   const QStringList defaults = {"9.0", "0.3", "9.0",  "0.9",  "60.0",

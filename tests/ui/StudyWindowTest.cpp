@@ -352,6 +352,29 @@ TEST_F(StudyLive, OutputAsTypedKeptInTheSettings) {
   EXPECT_EQ(StatusText(study), QStringLiteral("Give the melt density to show flows in kg/h."));
 }
 
+// The answers rest on the model chosen: a die between the exact pump zone's Pmax and the
+// closed form's floods on the first and holds on the second, whose fill is Pd / Pmax of the
+// report; the chart's exact curve stays either way.
+TEST_F(StudyLive, AnswersOnTheChosenModel) {
+  TStudyWindow *study = OpenStudy();
+  const TCalcResults res = ModelFor(DefaultInputTexts('.'));
+  const double exact = SolveExactPumpZone(DefaultInputData(), res, 0).MaxPressure;
+  ASSERT_LT(exact, 0.9 * res.MaxPressure);
+  const double pd = (exact + res.MaxPressure) / 2;
+  StudyEdit(study, "DiePressureEdit")->setText(QString::number(pd, 'g', 17));
+  auto *box = study->findChild<QComboBox *>(QStringLiteral("AnswerModelBox"));
+  ASSERT_EQ(box->currentIndex(), 0);
+  EXPECT_TRUE(StudyLabel(study, "VerdictLabel").startsWith(QStringLiteral("Floods")));
+  box->setCurrentIndex(1);
+  EXPECT_TRUE(StudyLabel(study, "VerdictLabel").startsWith(QStringLiteral("Holds")));
+  EXPECT_EQ(Cell(study, "AnswersTable", 0, 1), Expected(100 * pd / res.MaxPressure));
+  EXPECT_EQ(Cell(study, "AnswersTable", 3, 1), Expected(10.0 * pd / res.MaxPressure));
+  EXPECT_TRUE(
+      study->CopyText().contains(QStringLiteral("Answers on\tclosed form (the report's)\t")));
+  box->setCurrentIndex(0);
+  EXPECT_TRUE(StudyLabel(study, "VerdictLabel").startsWith(QStringLiteral("Floods")));
+}
+
 // A design value that is not a positive number is named in the status line as the batch
 // command names its options' ("is not a positive number"); an empty field is simply not
 // given.
@@ -407,6 +430,7 @@ TEST_F(StudyLive, CopyStartsWithTheCaseAndGivesEachNumberACell) {
       "Die pressure above the vent's pressure\t6\tkgf/cm2",
       "Measured output\tnot given\tcm3/s",
       "Melt density\t0.8\tg/cm3",
+      "Answers on\texact pump zone\t",
   };
   ASSERT_GT(lines.size(), theCase.size());
   EXPECT_EQ(lines.mid(0, theCase.size()), theCase);
