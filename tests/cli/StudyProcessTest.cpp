@@ -739,8 +739,8 @@ INSTANTIATE_TEST_SUITE_P(Writers, Writer, ::testing::ValuesIn(WriterCases),
 TEST_F(StudyProcess, ReportLockWithoutRoomForItsDescriptorIsAFileFault) {
 #ifdef __SANITIZE_ADDRESS__
   GTEST_SKIP() << "the sanitizers' own checks need descriptors: at a limit of four the check "
-                  "of the first fault's type fails before the command can say it (the report "
-                  "tests cover the lock under the sanitizers)";
+                  "of the first fault's type fails before the command can say it (the plain "
+                  "build runs this test)";
 #endif
   const TProcessResult r = RunReportWith({"out.txt"}, [] {
     ::close_range(3, ~0U, 0); // as from a shell: the standard streams alone
