@@ -9,6 +9,7 @@
 #include <cmath>
 #include <cstdint>
 #include <limits>
+#include <mutex>
 
 namespace {
 
@@ -159,20 +160,41 @@ void TExactCurve::ShapeRoots(double shape, double &left, double &right) const {
 }
 
 std::shared_ptr<const TExactCurve> ExactCurveFor(double n, double theta) {
-  // The last few curves, most recent first.
+  // The last few curves, most recent first, shared by every thread: a curve never changes
+  // once built. Not a thread_local: MinGW-w64 runs a thread's destructors after its storage
+  // is gone, and a worker ending crashed there. Never destroyed, so no thread can find it gone
+  // at exit.
   constexpr std::size_t Keep = 8;
-  thread_local std::vector<std::shared_ptr<const TExactCurve>> cache;
-  for (std::size_t i = 0; i < cache.size(); ++i)
-    if (std::bit_cast<std::uint64_t>(cache[i]->Index()) == std::bit_cast<std::uint64_t>(n) &&
-        std::bit_cast<std::uint64_t>(cache[i]->Angle()) == std::bit_cast<std::uint64_t>(theta)) {
-      std::rotate(cache.begin(), cache.begin() + static_cast<std::ptrdiff_t>(i),
-                  cache.begin() + static_cast<std::ptrdiff_t>(i) + 1);
-      return cache.front();
-    }
+  struct TCache {
+    std::mutex Lock;
+    std::vector<std::shared_ptr<const TExactCurve>> Curves;
+  };
+  static TCache *const cache = new TCache;
+  auto same = [n, theta](const TExactCurve &c) {
+    return std::bit_cast<std::uint64_t>(c.Index()) == std::bit_cast<std::uint64_t>(n) &&
+           std::bit_cast<std::uint64_t>(c.Angle()) == std::bit_cast<std::uint64_t>(theta);
+  };
+  {
+    const std::lock_guard<std::mutex> held(cache->Lock);
+    std::vector<std::shared_ptr<const TExactCurve>> &curves = cache->Curves;
+    for (std::size_t i = 0; i < curves.size(); ++i)
+      if (same(*curves[i])) {
+        std::rotate(curves.begin(), curves.begin() + static_cast<std::ptrdiff_t>(i),
+                    curves.begin() + static_cast<std::ptrdiff_t>(i) + 1);
+        return curves.front();
+      }
+  }
+  // Built outside the lock (milliseconds): another thread may build the same one meanwhile,
+  // and the first kept is the one shared.
   auto curve = std::make_shared<const TExactCurve>(n, theta);
-  cache.insert(cache.begin(), curve);
-  if (cache.size() > Keep)
-    cache.pop_back();
+  const std::lock_guard<std::mutex> held(cache->Lock);
+  std::vector<std::shared_ptr<const TExactCurve>> &curves = cache->Curves;
+  for (const auto &kept : curves)
+    if (same(*kept))
+      return kept;
+  curves.insert(curves.begin(), curve);
+  if (curves.size() > Keep)
+    curves.pop_back();
   return curve;
 }
 

@@ -61,8 +61,8 @@ private:
   std::vector<TPiece> Pieces;
 };
 
-// The curve for (n, theta), from a small cache kept per thread (a study's rows mostly share
-// the melt and the screw).
+// The curve for (n, theta), from a small cache that every thread shares (a study's rows
+// mostly share the melt and the screw).
 std::shared_ptr<const TExactCurve> ExactCurveFor(double n, double theta);
 
 // The exact pump zone of one case. Pressures in kgf/cm2, depths in cm, flows in cm3/s.

@@ -1,6 +1,7 @@
 #include "plot/LabelPlacer.h"
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
 #include <optional>
 
@@ -46,10 +47,21 @@ bool SegmentCrosses(const TRectF &box, TPointF a, TPointF b) {
   return true;
 }
 
-int TLabelPlacer::Crossings(const TRectF &box) const {
-  return static_cast<int>(std::count_if(Segments.begin(), Segments.end(), [&](const auto &s) {
-    return SegmentCrosses(box, s.first, s.second);
-  }));
+void TLabelPlacer::Avoid(TPointF a, TPointF b) {
+  Segments.push_back(
+      {a, b, {std::min(a.X, b.X), std::min(a.Y, b.Y), std::max(a.X, b.X), std::max(a.Y, b.Y)}});
+}
+
+int TLabelPlacer::Crossings(const TRectF &box, int enough) const {
+  int crossings = 0;
+  for (const TSegment &s : Segments) {
+    if (s.Bounds.Left > box.Right || s.Bounds.Right < box.Left || s.Bounds.Top > box.Bottom ||
+        s.Bounds.Bottom < box.Top)
+      continue;
+    if (SegmentCrosses(box, s.A, s.B) && ++crossings >= enough)
+      break;
+  }
+  return crossings;
 }
 
 bool TLabelPlacer::Free(const TRectF &box) const {
@@ -65,36 +77,43 @@ bool TLabelPlacer::Place(TChartText &text, TPointF near, const TMeasureText &mea
     return TRectF{topLeft.X, topLeft.Y, topLeft.X + e.Width, topLeft.Y + height};
   };
   constexpr double Off = 9; // from a mark's centre to its label's nearest corner
-  std::vector<TPointF> places = {{near.X + Off, near.Y - Off - height},
-                                 {near.X + Off, near.Y - height / 2},
-                                 {near.X + Off, near.Y + Off},
-                                 {near.X - Off - e.Width, near.Y - Off - height},
-                                 {near.X - Off - e.Width, near.Y - height / 2},
-                                 {near.X - Off - e.Width, near.Y + Off}};
-  std::vector<std::pair<double, TPointF>> grid;
-  for (double y = Area.Top + Gap; y + height + Gap <= Area.Bottom; y += Grid)
-    for (double x = Area.Left + Gap; x + e.Width + Gap <= Area.Right; x += Grid) {
-      const double dx = x + e.Width / 2 - near.X, dy = y + height / 2 - near.Y;
-      grid.push_back({dx * dx + dy * dy, {x, y}});
-    }
-  std::stable_sort(grid.begin(), grid.end(),
-                   [](const auto &a, const auto &b) { return a.first < b.first; });
-  for (const auto &place : grid)
-    places.push_back(place.second);
-
+  const TPointF offered[] = {{near.X + Off, near.Y - Off - height},
+                             {near.X + Off, near.Y - height / 2},
+                             {near.X + Off, near.Y + Off},
+                             {near.X - Off - e.Width, near.Y - Off - height},
+                             {near.X - Off - e.Width, near.Y - height / 2},
+                             {near.X - Off - e.Width, near.Y + Off}};
+  // The first free place that crosses nothing, else the free place that crosses least (the
+  // first of those): the offered places, then a grid nearest first.
   std::optional<TRectF> best;
   int bestCrossings = 0;
-  for (const TPointF &place : places) {
+  auto tryPlace = [&](TPointF place) {
     const TRectF box = boxAt(place);
     if (!Free(box))
-      continue;
-    const int crossings = Crossings(box);
+      return false;
+    const int crossings = Crossings(box, best ? bestCrossings : INT_MAX);
     if (!best || crossings < bestCrossings) {
       best = box;
       bestCrossings = crossings;
     }
-    if (crossings == 0)
+    return crossings == 0;
+  };
+  bool clear = false;
+  for (const TPointF &place : offered)
+    if ((clear = tryPlace(place)))
       break;
+  if (!clear) { // the grid only when no offered place is clear
+    std::vector<std::pair<double, TPointF>> grid;
+    for (double y = Area.Top + Gap; y + height + Gap <= Area.Bottom; y += Grid)
+      for (double x = Area.Left + Gap; x + e.Width + Gap <= Area.Right; x += Grid) {
+        const double dx = x + e.Width / 2 - near.X, dy = y + height / 2 - near.Y;
+        grid.push_back({dx * dx + dy * dy, {x, y}});
+      }
+    std::stable_sort(grid.begin(), grid.end(),
+                     [](const auto &a, const auto &b) { return a.first < b.first; });
+    for (const auto &place : grid)
+      if (tryPlace(place.second))
+        break;
   }
   if (!best)
     return false;

@@ -11,18 +11,23 @@ public:
   explicit TLabelPlacer(TRectF area) : Area(area) {}
   // Something no label may cover (a mark) and something labels should rather not cross.
   void Block(const TRectF &box) { Taken.push_back(box); }
-  void Avoid(TPointF a, TPointF b) { Segments.push_back({a, b}); }
+  void Avoid(TPointF a, TPointF b);
   // Puts the upright text's box beside `near` (right or left: above, level or below), else at the
   // free place nearest to it; false when no place is free (the text is then left out).
   bool Place(TChartText &text, TPointF near, const TMeasureText &measure);
 
 private:
-  int Crossings(const TRectF &box) const;
+  // The segments that pass through the box, counted up to `enough` (no more are needed).
+  int Crossings(const TRectF &box, int enough) const;
   bool Free(const TRectF &box) const;
 
+  struct TSegment {
+    TPointF A, B;
+    TRectF Bounds; // a box that misses these cannot meet the segment
+  };
   TRectF Area;
   std::vector<TRectF> Taken;
-  std::vector<std::pair<TPointF, TPointF>> Segments;
+  std::vector<TSegment> Segments;
 };
 
 // Whether the segment from a to b passes through the box.

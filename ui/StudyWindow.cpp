@@ -44,6 +44,7 @@
 #include <cerrno>
 #include <charconv>
 #include <cmath>
+#include <vector>
 
 namespace {
 
@@ -179,7 +180,31 @@ void AnnounceCell(QTableWidget *table, int row, int column) {
 // Writes the quantities into the table, one per row, into the items it has. A value is read
 // out with its caption and unit ("Maximum Pressure: 8.547 kgf/cm2"), and announced when it
 // changes.
+// Columns that fit their contents are measured once when a fill ends: while it lasts they
+// keep their width, since the view measures a whole column again at each item changed.
+class TColumnFitPaused {
+public:
+  explicit TColumnFitPaused(QTableWidget *table) : Header(table->horizontalHeader()) {
+    for (int column = 0; column < Header->count(); ++column)
+      if (Header->sectionResizeMode(column) == QHeaderView::ResizeToContents) {
+        Paused.push_back(column);
+        Header->setSectionResizeMode(column, QHeaderView::Interactive);
+      }
+  }
+  ~TColumnFitPaused() {
+    for (const int column : Paused)
+      Header->setSectionResizeMode(column, QHeaderView::ResizeToContents);
+  }
+  TColumnFitPaused(const TColumnFitPaused &) = delete;
+  TColumnFitPaused &operator=(const TColumnFitPaused &) = delete;
+
+private:
+  QHeaderView *Header;
+  std::vector<int> Paused;
+};
+
 void FillTable(QTableWidget *table, const std::vector<TQuantity> &lines) {
+  const TColumnFitPaused paused(table);
   table->setRowCount(int(lines.size()));
   for (int row = 0; row < int(lines.size()); ++row) {
     const TQuantity &q = lines[std::size_t(row)];
@@ -758,20 +783,32 @@ void TStudyWindow::ShowSensitivity() {
           ? QStringLiteral("Sensitivities: none, the model did not finish.")
           : QStringLiteral("Sensitivities: none, the maximum pressure is not positive."));
   const char separator = CurrentDecimalSeparator();
+  const TColumnFitPaused paused(SensitivityTable);
   SensitivityTable->setRowCount(int(Current.Sensitivity.size()));
   for (int row = 0; row < int(Current.Sensitivity.size()); ++row) {
     const TSensitivityRow &s = Current.Sensitivity[std::size_t(row)];
-    auto *caption = new QTableWidgetItem(Fields[s.Field].Caption);
-    auto *value = new QTableWidgetItem(Q(StudyNumber(s.Value, separator)));
-    value->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    auto *bar = new QTableWidgetItem;
-    bar->setData(Qt::UserRole, s.Share);
+    // The row's items stay; only what changed is set, so the view repaints no more.
+    if (!SensitivityTable->item(row, 0)) {
+      SensitivityTable->setItem(row, 0, new QTableWidgetItem);
+      auto *value = new QTableWidgetItem;
+      value->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
+      SensitivityTable->setItem(row, 1, value);
+      SensitivityTable->setItem(row, 2, new QTableWidgetItem);
+    }
+    QTableWidgetItem *caption = SensitivityTable->item(row, 0);
+    QTableWidgetItem *value = SensitivityTable->item(row, 1);
+    QTableWidgetItem *bar = SensitivityTable->item(row, 2);
+    if (caption->text() != Fields[s.Field].Caption)
+      caption->setText(Fields[s.Field].Caption);
+    if (const QString number = Q(StudyNumber(s.Value, separator)); value->text() != number)
+      value->setText(number);
+    if (bar->data(Qt::UserRole) != QVariant(s.Share))
+      bar->setData(Qt::UserRole, s.Share);
     const QString words = QStringLiteral("%1 % of the largest").arg(std::lround(100 * s.Share));
-    bar->setData(Qt::AccessibleTextRole, words);
-    bar->setToolTip(words);
-    SensitivityTable->setItem(row, 0, caption);
-    SensitivityTable->setItem(row, 1, value);
-    SensitivityTable->setItem(row, 2, bar);
+    if (bar->data(Qt::AccessibleTextRole).toString() != words) {
+      bar->setData(Qt::AccessibleTextRole, words);
+      bar->setToolTip(words);
+    }
   }
 }
 

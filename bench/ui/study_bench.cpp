@@ -61,6 +61,10 @@ int main(int argc, char *argv[]) {
     std::fputs("the windows did not come up\n", stderr);
     return 1;
   }
+  // Big enough for both columns, so that the chart and the table are in view whatever the
+  // screen (the offscreen one is 800 x 600, where the window opens as one column).
+  study->resize(1300, 950);
+  QCoreApplication::processEvents();
   QWidget *chart = study->findChild<QWidget *>(QStringLiteral("Chart"));
   auto *table = study->findChild<QAbstractScrollArea *>(QStringLiteral("ResultsTable"));
   TPaintWatch watch(chart, table->viewport());
@@ -73,8 +77,13 @@ int main(int argc, char *argv[]) {
     watch.Reset();
     const auto start = std::chrono::steady_clock::now();
     QTest::keyClick(field, i % 2 == 0 ? Qt::Key_1 : Qt::Key_Backspace);
-    while (!watch.Done())
+    while (!watch.Done()) {
       QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+      if (std::chrono::steady_clock::now() - start > std::chrono::seconds(5)) {
+        std::fputs("the study window did not repaint within 5 s of a keystroke\n", stderr);
+        return 1;
+      }
+    }
     ms.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)
                      .count());
   }

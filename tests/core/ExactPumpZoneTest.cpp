@@ -12,6 +12,8 @@
 #include <cmath>
 #include <random>
 #include <string>
+#include <thread>
+#include <vector>
 
 namespace {
 
@@ -256,6 +258,36 @@ TEST(ExactPumpZone, DefaultsBuildLittleMoreThanHalfOfWhatTheClosedFormSays) {
   EXPECT_NEAR(z.MaxPressure / res.MaxPressure, 0.55, 0.01);
   EXPECT_LT(z.DragFlow, res.DragFlow);
   EXPECT_GT(z.DragFlow, 0.9 * res.DragFlow);
+}
+
+// Threads that start and end while they share the cache of curves, more melts among them than
+// it keeps: each gets what one thread alone gets, bit for bit.
+TEST(ExactPumpZone, ThreadsThatComeAndGoShareTheCurves) {
+  const double indices[] = {0.3, 0.4, 0.5, 0.6, 0.7, 0.8, 0.9, 1.1, 1.2, 1.3, 1.4, 1.5};
+  const TInputData base = Defaults();
+  std::vector<double> alone;
+  for (const double n : indices) {
+    TInputData in = base;
+    in.PowerLawIndex = n;
+    alone.push_back(SolveExactPumpZone(in, Results(in), 0).MaxPressure);
+  }
+  for (int round = 0; round < 3; ++round) {
+    std::vector<std::vector<double>> seen(4);
+    std::vector<std::thread> threads;
+    for (std::size_t t = 0; t < seen.size(); ++t)
+      threads.emplace_back([&, t] {
+        for (std::size_t k = 0; k < std::size(indices); ++k) {
+          TInputData in = base;
+          in.PowerLawIndex = indices[(k + 5 * t) % std::size(indices)];
+          seen[t].push_back(SolveExactPumpZone(in, Results(in), 0).MaxPressure);
+        }
+      });
+    for (std::thread &thread : threads)
+      thread.join();
+    for (std::size_t t = 0; t < seen.size(); ++t)
+      for (std::size_t k = 0; k < std::size(indices); ++k)
+        EXPECT_EQ(seen[t][k], alone[(k + 5 * t) % std::size(indices)]) << t << " " << k;
+  }
 }
 
 TEST(ExactPumpZone, TheSecondExampleReachesAboutSeventeenMegapascals) {
