@@ -149,6 +149,10 @@ const std::vector<TBadCase> &BadCases() {
       {"NulByte", std::string("[inputs]\nrpm = 6\0\n", 17), "bad.toml:2:8: ..."},
       {"NulInComment", std::string("# a\0b\n", 6), "bad.toml:1:4: ..."},
       {"NotUtf8", "[inputs]\nrpm = 6 # \xff\n", "bad.toml:2:..."},
+      // Letters beyond ASCII outside a string: the parser asks whether each is whitespace.
+      {"CyrillicInATableName", "[[die\xd1\x90]]\n", "bad.toml:1:..."},
+      {"AccentedLetterAsAValue", "[inputs]\nrpm = \xc3\xa9\n", "bad.toml:2:..."},
+      {"AccentedLetterInAKey", "[inputs]\nr\xc3\xa9m = 60\n", "bad.toml:2:..."},
       {"TenMegabytes", "# " + std::string(10 << 20, 'x') + "\n",
        "bad.toml: larger than 1 MiB, not a case file"},
       {"SeventeenDieElements",
