@@ -20,8 +20,9 @@
 
 namespace {
 
-// Long enough that the bar (which waits a second) shows: four million cases.
-const std::vector<std::string> LongStudy = {"--sweep", "rpm=1:100:2000", "--sweep",
+// Long enough that the bar (which waits a second) shows: forty million cases, on one
+// processor (OnOneProcessor) tens of seconds.
+const std::vector<std::string> LongStudy = {"--sweep", "rpm=1:100:20000", "--sweep",
                                             "pump-depth=0.2:0.9:2000"};
 
 struct Terminal {
@@ -64,6 +65,7 @@ struct Terminal {
 // The long study with its rows thrown away and its stderr on `tty`.
 pid_t StartWithBarOn(const Terminal &tty) {
   return StartReport(LongStudy, [&] {
+    OnOneProcessor();
     const rlimit noCore{0, 0}; // SIGQUIT would leave a core file
     ::setrlimit(RLIMIT_CORE, &noCore);
     const int out = ::open("/dev/null", O_WRONLY);
@@ -116,6 +118,7 @@ TEST_P(ProgressBarWhere, ShowsOnlyWhereTheRowsDoNotGo) {
   else if (!c.File.empty())
     args.push_back(c.File);
   const pid_t pid = StartReport(args, [&] {
+    OnOneProcessor();
     if (c.File == "/dev/tty") { // the terminal becomes the study's controlling terminal
       ::setsid();
       ::ioctl(tty.Slave, TIOCSCTTY, 0);

@@ -5,10 +5,12 @@
 #include <algorithm>
 #include <cstring>
 #include <functional>
+#include <sched.h>
 #include <spawn.h>
 #include <string>
 #include <string_view>
 #include <sys/wait.h>
+#include <unistd.h>
 #include <vector>
 
 extern char **environ;
@@ -112,6 +114,30 @@ inline pid_t StartReport(std::vector<std::string> args, const std::function<void
     ::_exit(127);
   }
   return pid;
+}
+
+// Keeps the calling process (a child about to become the command) on one of the processors
+// it may use, chosen by its pid so that tests side by side spread out: a long study then
+// takes as long on a machine of many cores as on two (four million cases take 0.4 s on 15),
+// and a test that acts while the study runs finds it still running.
+inline void OnOneProcessor() {
+  cpu_set_t allowed;
+  CPU_ZERO(&allowed);
+  if (::sched_getaffinity(0, sizeof allowed, &allowed) != 0)
+    return;
+  const int count = CPU_COUNT(&allowed);
+  if (count <= 1)
+    return;
+  int chosen = static_cast<int>(::getpid() % count);
+  for (int cpu = 0; cpu < CPU_SETSIZE; ++cpu) {
+    if (!CPU_ISSET(cpu, &allowed) || chosen-- > 0)
+      continue;
+    cpu_set_t one;
+    CPU_ZERO(&one);
+    CPU_SET(cpu, &one);
+    (void)::sched_setaffinity(0, sizeof one, &one);
+    return;
+  }
 }
 
 // RunReport with `inChild` run in the child first (dropping to another user, limits); the

@@ -585,6 +585,7 @@ class SweepSignal : public StudyProcess, public ::testing::WithParamInterface<in
 TEST_P(SweepSignal, LeavesTheOldRowsAndEndsByTheSignal) {
   WriteFileBytes("out.csv", "old\n");
   const pid_t pid = StartReport({"--sweep", "rpm=10:20:100000000", "out.csv"}, [] {
+    OnOneProcessor();
     const int devNull = ::open("/dev/null", O_WRONLY);
     ::dup2(devNull, 2);
     const rlimit noCore{0, 0}; // SIGQUIT would leave a core file
@@ -612,9 +613,12 @@ TEST_P(SweepSwapped, WhatTookTheNameIsLeftAlone) {
   WriteFileBytes("other.csv", "another program's\n");
   // A file of this test's own for the messages: tests run side by side.
   const TCapturedStreams streams;
-  // Long enough (10^6 rows) that the swap comes while it writes, on a loaded machine too.
-  const pid_t pid =
-      StartReport({"--sweep", "rpm=10:20:1000000", "out.csv"}, [&] { ::dup2(streams.Err, 2); });
+  // Long enough (10^6 rows on one processor) that the swap comes while it writes, on a
+  // loaded machine and on one of many cores too.
+  const pid_t pid = StartReport({"--sweep", "rpm=10:20:1000000", "out.csv"}, [&] {
+    OnOneProcessor();
+    ::dup2(streams.Err, 2);
+  });
   ASSERT_TRUE(WaitForRows(pid, Folder.path(), 0)) << "no temporary file";
   ::kill(pid, SIGSTOP);
   ASSERT_EQ(::rename("out.csv", "moved.csv"), 0);

@@ -19,8 +19,9 @@ import tempfile
 import termios
 import time
 
-# Four million cases: the bar waits a second, and this runs for far longer.
-STUDY = ["--sweep", "rpm=1:100:2000", "--sweep", "pump-depth=0.2:0.9:2000"]
+# Forty million cases on one processor (see one_processor): the bar waits a second, and this
+# runs for far longer, however many cores the machine has.
+STUDY = ["--sweep", "rpm=1:100:20000", "--sweep", "pump-depth=0.2:0.9:2000"]
 BAR = re.compile(rb"\] \d{1,3}%")
 
 # Name, standard output and standard error ("console" or "null"), FILE, the bar expected.
@@ -33,6 +34,13 @@ CASES = [
 ]
 
 
+def one_processor():
+    """In the child: one of the processors it may use, so that the study's length does not
+    hang on the machine's count of cores (four million cases take 0.4 s on 15 natively)."""
+    allowed = sorted(os.sched_getaffinity(0))
+    os.sched_setaffinity(0, {allowed[os.getpid() % len(allowed)]})
+
+
 def run_case(case, command):
     name, out, err, file, expected = case
     folder = tempfile.mkdtemp(dir=os.getcwd())  # inside the build tree, as wine-run.sh wants
@@ -41,7 +49,8 @@ def run_case(case, command):
     null = os.open(os.devnull, os.O_WRONLY)
     streams = {"console": slave, "null": null}
     process = subprocess.Popen(command + STUDY + ([file] if file else []), cwd=folder,
-                               stdin=slave, stdout=streams[out], stderr=streams[err])
+                               stdin=slave, stdout=streams[out], stderr=streams[err],
+                               preexec_fn=one_processor)
     shown = b""
     started = None  # when the first rows were seen: the bar is due a second later
     deadline = time.monotonic() + 90
