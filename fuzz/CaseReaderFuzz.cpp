@@ -12,7 +12,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
   const std::string_view text(reinterpret_cast<const char *>(data), size);
   const TCaseRead read = ReadCaseText(text, "fuzz.toml");
   if (!read.Case) {
-    if (read.Error.empty() || read.Error.find('\n') != std::string::npos)
+    // A message, which the command prints on one line with its control characters escaped:
+    // toml++ quotes what it saw, and that may be a line break ("saw 't\n'").
+    if (read.Error.empty())
       __builtin_trap();
     return 0;
   }
