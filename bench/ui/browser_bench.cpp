@@ -1,6 +1,6 @@
 // Re-reading the file list of a folder of 10,000 files (clear, scan, sort, show), next to
 // QDir::entryList with the same filter and order on the same folder.
-#include "ui/Browser.h"
+#include "ui/browser/Browser.h"
 
 #include <QApplication>
 #include <QDir>

@@ -2,7 +2,7 @@
 // on the default case (the model's curve, the layout with the window's font) and one paint of
 // the view at 1x. Each part also on its own, to see where the time goes.
 #include "core/InputData.h"
-#include "ui/ChartView.h"
+#include "ui/chart/ChartView.h"
 
 #include <QApplication>
 #include <QImage>

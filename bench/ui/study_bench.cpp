@@ -4,9 +4,9 @@
 // percentile over many keystrokes (a digit typed, then taken back, at the defaults).
 // Usage: quorvel_bench_study_window [keystrokes]   (offscreen unless QT_QPA_PLATFORM says
 // otherwise)
-#include "ui/Platform.h"
-#include "ui/QuorvelMain.h"
-#include "ui/StudyWindow.h"
+#include "ui/common/Platform.h"
+#include "ui/main/QuorvelMain.h"
+#include "ui/study/StudyWindow.h"
 
 #include <QAbstractScrollArea>
 #include <QApplication>

@@ -4,8 +4,8 @@
 #include "tests/ui/AccessibleTree.h"
 #include "tests/ui/UiTestSupport.h"
 
-#include "ui/Browser.h"
-#include "ui/Layout.h"
+#include "ui/browser/Browser.h"
+#include "ui/main/Layout.h"
 
 #include <QAccessible>
 #include <QLineEdit>

@@ -3,7 +3,7 @@
 // greyed when stale, and crisp axis lines at device pixel ratios 1, 1.5 and 2.
 #include "tests/ui/ChartTestSupport.h"
 #include "tests/ui/ContrastSupport.h"
-#include "ui/ChartView.h"
+#include "ui/chart/ChartView.h"
 
 #include <QPainter>
 

@@ -8,7 +8,7 @@
 #include "core/Units.h"
 #include "plot/Chart.h"
 #include "plot/ChartLayout.h"
-#include "ui/ChartPainter.h"
+#include "ui/chart/ChartPainter.h"
 
 #include <QColor>
 #include <QImage>

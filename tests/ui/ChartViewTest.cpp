@@ -1,6 +1,6 @@
 // The chart view's behaviour: the read-out under the pointer from the model, the what-if depth
 // by drag and by keys, the key values in words, and the batch command's SVG bytes.
-#include "ui/ChartView.h"
+#include "ui/chart/ChartView.h"
 #include "plot/ChartRequest.h"
 #include "tests/ui/ChartTestSupport.h"
 

@@ -1,6 +1,6 @@
 // The check before the application object: which display the platform asked for needs,
 // where an X server or Wayland compositor listens, and the message when none answers.
-#include "ui/DisplayCheck.h"
+#include "ui/main/DisplayCheck.h"
 
 #include <QTemporaryDir>
 #include <gtest/gtest.h>

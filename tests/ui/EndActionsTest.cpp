@@ -1,8 +1,8 @@
 // OK and the end actions of each outcome: which box comes up, whether the file list is
 // re-read, and that the window goes on with its texts as they were.
 #include "tests/ui/UiTestSupport.h"
-#include "ui/Browser.h"
-#include "ui/Layout.h"
+#include "ui/browser/Browser.h"
+#include "ui/main/Layout.h"
 
 #include <QDir>
 #include <QFile>

@@ -2,8 +2,8 @@
 // window icon are drawn at the screen's device pixel ratio, with twice the pixels of their
 // logical size, so they come out sharp; the layout keeps its logical pixels.
 #include "tests/ui/UiTestSupport.h"
-#include "ui/Artwork.h"
-#include "ui/Layout.h"
+#include "ui/art/Artwork.h"
+#include "ui/main/Layout.h"
 
 #include <QPushButton>
 #include <QTest>

@@ -1,8 +1,8 @@
 // The launcher's icon: its path data, the PNGs of every theme size read back by colour at
 // known places of the drawing, sharp edges where the drawing's grid meets whole pixels, and
 // the scalable and symbolic SVGs carrying the same shapes as the PNGs.
-#include "ui/IconExport.h"
-#include "ui/LauncherIcon.h"
+#include "ui/art/IconExport.h"
+#include "ui/art/LauncherIcon.h"
 
 #include <QPainter>
 #include <QXmlStreamReader>

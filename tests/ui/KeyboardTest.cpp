@@ -2,7 +2,7 @@
 // controls that are no tab stops, Enter, Space, the C mnemonic, Escape, and how an edit
 // field is entered.
 #include "tests/ui/UiTestSupport.h"
-#include "ui/Browser.h"
+#include "ui/browser/Browser.h"
 
 #include <QAccessible>
 #include <QApplication>

@@ -1,11 +1,11 @@
 // The two windows against their layout tables: each control built as its table row says
 // (class, parent, place, size, text, font, enabled state, focus, tab order), a few rows
 // written out as the design gives them, the colours, pictures, resizing and placement.
-#include "ui/Layout.h"
+#include "ui/main/Layout.h"
 #include "core/InputData.h"
 #include "tests/ui/UiTestSupport.h"
-#include "ui/Artwork.h"
-#include "ui/Browser.h"
+#include "ui/art/Artwork.h"
+#include "ui/browser/Browser.h"
 
 #include <QFontInfo>
 #include <QFontMetrics>

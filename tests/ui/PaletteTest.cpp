@@ -2,7 +2,7 @@
 // palette, whether it was there before the window or came while it was open, and the
 // design's exact colours again on a light one.
 #include "tests/ui/UiTestSupport.h"
-#include "ui/Layout.h"
+#include "ui/main/Layout.h"
 
 #include <QApplication>
 #include <QGroupBox>

@@ -1,6 +1,6 @@
 // The application title rule, the decimal separator from the regional settings, and the two
 // kinds of box.
-#include "ui/Platform.h"
+#include "ui/common/Platform.h"
 #include "core/InputData.h"
 #include "tests/ui/UiTestSupport.h"
 

@@ -2,8 +2,8 @@
 // and a half: the panels' bevels and the lists' frames still show on every side, each on
 // whole device pixels.
 #include "tests/ui/UiTestSupport.h"
-#include "ui/Browser.h"
-#include "ui/Layout.h"
+#include "ui/browser/Browser.h"
+#include "ui/main/Layout.h"
 
 #include <QImage>
 #include <QPixmap>

@@ -5,8 +5,8 @@
 #include "tests/ui/AccessibleTree.h"
 #include "tests/ui/StudyTestSupport.h"
 
-#include "ui/Accessibility.h"
-#include "ui/ChartView.h"
+#include "ui/chart/ChartView.h"
+#include "ui/common/Accessibility.h"
 
 #include <QAccessible>
 #include <QApplication>

@@ -5,8 +5,8 @@
 #include "tests/ui/ContrastSupport.h"
 #include "tests/ui/StudyTestSupport.h"
 
-#include "ui/ChartView.h"
-#include "ui/Layout.h"
+#include "ui/chart/ChartView.h"
+#include "ui/main/Layout.h"
 
 #include <QAction>
 #include <QApplication>

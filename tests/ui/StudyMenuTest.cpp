@@ -4,7 +4,7 @@
 #include "tests/ui/StudyTestSupport.h"
 
 #include "about/About.h"
-#include "ui/Help.h"
+#include "ui/common/Help.h"
 
 #include <QAction>
 #include <QApplication>

@@ -2,7 +2,7 @@
 // 1920x1080 and 3840x2160 at 1x and 2x, in logical pixels) and the main window anywhere on
 // them, the study window never covers it when a free strip beside it has room, and otherwise
 // covers no more of it than the best place found by trying every position.
-#include "ui/StudyPlacement.h"
+#include "ui/study/StudyPlacement.h"
 
 #include <gtest/gtest.h>
 

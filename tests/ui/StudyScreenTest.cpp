@@ -4,7 +4,7 @@
 // and off the main window where the screen has room for both; where it has not, it covers
 // as little as any place could and has the focus, so that no key lands unseen behind it.
 #include "tests/ui/StudyTestSupport.h"
-#include "ui/StudyPlacement.h"
+#include "ui/study/StudyPlacement.h"
 
 #include <QApplication>
 #include <QGroupBox>

@@ -3,8 +3,8 @@
 #pragma once
 
 #include "tests/ui/UiTestSupport.h"
-#include "ui/ReadOut.h"
-#include "ui/StudyWindow.h"
+#include "ui/study/ReadOut.h"
+#include "ui/study/StudyWindow.h"
 
 #include <QByteArray>
 #include <QLabel>

@@ -3,7 +3,7 @@
 // window left exactly as it was. Settings go to a private XDG_CONFIG_HOME per test.
 #include "tests/ui/StudyTestSupport.h"
 
-#include "ui/ChartView.h"
+#include "ui/chart/ChartView.h"
 
 #include "core/ExactPumpZone.h"
 

@@ -1,6 +1,6 @@
 // One QApplication for all window tests, made only when tests run (listing them needs
 // none), and set up as the program sets itself up.
-#include "ui/Platform.h"
+#include "ui/common/Platform.h"
 
 #include <QApplication>
 #include <gtest/gtest.h>

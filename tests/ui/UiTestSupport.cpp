@@ -1,6 +1,6 @@
 #include "tests/ui/UiTestSupport.h"
 
-#include "ui/Browser.h"
+#include "ui/browser/Browser.h"
 
 #include <QApplication>
 #include <QDialog>

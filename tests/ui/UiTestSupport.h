@@ -3,8 +3,8 @@
 // box to the test that expects it and fails the test on one that nobody expected.
 #pragma once
 
-#include "ui/CalcFinished.h"
-#include "ui/QuorvelMain.h"
+#include "ui/main/CalcFinished.h"
+#include "ui/main/QuorvelMain.h"
 
 #include <QPointer>
 #include <QRect>

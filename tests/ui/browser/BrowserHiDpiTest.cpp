@@ -1,6 +1,6 @@
 // The browser's icons on a screen of pixel ratio 2: drawn at twice the pixels, not a
 // 16 x 16 picture blown up.
-#include "ui/Browser.h"
+#include "ui/browser/Browser.h"
 
 #include <QApplication>
 #include <QDir>

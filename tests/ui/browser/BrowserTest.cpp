@@ -1,8 +1,8 @@
 // The drive selector, folder list and file list, linked as on the main window, working in
 // a temporary folder tree. Every test leaves the process's current folder as it found it.
-#include "ui/Browser.h"
+#include "ui/browser/Browser.h"
 #include "core/Faults.h"
-#include "ui/Layout.h"
+#include "ui/main/Layout.h"
 
 #include <QAccessible>
 #include <QApplication>

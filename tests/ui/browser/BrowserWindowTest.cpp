@@ -1,8 +1,8 @@
 // The browser on the main window: a run writes its report into the folder last opened,
 // not into one that is merely highlighted.
 #include "tests/ui/UiTestSupport.h"
-#include "ui/Browser.h"
-#include "ui/CalcFinished.h"
+#include "ui/browser/Browser.h"
+#include "ui/main/CalcFinished.h"
 
 #include <QDir>
 #include <QFileInfo>

@@ -1,5 +1,5 @@
 // Mounted volumes to drive entries: types, entry texts, what is left out, order.
-#include "ui/DriveMapping.h"
+#include "ui/browser/DriveMapping.h"
 
 #include <gtest/gtest.h>
 

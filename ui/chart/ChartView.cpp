@@ -1,0 +1,406 @@
+#include "ui/chart/ChartView.h"
+
+#include "core/Model.h"
+#include "plot/ChartNumbers.h"
+#include "plot/ChartSvg.h"
+#include "ui/chart/ChartPainter.h"
+
+#include <QFontMetricsF>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QPainter>
+
+#include <algorithm>
+#include <cmath>
+#include <variant>
+
+namespace {
+
+// The pump zone's maximum pressure at a depth, kgf/cm2, from the model itself: the curve
+// between two samples is not what the model gives there.
+std::optional<double> ModelPressure(const TInputData &in, double depth) {
+  TInputData at = in;
+  at.PumpDepth = depth;
+  const TModelRun run = RunModel(
+      at, [](TModelStage stage, const TCalcResults &) { return stage != TModelStage::msPumpZone; });
+  if (run.Fault || std::isnan(run.Res.MaxPressure))
+    return std::nullopt;
+  return run.Res.MaxPressure;
+}
+
+double DepthAt(const TChartLayout &l, double x) {
+  return l.X.From + (x - l.Plot.Left) / (l.Plot.Right - l.Plot.Left) * (l.X.To - l.X.From);
+}
+
+double XOf(const TChartLayout &l, double depth) {
+  return l.Plot.Left + (depth - l.X.From) / (l.X.To - l.X.From) * (l.Plot.Right - l.Plot.Left);
+}
+
+// A pressure in the chart's unit; one beyond the axis sits on the plot's edge.
+double YOf(const TChartLayout &l, double pressure) {
+  const double y =
+      l.Plot.Bottom - (pressure - l.Y.From) / (l.Y.To - l.Y.From) * (l.Plot.Bottom - l.Plot.Top);
+  return std::clamp(y, l.Plot.Top, l.Plot.Bottom);
+}
+
+bool InPlot(const TChartLayout &l, TPointF p) {
+  return p.X >= l.Plot.Left && p.X <= l.Plot.Right && p.Y >= l.Plot.Top && p.Y <= l.Plot.Bottom;
+}
+
+// Drawn greyed: the chart in shades of grey, lightened.
+void PaintGreyed(QPainter &painter, const TChartLayout &layout, const TChartPlacement &placement,
+                 const std::optional<TPointF> &whatIf) {
+  const QRectF paper = placement.Paper(layout);
+  const double ratio = painter.device() ? painter.device()->devicePixelRatioF() : 1.0;
+  QImage layer((paper.size() * ratio).toSize(), QImage::Format_ARGB32_Premultiplied);
+  layer.setDevicePixelRatio(ratio);
+  layer.fill(Qt::white);
+  {
+    QPainter on(&layer);
+    const TChartPlacement local{placement.Scale, QPointF(0, 0)};
+    PaintChart(on, layout, local);
+    if (whatIf)
+      PaintWhatIfMark(on, layout, local, *whatIf);
+  }
+  painter.drawImage(paper, layer.convertToFormat(QImage::Format_Grayscale8));
+  painter.fillRect(paper, QColor(255, 255, 255, 120));
+}
+
+// Where the read-out goes: beside the pointer's line at the plot's top, on the side with
+// room for it, and inside the plot whatever the line's place. `text` is the read-out, on two
+// lines where one would be wider than the plot.
+QRectF HoverBox(const QRectF &plot, double x, const QFontMetricsF &metrics, QString &text) {
+  constexpr double Padding = 12, Gap = 6;
+  if (metrics.horizontalAdvance(text) + Padding > plot.width())
+    for (const QString &joint : {QStringLiteral(", "), QStringLiteral(": ")})
+      if (const auto at = text.indexOf(joint); at >= 0) {
+        text.replace(at, 2, QLatin1Char('\n'));
+        break;
+      }
+  const QSizeF size = metrics.size(0, text) + QSizeF(Padding, 8);
+  double left = x + Gap;
+  if (left + size.width() > plot.right())
+    left = x - Gap - size.width();
+  left = std::max(plot.left(), std::min(left, plot.right() - size.width()));
+  return {QPointF(left, plot.top() + Gap), size};
+}
+
+// Where the pointer is: a dotted line down the plot, a ring on the curve at the model's
+// pressure (both cut at the plot's edges), and the values in a box beside the line.
+void PaintHover(QPainter &painter, const TChartLayout &l, const TChartPlacement &placement,
+                double depth, std::optional<double> pressure, QString text) {
+  painter.save();
+  painter.setRenderHint(QPainter::Antialiasing);
+  const QRectF plot(placement.ToWidget({l.Plot.Left, l.Plot.Top}),
+                    placement.ToWidget({l.Plot.Right, l.Plot.Bottom}));
+  const double x = XOf(l, depth);
+  painter.setClipRect(plot);
+  painter.setPen(QPen(QColor(0x60, 0x60, 0x60), 1, Qt::DotLine));
+  painter.drawLine(placement.ToWidget({x, l.Plot.Top}), placement.ToWidget({x, l.Plot.Bottom}));
+  if (pressure) {
+    painter.setPen(QPen(QColor(QString::fromStdString(l.CurveColor)), 2));
+    painter.setBrush(Qt::white);
+    painter.drawEllipse(placement.ToWidget({x, YOf(l, *pressure)}), 4, 4);
+  }
+  painter.setClipping(false);
+  const QRectF box =
+      HoverBox(plot, placement.ToWidget({x, l.Plot.Top}).x(), QFontMetricsF(painter.font()), text);
+  painter.setPen(QColor(0x80, 0x80, 0x80));
+  painter.setBrush(QColor(0xff, 0xff, 0xf0));
+  painter.drawRect(box.adjusted(0.5, 0.5, -0.5, -0.5)); // the pen's width inside the box
+  painter.setPen(Qt::black);
+  painter.drawText(box, Qt::AlignCenter, text);
+  painter.restore();
+}
+
+} // namespace
+
+struct TChartView::TState {
+  std::optional<TChartRequest> Request;
+  TChart Chart;
+  std::optional<TChartLayout> Layout;
+  QString Problem;
+  bool Stale = false;
+  std::optional<double> WhatIf;
+  std::optional<double> HoverDepth;
+  std::optional<double> HoverPressure; // kgf/cm2
+  bool Dragging = false;
+  char Separator = '.';
+
+  QString Number(double value) const {
+    std::string text = ReadableText(value);
+    std::replace(text.begin(), text.end(), '.', Separator);
+    return QString::fromStdString(text);
+  }
+  QString Pressure(double kgfCm2) const {
+    return Number(kgfCm2 * Request->Unit.Factor) + " " + QString::fromStdString(Request->Unit.Name);
+  }
+  std::optional<TPointF> WhatIfPoint() const {
+    if (!WhatIf || !Layout)
+      return std::nullopt;
+    const auto p = ModelPressure(Request->In, *WhatIf);
+    const double y = p ? YOf(*Layout, *p * Request->Unit.Factor) : Layout->Plot.Bottom;
+    return TPointF{XOf(*Layout, *WhatIf), y};
+  }
+};
+
+TChartView::TChartView(QWidget *parent) : QWidget(parent), State(new TState) {
+  setMinimumSize(360, 261);
+  setMouseTracking(true);
+  setFocusPolicy(Qt::StrongFocus);
+  setAccessibleName(QStringLiteral("Pressure chart"));
+}
+
+TChartView::~TChartView() { delete State; }
+
+void TChartView::SetRequest(const TChartRequest &request) {
+  TState &s = *State;
+  s.Request = request;
+  s.Stale = false;
+  s.Dragging = false;
+  s.HoverDepth.reset();
+  double from = 0, to = 0;
+  DefaultChartRange(request.In, from, to);
+  s.Chart = ComputeChart(request.In, from, to);
+  auto layout = LayoutChart(s.Chart, request, MeasureChartText);
+  if (auto *error = std::get_if<std::string>(&layout)) {
+    s.Layout.reset();
+    s.Problem = QString::fromStdString(*error);
+  } else {
+    s.Layout = std::move(std::get<TChartLayout>(layout));
+    s.Problem.clear();
+  }
+  if (s.WhatIf && !(*s.WhatIf >= s.Chart.From && *s.WhatIf <= s.Chart.To))
+    s.WhatIf.reset();
+  setToolTip({});
+  Described();
+  update();
+}
+
+void TChartView::SetStale(bool stale) {
+  State->Stale = stale;
+  State->Dragging = false;
+  State->HoverDepth.reset();
+  setToolTip({});
+  Described();
+  update();
+}
+
+bool TChartView::IsStale() const { return State->Stale; }
+
+std::optional<double> TChartView::WhatIfDepth() const { return State->WhatIf; }
+
+void TChartView::SetWhatIfDepth(std::optional<double> depth) {
+  State->WhatIf = depth;
+  Described();
+  update();
+}
+
+void TChartView::SetDecimalSeparator(char separator) {
+  State->Separator = separator;
+  Described();
+  update();
+}
+
+QString TChartView::Problem() const { return State->Problem; }
+
+QString TChartView::HoverText() const {
+  const TState &s = *State;
+  if (!s.HoverDepth)
+    return {};
+  const QString depth = QStringLiteral("Depth %1 cm").arg(s.Number(*s.HoverDepth));
+  if (!s.HoverPressure)
+    return depth + QStringLiteral(": the model gives no pressure there");
+  return depth + QStringLiteral(", maximum pressure %1").arg(s.Pressure(*s.HoverPressure));
+}
+
+QString TChartView::Description() const {
+  const TState &s = *State;
+  if (!s.Request)
+    return {};
+  if (!s.Layout)
+    return QStringLiteral("The pressure chart cannot be drawn: %1.").arg(s.Problem);
+  QString text =
+      QStringLiteral("Maximum pressure against pump-zone channel depth from %1 to %2 cm.")
+          .arg(s.Number(s.Chart.From), s.Number(s.Chart.To));
+  const QString given = s.Number(s.Request->In.PumpDepth);
+  if (s.Chart.User)
+    text += QStringLiteral(" At the given depth %1 cm the maximum pressure is %2;")
+                .arg(given, s.Pressure(s.Chart.User->Pressure));
+  else
+    text += QStringLiteral(" At the given depth %1 cm the model gives no pressure;").arg(given);
+  if (s.Chart.Optimum)
+    text += QStringLiteral(" the highest pressure, %1, is at depth %2 cm.")
+                .arg(s.Pressure(s.Chart.Optimum->Pressure), s.Number(s.Chart.Optimum->Depth));
+  else
+    text += QStringLiteral(" the model gives no highest pressure.");
+  if (s.Request->DiePressure) {
+    text += QStringLiteral(" The die pressure is %1").arg(s.Pressure(*s.Request->DiePressure));
+    if (const auto &w = s.Request->DieWindow)
+      text += QStringLiteral(", held by depths from %1 to %2 cm")
+                  .arg(s.Number(w->first), s.Number(w->second));
+    text += ".";
+  }
+  if (s.WhatIf) {
+    const auto p = ModelPressure(s.Request->In, *s.WhatIf);
+    text += QStringLiteral(" At the what-if depth %1 cm ").arg(s.Number(*s.WhatIf)) +
+            (p ? QStringLiteral("the maximum pressure is %1.").arg(s.Pressure(*p))
+               : QStringLiteral("the model gives no pressure."));
+  }
+  if (s.Stale)
+    text += QStringLiteral(" The fields no longer give a case: this is the last chart drawn.");
+  return text;
+}
+
+std::string TChartView::SvgText() const {
+  if (!State->Request || !State->Layout)
+    return {};
+  // In the batch command's colours, whichever the view draws with: the same bytes.
+  TChartRequest request = *State->Request;
+  request.Colours = PrintChartColours;
+  return ChartSvgText(State->Chart, request).Svg;
+}
+
+QImage TChartView::Rendered(double scale) const {
+  const double width = State->Layout ? State->Layout->Width : TChartLayout().Width;
+  const double height = State->Layout ? State->Layout->Height : TChartLayout().Height;
+  QImage image(QSize(static_cast<int>(std::lround(width * scale)),
+                     static_cast<int>(std::lround(height * scale))),
+               QImage::Format_RGB32);
+  image.fill(Qt::white);
+  QPainter painter(&image);
+  Draw(painter, QRectF(QPointF(0, 0), QSizeF(image.size())), false);
+  return image;
+}
+
+void TChartView::Described() { setAccessibleDescription(Description()); }
+
+void TChartView::Draw(QPainter &painter, const QRectF &area, bool withHover) const {
+  const TState &s = *State;
+  if (!s.Layout)
+    return;
+  const TChartPlacement placement = FitChart(*s.Layout, area);
+  const auto whatIf = s.WhatIfPoint();
+  if (s.Stale) {
+    PaintGreyed(painter, *s.Layout, placement, whatIf);
+    return;
+  }
+  PaintChart(painter, *s.Layout, placement);
+  if (whatIf)
+    PaintWhatIfMark(painter, *s.Layout, placement, *whatIf);
+  if (withHover && s.HoverDepth) {
+    const auto pressure = s.HoverPressure;
+    PaintHover(painter, *s.Layout, placement, *s.HoverDepth,
+               pressure ? std::optional(*pressure * s.Request->Unit.Factor) : std::nullopt,
+               HoverText());
+  }
+}
+
+// The surroundings follow the palette; the chart keeps its white paper, whose colours are
+// chosen for it, in a dark palette too.
+void TChartView::paintEvent(QPaintEvent *) {
+  QPainter painter(this);
+  painter.fillRect(rect(), palette().window());
+  if (!State->Layout) {
+    painter.setPen(palette().windowText().color());
+    painter.drawText(rect(), Qt::AlignCenter | Qt::TextWordWrap, State->Problem);
+    return;
+  }
+  Draw(painter, rect(), true);
+  if (hasFocus()) {
+    painter.setPen(QPen(palette().highlight(), 2));
+    painter.setBrush(Qt::NoBrush);
+    painter.drawRect(FitChart(*State->Layout, rect()).Paper(*State->Layout).adjusted(1, 1, -1, -1));
+  }
+}
+
+void TChartView::Hover(QPointF pos) {
+  TState &s = *State;
+  s.HoverDepth.reset();
+  s.HoverPressure.reset();
+  if (s.Layout && !s.Stale) {
+    const TPointF at = FitChart(*s.Layout, rect()).ToLayout(pos);
+    if (InPlot(*s.Layout, at)) {
+      s.HoverDepth = DepthAt(*s.Layout, at.X);
+      s.HoverPressure = ModelPressure(s.Request->In, *s.HoverDepth);
+    }
+  }
+  setToolTip(HoverText());
+  update();
+}
+
+void TChartView::MoveWhatIf(double depth) {
+  depth = std::clamp(depth, State->Chart.From, State->Chart.To);
+  if (State->WhatIf == depth)
+    return;
+  SetWhatIfDepth(depth);
+  emit WhatIfDepthChanged(depth);
+}
+
+void TChartView::mousePressEvent(QMouseEvent *event) {
+  const TState &s = *State;
+  if (event->button() != Qt::LeftButton || !s.Layout || s.Stale)
+    return QWidget::mousePressEvent(event);
+  const TPointF at = FitChart(*s.Layout, rect()).ToLayout(event->position());
+  if (!InPlot(*s.Layout, at))
+    return QWidget::mousePressEvent(event);
+  State->Dragging = true;
+  MoveWhatIf(DepthAt(*s.Layout, at.X));
+}
+
+void TChartView::mouseMoveEvent(QMouseEvent *event) {
+  const TState &s = *State;
+  if (s.Dragging && s.Layout && !s.Stale)
+    MoveWhatIf(DepthAt(*s.Layout, FitChart(*s.Layout, rect()).ToLayout(event->position()).X));
+  Hover(event->position());
+}
+
+void TChartView::mouseReleaseEvent(QMouseEvent *event) {
+  if (event->button() == Qt::LeftButton)
+    State->Dragging = false;
+  QWidget::mouseReleaseEvent(event);
+}
+
+void TChartView::leaveEvent(QEvent *event) {
+  State->HoverDepth.reset();
+  setToolTip({});
+  update();
+  QWidget::leaveEvent(event);
+}
+
+// The pointer's depth stays until the pointer moves again (the depth under a still pointer
+// changes with the view's size, but the read-out says what was last pointed at).
+void TChartView::resizeEvent(QResizeEvent *event) { QWidget::resizeEvent(event); }
+
+// Left and Right move the what-if depth by the depth of one pixel of the plot as shown,
+// ten with Shift; the first press starts from the given depth.
+void TChartView::keyPressEvent(QKeyEvent *event) {
+  const TState &s = *State;
+  const int key = event->key();
+  if ((key != Qt::Key_Left && key != Qt::Key_Right) || !s.Layout || s.Stale)
+    return QWidget::keyPressEvent(event);
+  const TChartLayout &l = *s.Layout;
+  const double pixels = (l.Plot.Right - l.Plot.Left) * FitChart(l, rect()).Scale;
+  const double step = (l.X.To - l.X.From) / std::max(pixels, 1.0) *
+                      (event->modifiers() & Qt::ShiftModifier ? 10 : 1);
+  const double given = s.Request->In.PumpDepth;
+  const double start = s.WhatIf ? *s.WhatIf
+                       : given >= s.Chart.From && given <= s.Chart.To
+                           ? given
+                           : (s.Chart.From + s.Chart.To) / 2;
+  MoveWhatIf(start + (key == Qt::Key_Right ? step : -step));
+}
+
+void TChartView::focusInEvent(QFocusEvent *event) {
+  update();
+  QWidget::focusInEvent(event);
+}
+
+void TChartView::focusOutEvent(QFocusEvent *event) {
+  update();
+  QWidget::focusOutEvent(event);
+}
+
+// The meta-object code beside the class's own, not in one file for every class: start-up then
+// maps only the pages of the classes it uses.
+#include "moc_ChartView.cpp"

@@ -1,0 +1,153 @@
+#include "ui/study/StudyContent.h"
+
+#include "core/AnswerWords.h"
+#include "core/FaultMessage.h"
+
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <numeric>
+
+std::string StudyNumber(double value, char separator) {
+  return AnswerNumber(value, {AnswerDigits, separator});
+}
+
+std::string GapWords(TAnswerGap gap) {
+  return gap == TAnswerGap::agNone ? std::string()
+                                   : AnswerOrReason(TAnswer{0, gap}, 1, {AnswerDigits, '.'});
+}
+
+std::string ResultUnit(const TResultField &field, const TUnits &units) {
+  switch (field.Kind) {
+  case TUnitKind::ukNone:
+    return "-";
+  case TUnitKind::ukLength:
+    return "cm";
+  case TUnitKind::ukAngle:
+    return "rad";
+  case TUnitKind::ukSpeed:
+    return "1/s";
+  case TUnitKind::ukFlow:
+    return std::string(units.FlowName());
+  case TUnitKind::ukPressure:
+    return std::string(units.PressureName());
+  }
+  return {};
+}
+
+std::vector<TQuantity> ResultQuantities(const TCalcResults &res, const TUnits &units,
+                                        bool hasDensity, char separator) {
+  std::vector<TQuantity> lines;
+  for (const TResultField &field : ResultFields) {
+    double value = res.*field.Member;
+    if (field.Kind == TUnitKind::ukPressure)
+      value = units.ToPressure(value);
+    else if (field.Kind == TUnitKind::ukFlow)
+      value =
+          units.Flow == TFlowUnit::fuKgH && !hasDensity ? TCalcResults::Unset : units.ToFlow(value);
+    lines.push_back(
+        {std::string(field.Caption), StudyNumber(value, separator), ResultUnit(field, units)});
+  }
+  return lines;
+}
+
+std::string CopyText(const std::vector<TQuantity> &quantities) {
+  std::string text;
+  for (const TQuantity &q : quantities)
+    text += q.Caption + "\t" + q.Value + "\t" + q.Unit + "\n";
+  return text;
+}
+
+namespace {
+
+std::string AnswerText(const TAnswer &answer, double scale, char separator) {
+  return AnswerOrReason(answer, scale, {AnswerDigits, separator});
+}
+
+std::string VerdictFor(const TStudyView &v, const TStudyCase &c) {
+  if (!v.HasCase)
+    return "No verdict: the fields give no case.";
+  return VerdictSentence({v.In, v.Design, c.Question, c.Units, v.Finished}, c.Separator);
+}
+
+std::vector<TQuantity> AnswerQuantities(const TStudyView &v, const TStudyCase &c) {
+  const TDesignAnswers &a = v.Design;
+  const char sep = c.Separator;
+  const TUnits &units = c.Units;
+  const std::string pressure(units.PressureName());
+  std::string window =
+      a.MinPumpDepth.HasValue() && a.MaxPumpDepth.HasValue()
+          ? StudyNumber(a.MinPumpDepth.Value, sep) + " to " + StudyNumber(a.MaxPumpDepth.Value, sep)
+          : GapWords(a.MinPumpDepth.Gap);
+  return {
+      {"Fill of the pump zone", AnswerText(a.FillFraction, 100, sep), "%"},
+      {"Vent margin (length not running full)", AnswerText(a.VentMargin, 100, sep), "%"},
+      {"Depth window (depths that hold the die)", window, "cm"},
+      {"Flights needed at this depth", AnswerText(a.FlightsNeeded, 1, sep), "-"},
+      {"Pump ratio hp/H", AnswerText(a.PumpRatio, 1, sep), "-"},
+      {"Measured output / drag flow", AnswerText(a.OutputEfficiency, 1, sep), "-"},
+      // The exact pump zone beside the report's closed form: the verdict rests on the first.
+      {"Maximum pressure, exact pump zone",
+       AnswerText(a.ExactMaxPressure, units.ToPressure(1.0), sep), pressure},
+      {"Maximum pressure, closed form (report)",
+       StudyNumber(units.ToPressure(v.Run.Res.MaxPressure), sep), pressure},
+      {"Peak pressure, exact pump zone",
+       AnswerText(a.ExactPeakPressure, units.ToPressure(1.0), sep), pressure},
+      {"Optimum depth, exact pump zone", AnswerText(a.ExactOptimumDepth, 1, sep), "cm"},
+      {"Drag flow, exact pump zone",
+       c.Units.Flow == TFlowUnit::fuKgH && !c.HasDensity
+           ? std::string("-")
+           : AnswerText(a.ExactDragFlow, units.ToFlow(1.0), sep),
+       std::string(units.FlowName())},
+  };
+}
+
+std::vector<TSensitivityRow> SensitivityRows(const TStudyView &v) {
+  const TSensitivities s = Sensitivities(v.In, v.Run.Res, v.Finished);
+  std::vector<TSensitivityRow> rows;
+  for (std::size_t i = 0; i < InputFields.size(); ++i)
+    if (s.MaxPressure[i].HasValue())
+      rows.push_back({i, s.MaxPressure[i].Value, 0});
+  std::stable_sort(rows.begin(), rows.end(),
+                   [](const TSensitivityRow &x, const TSensitivityRow &y) {
+                     return std::fabs(x.Value) > std::fabs(y.Value);
+                   });
+  const double largest = rows.empty() ? 0 : std::fabs(rows.front().Value);
+  for (TSensitivityRow &row : rows)
+    row.Share = largest > 0 ? std::fabs(row.Value) / largest : 0;
+  return rows;
+}
+
+} // namespace
+
+TStudyView StudyViewFor(const TStudyCase &c) {
+  TStudyView v;
+  const TReadInputsResult read = ReadInputs(c.Texts, v.In, c.Separator);
+  const TUnits &units = c.Units;
+  if (!read.InputOk) {
+    v.RejectedField = read.RejectedField;
+    const auto field = static_cast<std::size_t>(read.RejectedField);
+    v.Status = "\"" + c.Captions[field] + "\" is not a number: \"" + c.Texts[field] + "\"";
+    v.Results = ResultQuantities(TCalcResults{}, units, c.HasDensity, c.Separator);
+    v.Design = AnswerDesign(v.In, TCalcResults{}, false, {});
+    v.Verdict = VerdictFor(v, c);
+    v.Answers = AnswerQuantities(v, c);
+    return v;
+  }
+  v.HasCase = true;
+  v.Run = RunModel(v.In, {});
+  v.Finished = !v.Run.Fault.has_value();
+  if (v.Run.Fault)
+    v.Status = "The model stopped: " +
+               FaultMessage(*v.Run.Fault, c.Texts, ModelSteps,
+                            [&c](std::size_t field) { return "\"" + c.Captions[field] + "\""; }) +
+               ". Shown is what it stored.";
+  else if (units.Flow == TFlowUnit::fuKgH && !c.HasDensity)
+    v.Status = "Give the melt density to show flows in kg/h.";
+  v.Results = ResultQuantities(ShownResults(v.Run), units, c.HasDensity, c.Separator);
+  v.Design = AnswerDesign(v.In, v.Run.Res, v.Finished, c.Question);
+  v.Verdict = VerdictFor(v, c);
+  v.Answers = AnswerQuantities(v, c);
+  v.Sensitivity = SensitivityRows(v);
+  return v;
+}

@@ -1,0 +1,205 @@
+#include "ui/study/StudySettings.h"
+
+#include "report/WholeFile.h"
+
+#include <QFile>
+#include <QSettings>
+#include <QTemporaryDir>
+
+#include <cerrno>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <fcntl.h>
+#include <optional>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+// A stored number: finite and not negative, else `fallback` (a type that does not read as a
+// number, a sign, an infinity).
+double StoredAmount(const QSettings &s, const QString &key, double fallback) {
+  bool ok = false;
+  const double value = s.value(key).toString().toDouble(&ok);
+  return ok && std::isfinite(value) && value >= 0 ? value : fallback;
+}
+
+template <class TUnit, std::size_t N>
+TUnit StoredUnit(const QSettings &s, const QString &key, const std::array<TUnitInfo, N> &table,
+                 TUnit fallback) {
+  const QString name = s.value(key).toString();
+  for (std::size_t i = 0; i < table.size(); ++i)
+    if (name == QString::fromLatin1(table[i].Option.data(), qsizetype(table[i].Option.size())))
+      return static_cast<TUnit>(i);
+  return fallback;
+}
+
+QString OptionName(std::string_view option) {
+  return QString::fromLatin1(option.data(), qsizetype(option.size()));
+}
+
+void Note(const std::string &text) {
+  const std::string line = "quorvel: " + text + "\n";
+  (void)WriteAll(STDERR_FILENO, line);
+}
+
+// The bytes of the settings file when it is a regular file of at most MaxStudySettingsBytes;
+// nothing for a missing file, a FIFO, a device, a folder or one too long (said on stderr).
+// O_NONBLOCK: a FIFO put in its place must not hold up the program.
+std::optional<std::string> StoredBytes(const std::string &path) {
+  const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+  if (fd < 0)
+    return std::nullopt;
+  struct stat status {};
+  std::string text;
+  bool read = ::fstat(fd, &status) == 0 && S_ISREG(status.st_mode);
+  bool tooLong = false;
+  if (read) {
+    // At most one byte more than the limit, whatever the file's length: that byte tells
+    // that it is too long.
+    text.resize(MaxStudySettingsBytes + 1);
+    std::size_t used = 0;
+    while (used < text.size()) {
+      const ssize_t n = ::read(fd, text.data() + used, text.size() - used);
+      if (n < 0 && errno == EINTR)
+        continue;
+      read = n >= 0;
+      if (n <= 0)
+        break;
+      used += std::size_t(n);
+    }
+    tooLong = used > MaxStudySettingsBytes;
+    text.resize(used);
+  }
+  ::close(fd);
+  if (tooLong)
+    Note("the settings file '" + path + "' is over " + std::to_string(MaxStudySettingsBytes >> 20) +
+         " MB and was not read");
+  if (!read || tooLong)
+    return std::nullopt;
+  return text;
+}
+
+// QSettings reads and writes files only: it works on a copy in a folder of its own.
+class TPrivateCopy {
+public:
+  explicit TPrivateCopy(const std::optional<std::string> &bytes) {
+    if (!Folder.isValid())
+      return;
+    Path = Folder.filePath(QStringLiteral("quorvel.conf"));
+    QFile file(Path);
+    if (bytes && (!file.open(QIODevice::WriteOnly) ||
+                  file.write(bytes->data(), qint64(bytes->size())) != qint64(bytes->size())))
+      Path.clear();
+  }
+  bool IsValid() const { return !Path.isEmpty(); }
+  const QString &FileName() const { return Path; }
+  std::optional<std::string> Bytes() const {
+    QFile file(Path);
+    if (!file.open(QIODevice::ReadOnly))
+      return std::nullopt;
+    return file.readAll().toStdString();
+  }
+
+private:
+  QTemporaryDir Folder;
+  QString Path;
+};
+
+// Makes the missing folders of `folder` (bytes), 0700 as XDG asks of a configuration folder.
+int MakeFolders(const std::string &folder) {
+  for (std::size_t end = 1; end <= folder.size(); ++end)
+    if (end == folder.size() || folder[end] == '/')
+      if (::mkdir(folder.substr(0, end).c_str(), 0700) != 0 && errno != EEXIST)
+        return errno;
+  struct stat status {};
+  if (::stat(folder.c_str(), &status) != 0)
+    return errno;
+  return S_ISDIR(status.st_mode) ? 0 : ENOTDIR;
+}
+
+} // namespace
+
+std::string StudySettingsPath() {
+  // As XDG says: $XDG_CONFIG_HOME when it is an absolute path, else ~/.config. Read from the
+  // environment directly: the start-up asks this of every start, and it is all it needs.
+  const char *config = std::getenv("XDG_CONFIG_HOME");
+  const char *home = std::getenv("HOME");
+  const std::string folder = config != nullptr && config[0] == '/'
+                                 ? std::string(config)
+                                 : std::string(home != nullptr ? home : "") + "/.config";
+  return folder + "/quorvel/quorvel.conf";
+}
+
+TStudySettings LoadStudySettings() {
+  TStudySettings settings;
+  const std::optional<std::string> bytes = StoredBytes(StudySettingsPath());
+  if (!bytes)
+    return settings; // missing, too long, or not a file
+  const TPrivateCopy copy(bytes);
+  if (!copy.IsValid())
+    return settings;
+  const QSettings s(copy.FileName(), QSettings::IniFormat);
+  if (s.status() != QSettings::NoError)
+    return settings;
+  settings.Units.Pressure =
+      StoredUnit(s, QStringLiteral("Units/Pressure"), PressureUnits, settings.Units.Pressure);
+  settings.Units.Flow = StoredUnit(s, QStringLiteral("Units/Flow"), FlowUnits, settings.Units.Flow);
+  settings.Units.MeltDensity = StoredAmount(s, QStringLiteral("Units/MeltDensity"), 0);
+  settings.DiePressure = StoredAmount(s, QStringLiteral("Design/DiePressure"), 0);
+  settings.MeasuredOutput = StoredAmount(s, QStringLiteral("Design/MeasuredOutput"), 0);
+  settings.MeasuredOutputAsTyped =
+      StoredAmount(s, QStringLiteral("Design/MeasuredOutputAsTyped"), 0);
+  const QString model = s.value(QStringLiteral("Design/AnswerModel")).toString();
+  for (std::size_t i = 0; i < std::size(AnswerModelNames); ++i)
+    if (model == QLatin1String(AnswerModelNames[i].data(), qsizetype(AnswerModelNames[i].size())))
+      settings.Model = static_cast<TAnswerModel>(i);
+  const QVariant geometry = s.value(QStringLiteral("StudyWindow/Geometry"));
+  if (geometry.typeId() == QMetaType::QByteArray)
+    settings.Geometry = geometry.toByteArray();
+  settings.Open = s.value(QStringLiteral("StudyWindow/Open")).toString() == QLatin1String("true");
+  return settings;
+}
+
+void SaveStudySettings(const TStudySettings &settings) {
+  const std::string path = StudySettingsPath();
+  const TPrivateCopy copy(StoredBytes(path)); // the keys that another version wrote stay
+  if (!copy.IsValid())
+    return;
+  {
+    QSettings s(copy.FileName(), QSettings::IniFormat);
+    s.setValue(QStringLiteral("Units/Pressure"),
+               OptionName(InfoOf(settings.Units.Pressure).Option));
+    s.setValue(QStringLiteral("Units/Flow"), OptionName(InfoOf(settings.Units.Flow).Option));
+    s.setValue(QStringLiteral("Units/MeltDensity"),
+               QString::number(settings.Units.MeltDensity, 'g', 17));
+    s.setValue(QStringLiteral("Design/DiePressure"),
+               QString::number(settings.DiePressure, 'g', 17));
+    s.setValue(QStringLiteral("Design/MeasuredOutput"),
+               QString::number(settings.MeasuredOutput, 'g', 17));
+    s.setValue(QStringLiteral("Design/MeasuredOutputAsTyped"),
+               QString::number(settings.MeasuredOutputAsTyped, 'g', 17));
+    const std::string_view model = AnswerModelNames[static_cast<std::size_t>(settings.Model)];
+    s.setValue(QStringLiteral("Design/AnswerModel"),
+               QString::fromLatin1(model.data(), qsizetype(model.size())));
+    s.setValue(QStringLiteral("StudyWindow/Geometry"), settings.Geometry);
+    s.setValue(QStringLiteral("StudyWindow/Open"), settings.Open);
+    s.sync();
+    if (s.status() != QSettings::NoError)
+      return;
+  }
+  const std::optional<std::string> bytes = copy.Bytes();
+  if (!bytes)
+    return;
+  int error = MakeFolders(path.substr(0, path.rfind('/')));
+  TWholeFile file;
+  if (error == 0)
+    error = file.Open(path, TWholeFileTargets::wtRegularFiles);
+  if (error == 0)
+    error = file.Write(*bytes);
+  if (error == 0)
+    error = file.Commit();
+  if (error != 0)
+    Note("the settings were not saved to '" + path + "': " + WholeFileErrorText(error));
+}

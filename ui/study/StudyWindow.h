@@ -1,0 +1,156 @@
+// The study window: a second top-level window beside the main window that follows the nine
+// input fields as they are typed and shows the results in units of the user's choice, the
+// design answers for a die pressure, the sensitivities and the chart. It only reads the main
+// window's fields; it writes no file unless asked to export, and it never touches the main
+// window. Built when the user first opens it.
+#pragma once
+
+#include "ui/study/StudyContent.h"
+#include "ui/study/StudySettings.h"
+
+#include <QPointer>
+#include <QString>
+#include <QStringList>
+#include <QWidget>
+
+#include <array>
+#include <functional>
+#include <optional>
+#include <vector>
+
+class QBoxLayout;
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QMenuBar;
+class QPushButton;
+class QScrollArea;
+class QTableWidget;
+class TReadOut;
+class QVBoxLayout;
+class TChartView;
+
+// The field that a study window follows, with its caption.
+struct TFollowedField {
+  QLineEdit *Edit;
+  QString Caption;
+};
+using TFollowedFields = std::array<TFollowedField, InputCount>;
+
+class TStudyWindow : public QWidget {
+  Q_OBJECT
+public:
+  // Follows `fields` (Edit1 to Edit9 of the main window, in their order); takes its units,
+  // design values, place and size from the settings.
+  explicit TStudyWindow(const TFollowedFields &fields, QWidget *parent = nullptr);
+  ~TStudyWindow() override;
+
+  // The settings as they stand, with `open` as whether the window is to reopen next time.
+  void SaveSettings(bool open);
+
+  // The case (the nine inputs, die pressure, measured output, melt density) and then every
+  // quantity the window shows, as Copy puts it on the clipboard: one per line, caption TAB
+  // value TAB unit, each number in a cell of its own.
+  QString CopyText() const;
+  void CopyToClipboard();
+  // The case as the batch command's --format csv writes it with the same units and design
+  // values: its header line and the case's row. None for flows in kg/h without a density
+  // (the batch command refuses those too).
+  std::optional<QString> CsvRowText() const;
+  // Puts it on the clipboard, or says in the status line why not.
+  void CopyCsvRowToClipboard();
+  // Asks for a file name and writes the chart there; a chart that is greyed (the fields give
+  // no case) or cannot be drawn is not written. Problems go to the status line.
+  void ExportSvg();
+  void ExportPng();
+  // Test seam: how a file name is asked for (default: the desktop's standard save dialog).
+  // An empty answer cancels.
+  std::function<QString(const QString &caption, const QString &filter)> AskFileName;
+
+  const TStudyView &View() const { return Current; }
+
+  // Moves the window, before it is shown, beside `main` on main's screen: where it was
+  // (restored or left by the user) when that covers nothing of `main`, else as
+  // PlaceBeside says. True when it covers part of `main`, so that it must take the focus.
+  bool MoveBeside(const QWidget *main);
+  // The least client size at which nothing in the window scrolls, its two columns side by
+  // side.
+  QSize ContentMinimum() const;
+  // The least client size the window is placed at beside the main window: one column wide,
+  // as high as two columns need.
+  QSize NarrowMinimum() const;
+
+protected:
+  void closeEvent(QCloseEvent *event) override;
+  void resizeEvent(QResizeEvent *event) override;
+  void changeEvent(QEvent *event) override;
+  // Ctrl+C anywhere in the window copies every quantity, unless a text field has a selection.
+  bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+  void BuildControls();
+  // File (export, copy, close), View (the units) and Help (keys, manual, About).
+  QMenuBar *BuildMenus();
+  // The columns side by side where they fit, else one above the other.
+  void FitColumns();
+  QWidget *BuildUnitsBox();
+  QWidget *BuildDesignBox();
+  QWidget *BuildButtons();
+  void RestoreSettings(const TStudySettings &settings);
+  void UnitsChanged();
+  // Reads the fields and shows the case anew.
+  void Refresh();
+  void ShowTables();
+  void ShowNotes();
+  void ShowSensitivity();
+  void ShowWhatIf();
+  void WhatIfChanged(double depth);
+  // Whether the chart may be written out; if not, the status line says why.
+  bool ChartExportable();
+  // Asks for a name (given `suffix`, "svg", where it has none) and writes `bytes` there.
+  void WriteChart(const QString &caption, const QString &filter, const QString &suffix,
+                  const std::string &bytes);
+  // The case as the fields now give it; design fields that are not positive numbers go to
+  // `problems`.
+  TStudyCase CaseNow(QStringList &problems);
+  // The captions of the design fields in the current units.
+  void ShowDesignCaptions();
+  void ShowStatus();
+  // The design fields' placeholders at 4.5:1 or better against the field, in any palette.
+  void ReadablePlaceholders();
+
+  TFollowedFields Fields;
+  TUnits Units;
+  TStudyView Current;
+  TStudyCase Case;                    // what Current was worked out from
+  std::vector<TQuantity> WhatIfLines; // the what-if depth and its pressure, when there is one
+  QString CaseProblems;               // why the fields give no case, or where the model stopped
+  QString ExportNote;                 // what the last export did, shown until the next one
+  bool HasPlace = false;              // placed before: restored from the settings, or shown already
+
+  QScrollArea *Scroll = nullptr;
+  QWidget *Content = nullptr; // everything below the menu bar, in Scroll
+  QBoxLayout *Columns = nullptr;
+  QVBoxLayout *LeftColumn = nullptr, *RightColumn = nullptr;
+  int ChartMinimumHeight = 0; // the chart's own, in two columns
+  QComboBox *PressureUnitBox = nullptr;
+  QComboBox *FlowUnitBox = nullptr;
+  QLineEdit *MeltDensityEdit = nullptr;
+  QLineEdit *DiePressureEdit = nullptr;
+  QLineEdit *MeasuredOutputEdit = nullptr;
+  QComboBox *AnswerModelBox = nullptr; // items in the order of TAnswerModel
+  QLabel *DiePressureLabel = nullptr;
+  QLabel *MeasuredOutputLabel = nullptr;
+  TReadOut *StatusLine = nullptr;
+  QTableWidget *ResultsTable = nullptr;
+  TReadOut *VerdictLabel = nullptr;
+  QTableWidget *AnswersTable = nullptr;
+  QTableWidget *SensitivityTable = nullptr;
+  TChartView *Chart = nullptr;
+  TReadOut *WhatIfLabel = nullptr;
+  TReadOut *NotesLabel = nullptr;      // the summary's notes on the answers
+  TReadOut *SensitivityNote = nullptr; // why there are no sensitivities
+  QPushButton *CopyButton = nullptr;
+  QPushButton *ExportSvgButton = nullptr;
+  QPushButton *ExportPngButton = nullptr;
+};
