@@ -368,10 +368,6 @@ void TChartView::leaveEvent(QEvent *event) {
   QWidget::leaveEvent(event);
 }
 
-// The pointer's depth stays until the pointer moves again (the depth under a still pointer
-// changes with the view's size, but the read-out says what was last pointed at).
-void TChartView::resizeEvent(QResizeEvent *event) { QWidget::resizeEvent(event); }
-
 // Left and Right move the what-if depth by the depth of one pixel of the plot as shown,
 // ten with Shift; the first press starts from the given depth.
 void TChartView::keyPressEvent(QKeyEvent *event) {
