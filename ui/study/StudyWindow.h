@@ -89,6 +89,11 @@ protected:
 
 private:
   void BuildControls();
+  // The units, the design values, the status, the results, the verdict, the answers and their
+  // notes, and the buttons.
+  void BuildLeftColumn();
+  // The chart, the what-if read-out and the sensitivities.
+  void BuildRightColumn();
   // File (export, copy, close), View (the units) and Help (keys, manual, About).
   QMenuBar *BuildMenus();
   // The columns side by side where they fit, else one above the other.
@@ -118,6 +123,8 @@ private:
   void ShowStatus();
   // The design fields' placeholders at 4.5:1 or better against the field, in any palette.
   void ReadablePlaceholders();
+  // A flow can be shown in the unit: kg/h needs the melt density.
+  static bool FlowKnown(const TUnits &units);
 
   TFollowedFields Fields;
   TUnits Units;
