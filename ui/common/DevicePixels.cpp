@@ -4,6 +4,7 @@
 #include <QImage>
 #include <QPainter>
 #include <QTransform>
+#include <QtMath>
 
 #include <cmath>
 
@@ -33,4 +34,8 @@ void RepaintFrameOnDevicePixels(QPainter &painter, const QImage &plain, int line
     painter.fillRect(QRect(r.right(), r.top(), 1, r.height()), right);
     r.adjust(1, 1, -1, -1);
   }
+}
+
+QSize DeviceSize(QSize logical, qreal ratio) {
+  return {qCeil(logical.width() * ratio), qCeil(logical.height() * ratio)};
 }

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <QRect>
+#include <QSize>
 
 class QColor;
 class QImage;
@@ -17,3 +18,6 @@ QRect ToDevicePixels(QPainter &painter, const QRectF &logical);
 // of the widget, `lines` pixels deep) again on whole device pixels: each edge's colour taken
 // from the middle of that edge.
 void RepaintFrameOnDevicePixels(QPainter &painter, const QImage &plain, int lines);
+
+// A device of `logical` size at `ratio`: the painter on it works in logical pixels.
+QSize DeviceSize(QSize logical, qreal ratio);
