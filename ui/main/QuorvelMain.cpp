@@ -30,6 +30,30 @@ TForm1::TForm1(QWidget *parent) : QWidget(parent), Messages(this) {
   setWindowIcon(ApplicationIcon());
   new TCaptionColours(this);
 
+  TakeControls(built);
+
+  DriveComboBox1->SetDirList(DirectoryListBox1);
+  DirectoryListBox1->SetFileList(FileListBox1);
+  // A change of folder that the system refuses, from the user's own action in the browser.
+  auto report = [this](const QString &description) {
+    ShowGeneralError(description.toStdString(), this);
+  };
+  connect(DriveComboBox1, &TDriveComboBox::FaultRaised, this, report);
+  connect(DirectoryListBox1, &TDirectoryListBox::FaultRaised, this, report);
+
+  BuildStudyAction();
+
+  connect(BitBtn1, &QPushButton::clicked, this, &TForm1::BitBtn1Click);
+  connect(BitBtn2, &QPushButton::clicked, this, &TForm1::BitBtn2Click);
+  qApp->installEventFilter(this);
+  FocusWatch = connect(qApp, &QApplication::focusChanged, this, [this](QWidget *, QWidget *now) {
+    for (QLineEdit *edit : InputEdits())
+      if (now == edit)
+        LastInput = edit;
+  });
+}
+
+void TForm1::TakeControls(const TBuiltControls &built) {
   Panel1 = built.Get<TPanel>("Panel1");
   QLineEdit **const inputs[] = {&Edit1, &Edit2, &Edit3, &Edit4, &Edit5,
                                 &Edit6, &Edit7, &Edit8, &Edit9};
@@ -61,16 +85,9 @@ TForm1::TForm1(QWidget *parent) : QWidget(parent), Messages(this) {
   Edit10 = built.Get<QLineEdit>("Edit10");
   Edit10->setAccessibleName(GroupBox2->title());
   TabOrder = built.TabOrder;
+}
 
-  DriveComboBox1->SetDirList(DirectoryListBox1);
-  DirectoryListBox1->SetFileList(FileListBox1);
-  // A change of folder that the system refuses, from the user's own action in the browser.
-  auto report = [this](const QString &description) {
-    ShowGeneralError(description.toStdString(), this);
-  };
-  connect(DriveComboBox1, &TDriveComboBox::FaultRaised, this, report);
-  connect(DirectoryListBox1, &TDirectoryListBox::FaultRaised, this, report);
-
+void TForm1::BuildStudyAction() {
   // The study window's way in: an action of the whole window, so F2 works wherever the focus
   // is, and the picture's context menu, which also holds the help.
   StudyAction = new QAction(QStringLiteral("Study window"), this);
@@ -86,15 +103,6 @@ TForm1::TForm1(QWidget *parent) : QWidget(parent), Messages(this) {
   Image1->addAction(separator);
   Image1->addActions(HelpActions(this));
   connect(StudyAction, &QAction::triggered, this, [this] { OpenStudyWindow(true); });
-
-  connect(BitBtn1, &QPushButton::clicked, this, &TForm1::BitBtn1Click);
-  connect(BitBtn2, &QPushButton::clicked, this, &TForm1::BitBtn2Click);
-  qApp->installEventFilter(this);
-  FocusWatch = connect(qApp, &QApplication::focusChanged, this, [this](QWidget *, QWidget *now) {
-    for (QLineEdit *edit : InputEdits())
-      if (now == edit)
-        LastInput = edit;
-  });
 }
 
 TForm1::~TForm1() {

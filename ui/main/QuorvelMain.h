@@ -24,6 +24,7 @@ class TFileListBox;
 class TImage;
 class TPanel;
 class TStudyWindow;
+struct TBuiltControls;
 
 class TForm1 : public QWidget {
   Q_OBJECT
@@ -80,6 +81,11 @@ protected:
   bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+  // The controls that the window keeps, from those its layout made, with their texts and
+  // accessible names.
+  void TakeControls(const TBuiltControls &built);
+  // The study window's way in (F2 and the picture's context menu) and the help beside it.
+  void BuildStudyAction();
   // Edit1 to Edit9, in the order of the core's inputs.
   std::array<QLineEdit *, InputCount> InputEdits() const {
     return {Edit1, Edit2, Edit3, Edit4, Edit5, Edit6, Edit7, Edit8, Edit9};
