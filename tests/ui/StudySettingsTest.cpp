@@ -76,7 +76,7 @@ TEST_F(StudySettings, OpenWhenTheProgramEndsWithIt) {
   EXPECT_TRUE(LoadStudySettings().Open);
 }
 
-enum class TDamage { dmJunk, dmFolder, dmWrongTypes, dmOutOfRange };
+enum class TDamage { dmJunk, dmFolder, dmWrongTypes, dmOutOfRange, dmNotFinite, dmHuge };
 
 class StudyDamagedSettings : public TStudyTest, public ::testing::WithParamInterface<TDamage> {
 protected:
@@ -96,6 +96,16 @@ protected:
       bytes = "[Units]\nPressure=furlong\nFlow=3\nMeltDensity=heavy\n"
               "[Design]\nDiePressure=@Variant(\\0\\0\\0\\x7f)\nMeasuredOutput=true\nAnswerModel=2\n"
               "[StudyWindow]\nGeometry=12\nOpen=banana\n";
+      break;
+    case TDamage::dmNotFinite: // Qt reads these as numbers: only their finiteness refuses them
+      bytes = "[Units]\nMeltDensity=inf\n[Design]\nDiePressure=nan\nMeasuredOutput=+inf\n";
+      break;
+    case TDamage::dmHuge: // beyond the double, either way (2^1024 written out)
+      bytes = "[Units]\nMeltDensity=1e400\n[Design]\nDiePressure=-1e400\nMeasuredOutput="
+              "179769313486231590772930519078902473361797697894230657273430081157732675805500"
+              "963132708477322407536021120113879871393357658789768814416622492847430639474124"
+              "377767893424865485276302219601246094119453082952085005768838150682342462881473"
+              "913110540827237163350510684586298239947245938479716304835356329624224137216\n";
       break;
     default:
       bytes = "[Units]\nPressure=MPA\nFlow=\nMeltDensity=-1\n"
@@ -136,7 +146,8 @@ TEST_P(StudyDamagedSettings, DefaultsAndTheFieldsUntouched) {
 
 INSTANTIATE_TEST_SUITE_P(Damage, StudyDamagedSettings,
                          ::testing::Values(TDamage::dmJunk, TDamage::dmFolder,
-                                           TDamage::dmWrongTypes, TDamage::dmOutOfRange));
+                                           TDamage::dmWrongTypes, TDamage::dmOutOfRange,
+                                           TDamage::dmNotFinite, TDamage::dmHuge));
 
 // What the code under test writes to stderr, caught in a file for the lifetime of the object.
 class TCaughtStderr {
