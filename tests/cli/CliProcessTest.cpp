@@ -279,6 +279,31 @@ TEST_F(CliProcess, EveryOutputRefusesAComponentOver255AndTakesALongPath) {
 #endif
 }
 
+// A name of 92 CJK characters and ".txt" is 280 bytes but 96 UTF-16 units: every output
+// refuses it on Linux and none on Windows, each counting as its own file system does. (Under
+// Wine the Linux file system below may still fail to make it, with a reason of its own, but
+// never with the program's refusal.)
+TEST_F(CliProcess, EveryOutputCountsANonAsciiNameAsItsSystemDoes) {
+  std::string name;
+  for (int i = 0; i < 92; ++i)
+    name += "\xE7\xB5\x90"; // U+7D50: 3 bytes, 1 UTF-16 unit
+  name += ".txt";
+  const std::string refusal = "cannot create '" + name + "': " + SystemErrorText(ENAMETOOLONG);
+  for (const TNameLimitOutput &output : NameLimitOutputs) {
+    std::vector<std::string> args = output.options;
+    args.push_back(name);
+    const TProcessResult r = RunReport(args);
+#ifdef _WIN32
+    EXPECT_EQ(r.err.find(refusal), std::string::npos) << output.what << ": " << r.err;
+#else
+    EXPECT_EQ(r.status, 4) << output.what;
+    EXPECT_EQ(r.err, "quorvel-report: " + std::string(output.messageStart) + refusal + "\n")
+        << output.what;
+    EXPECT_EQ(Folder.entries(), std::vector<std::string>{}) << output.what;
+#endif
+  }
+}
+
 // A byte 0x9B that is no part of a UTF-8 character is CSI to an 8-bit terminal: escaped,
 // while the UTF-8 characters and other bytes of the same text stay as they are.
 TEST_F(CliProcess, RawC1ByteInANameIsEscaped) {
