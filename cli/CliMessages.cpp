@@ -1,5 +1,7 @@
 #include "cli/CliMessages.h"
 
+#include "cli/CliText.h"
+
 #include "core/FaultMessage.h"
 #include "core/SystemError.h"
 #include "core/Utf8.h"
@@ -10,8 +12,6 @@
 #include <string_view>
 
 namespace {
-
-std::string Quoted(std::string_view text) { return "'" + std::string(text) + "'"; }
 
 std::string SystemReason(int error) {
   return error == 0 ? "no file name" : WholeFileErrorText(error);

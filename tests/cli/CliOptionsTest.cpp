@@ -1,6 +1,6 @@
 #include "cli/CliOptions.h"
 #include "cli/CliMessages.h"
-#include "cli/Study.h"
+#include "cli/StudyOptions.h"
 
 #include <gtest/gtest.h>
 
