@@ -18,17 +18,19 @@ std::string SystemReason(int error) {
 }
 
 // The writing stages by the section each writes.
-std::string_view SectionText(int stage) {
+std::string_view SectionText(TWritingStage stage) {
   switch (stage) {
-  case 2:
+  case wsMeteringSection:
     return "the metering zone section";
-  case 3:
+  case wsPumpZoneSection:
     return "the pump zone section";
-  case 4:
+  case wsOptimumSection:
     return "the optimum section";
-  default:
-    return "the input section";
+  case wsNone:
+  case wsInputSection:
+    break;
   }
+  return "the input section";
 }
 
 } // namespace
