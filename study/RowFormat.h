@@ -31,21 +31,13 @@ enum class TColumnKind {
   ckDiePressure,
   ckDieElement, // Input: the element's index
   ckDieExtra,
-  ckFill,
-  ckMargin,
   ckFloods,
-  ckMinDepth,
-  ckMaxDepth,
-  ckFlights,
-  ckPumpRatio,
-  ckDieRatio,
   ckSurge,
-  ckExactPressure,
-  ckExactPeak,
-  ckExactDepth,
-  ckExactFlow,
   ckAnswerModel,
-  ckEfficiency
+  // One of the design answers (Answer) as it is, or converted to the pressure or flow unit:
+  ckAnswer,
+  ckAnswerPressure,
+  ckAnswerFlow
 };
 
 struct TColumn {
@@ -53,6 +45,7 @@ struct TColumn {
   TColumnKind Kind;
   int Input;                    // ckInput: index into InputFields
   double TCalcResults::*Result; // result columns
+  TAnswer TDesignAnswers::*Answer = nullptr;
 };
 
 constexpr TColumn InputColumn(int i) {
@@ -84,24 +77,27 @@ inline constexpr std::array<TColumn, ModelColumnCount> ModelColumns = [] {
 // After the model's columns, with a die pressure; a die's own columns follow the first.
 inline constexpr TColumn DieColumns[] = {
     {"die-pressure", TColumnKind::ckDiePressure, -1, nullptr},
-    {"fill-fraction", TColumnKind::ckFill, -1, nullptr},
-    {"vent-margin", TColumnKind::ckMargin, -1, nullptr},
+    {"fill-fraction", TColumnKind::ckAnswer, -1, nullptr, &TDesignAnswers::FillFraction},
+    {"vent-margin", TColumnKind::ckAnswer, -1, nullptr, &TDesignAnswers::VentMargin},
     {"vent-floods", TColumnKind::ckFloods, -1, nullptr},
-    {"min-pump-depth", TColumnKind::ckMinDepth, -1, nullptr},
-    {"max-pump-depth", TColumnKind::ckMaxDepth, -1, nullptr},
-    {"flights-needed", TColumnKind::ckFlights, -1, nullptr},
-    {"pump-ratio", TColumnKind::ckPumpRatio, -1, nullptr},
-    {"die-to-max-pressure", TColumnKind::ckDieRatio, -1, nullptr},
+    {"min-pump-depth", TColumnKind::ckAnswer, -1, nullptr, &TDesignAnswers::MinPumpDepth},
+    {"max-pump-depth", TColumnKind::ckAnswer, -1, nullptr, &TDesignAnswers::MaxPumpDepth},
+    {"flights-needed", TColumnKind::ckAnswer, -1, nullptr, &TDesignAnswers::FlightsNeeded},
+    {"pump-ratio", TColumnKind::ckAnswer, -1, nullptr, &TDesignAnswers::PumpRatio},
+    {"die-to-max-pressure", TColumnKind::ckAnswer, -1, nullptr, &TDesignAnswers::PressureRatio},
     {"surge-risk", TColumnKind::ckSurge, -1, nullptr},
-    {"max-pressure-exact", TColumnKind::ckExactPressure, -1, nullptr},
-    {"peak-max-pressure-exact", TColumnKind::ckExactPeak, -1, nullptr},
-    {"optimum-pump-depth-exact", TColumnKind::ckExactDepth, -1, nullptr},
-    {"drag-flow-exact", TColumnKind::ckExactFlow, -1, nullptr},
+    {"max-pressure-exact", TColumnKind::ckAnswerPressure, -1, nullptr,
+     &TDesignAnswers::ExactMaxPressure},
+    {"peak-max-pressure-exact", TColumnKind::ckAnswerPressure, -1, nullptr,
+     &TDesignAnswers::ExactPeakPressure},
+    {"optimum-pump-depth-exact", TColumnKind::ckAnswer, -1, nullptr,
+     &TDesignAnswers::ExactOptimumDepth},
+    {"drag-flow-exact", TColumnKind::ckAnswerFlow, -1, nullptr, &TDesignAnswers::ExactDragFlow},
     {"answer-model", TColumnKind::ckAnswerModel, -1, nullptr},
 };
 // Last, with a measured output.
-inline constexpr TColumn EfficiencyColumn = {"output-efficiency", TColumnKind::ckEfficiency, -1,
-                                             nullptr};
+inline constexpr TColumn EfficiencyColumn = {"output-efficiency", TColumnKind::ckAnswer, -1,
+                                             nullptr, &TDesignAnswers::OutputEfficiency};
 inline constexpr std::size_t MaxColumnCount =
     ModelColumnCount + std::size(DieColumns) + MaxDieElements + 1 + 1;
 

@@ -27,9 +27,9 @@ TRowFormat::TRowFormat(const TStudy &study)
       name = "die-" + std::to_string(c.Input + 1) + "-pressure";
     if (c.Kind == TColumnKind::ckPressure || c.Kind == TColumnKind::ckDiePressure ||
         c.Kind == TColumnKind::ckDieElement || c.Kind == TColumnKind::ckDieExtra ||
-        c.Kind == TColumnKind::ckExactPressure || c.Kind == TColumnKind::ckExactPeak)
+        c.Kind == TColumnKind::ckAnswerPressure)
       name += Units.PressureSuffix();
-    else if (c.Kind == TColumnKind::ckFlow || c.Kind == TColumnKind::ckExactFlow)
+    else if (c.Kind == TColumnKind::ckFlow || c.Kind == TColumnKind::ckAnswerFlow)
       name += Units.FlowSuffix();
     Names.push_back(std::move(name));
   }
@@ -110,30 +110,12 @@ double ColumnValue(const TColumn &column, const TInputData &in, const TCaseResul
   case TColumnKind::ckDieExtra:
     return format.Die.ExtraPressure > 0 ? format.Units.ToPressure(format.Die.ExtraPressure)
                                         : TCalcResults::Unset;
-  case TColumnKind::ckDieRatio:
-    return a.PressureRatio.Value;
-  case TColumnKind::ckExactPressure:
-    return format.Units.ToPressure(a.ExactMaxPressure.Value);
-  case TColumnKind::ckExactPeak:
-    return format.Units.ToPressure(a.ExactPeakPressure.Value);
-  case TColumnKind::ckExactDepth:
-    return a.ExactOptimumDepth.Value;
-  case TColumnKind::ckExactFlow:
-    return format.Units.ToFlow(a.ExactDragFlow.Value);
-  case TColumnKind::ckFill:
-    return a.FillFraction.Value;
-  case TColumnKind::ckMargin:
-    return a.VentMargin.Value;
-  case TColumnKind::ckMinDepth:
-    return a.MinPumpDepth.Value;
-  case TColumnKind::ckMaxDepth:
-    return a.MaxPumpDepth.Value;
-  case TColumnKind::ckFlights:
-    return a.FlightsNeeded.Value;
-  case TColumnKind::ckPumpRatio:
-    return a.PumpRatio.Value;
-  case TColumnKind::ckEfficiency:
-    return a.OutputEfficiency.Value;
+  case TColumnKind::ckAnswer:
+    return (a.*column.Answer).Value;
+  case TColumnKind::ckAnswerPressure:
+    return format.Units.ToPressure((a.*column.Answer).Value);
+  case TColumnKind::ckAnswerFlow:
+    return format.Units.ToFlow((a.*column.Answer).Value);
   default:
     return ModelValue(column, in, res, format.Units, knownInputs);
   }
