@@ -40,7 +40,7 @@ std::string OptionLine(std::string left, std::string_view description) {
 // Joins two words that a line should not part, "1 kgf/cm2"; Filled makes it a space.
 constexpr char Glue = '\x1f';
 
-// The words of `text` in lines of at most LineWidth characters, each after `indent`. An
+// The words of `paragraph` in lines of at most LineWidth characters, each after `indent`. An
 // option ("--die") stays on the line of the word before it: a line that starts with one
 // would read as the option's own help line.
 std::string Filled(std::string_view paragraph, std::string_view indent) {
