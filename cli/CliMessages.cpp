@@ -1,5 +1,7 @@
 #include "cli/CliMessages.h"
 
+#include "cli/CliText.h"
+
 #include "core/FaultMessage.h"
 #include "core/SystemError.h"
 #include "core/Utf8.h"
@@ -11,24 +13,24 @@
 
 namespace {
 
-std::string Quoted(std::string_view text) { return "'" + std::string(text) + "'"; }
-
 std::string SystemReason(int error) {
   return error == 0 ? "no file name" : WholeFileErrorText(error);
 }
 
 // The writing stages by the section each writes.
-std::string_view SectionText(int stage) {
+std::string_view SectionText(TWritingStage stage) {
   switch (stage) {
-  case 2:
+  case wsMeteringSection:
     return "the metering zone section";
-  case 3:
+  case wsPumpZoneSection:
     return "the pump zone section";
-  case 4:
+  case wsOptimumSection:
     return "the optimum section";
-  default:
-    return "the input section";
+  case wsNone:
+  case wsInputSection:
+    break;
   }
+  return "the input section";
 }
 
 } // namespace

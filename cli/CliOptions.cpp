@@ -1,6 +1,7 @@
 #include "cli/CliOptions.h"
 
 #include "about/About.h"
+#include "cli/CliText.h"
 
 #include <array>
 #include <cstring>
@@ -229,8 +230,6 @@ const TCliOption &OptionNamed(std::string_view name) {
       return option;
   return Options.front();
 }
-
-std::string Quoted(std::string_view text) { return "'" + std::string(text) + "'"; }
 
 TCliOptions UsageError(std::string error) {
   TCliOptions options;

@@ -9,7 +9,7 @@
 // anyway (bad_alloc) is told the same way with status 1.
 #pragma once
 
-#include "cli/Study.h"
+#include "cli/StudyOptions.h"
 #include "core/InputData.h"
 #include "run/Run.h"
 

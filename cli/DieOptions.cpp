@@ -1,5 +1,6 @@
 #include "cli/DieOptions.h"
 
+#include "cli/CliText.h"
 #include "core/InputData.h"
 
 #include <algorithm>
@@ -8,8 +9,6 @@
 #include <vector>
 
 namespace {
-
-std::string Quoted(std::string_view text) { return "'" + std::string(text) + "'"; }
 
 // Whether a key's "NAME=" starts at `at`: lower-case letters and "-", then "=".
 bool KeyStartsAt(std::string_view text, std::size_t at) {

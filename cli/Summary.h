@@ -8,7 +8,7 @@
 #include "core/Design.h"
 #include "core/Die.h"
 #include "core/Units.h"
-#include "study/Study.h"
+#include "study/StudyOutcome.h"
 
 #include <string>
 

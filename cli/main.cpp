@@ -5,7 +5,8 @@
 #include "cli/CommandPlan.h"
 #include "cli/Console.h"
 #include "cli/OutputFile.h"
-#include "cli/Study.h"
+#include "cli/StudyOptions.h"
+#include "cli/StudyOutput.h"
 #include "cli/Summary.h"
 #include "core/SystemError.h"
 #include "plot/Chart.h"
@@ -77,12 +78,12 @@ TStudyBase StudyBaseOf(const TStudy &study, TInputTexts texts, char separator) {
 }
 
 // The output of a study: FILE, or standard output for "-" or no FILE.
-int RunStudyCommand(const TStudy &study, const TCliOptions &options, const TInputTexts &texts,
-                    char separator) {
+int WriteStudy(const TStudy &study, const TCliOptions &options, const TInputTexts &texts,
+               char separator) {
   const TStudyBase base = StudyBaseOf(study, texts, separator);
   const std::string name = options.FileGiven ? options.FileName : "-";
   const TOutputStatus written = WriteOutputFile(name, [&](int fd) {
-    return RunStudy(study, base, fd, !study.Axes.empty() && ProgressBarFits(fd));
+    return WriteStudyRows(study, base, fd, !study.Axes.empty() && ProgressBarFits(fd));
   });
   if (written.Status != 0)
     Say(written.Message);
@@ -196,7 +197,7 @@ int WriteOutputs(const TCliOptions &options, const TStudy &study, char separator
   if (study.Format == TOutputFormat::ofSummary)
     status = WriteSummary(study, options, texts, separator);
   else if (study.Format != TOutputFormat::ofReport)
-    status = RunStudyCommand(study, options, texts, separator);
+    status = WriteStudy(study, options, texts, separator);
   else if (options.FileGiven)
     status = WriteReport(options, texts, separator);
   if (options.Plot) {
@@ -285,7 +286,7 @@ int WriteCaseRows(std::vector<TCheckedRun> &runs, const TCliOptions &options, ch
           const TStudy &s = *run.Study.Study;
           const TStudyBase base =
               StudyBaseOf(s, InputTextsOf(run.Options, s, separator), separator);
-          if (const int error = RunStudy(s, base, fd, false))
+          if (const int error = WriteStudyRows(s, base, fd, false))
             return error;
         }
         return 0;

@@ -14,6 +14,7 @@
 #include "plot/ChartRequest.h"
 #include "plot/ChartSvg.h"
 #include "run/Run.h"
+#include "study/StudyRunner.h"
 
 #include <cerrno>
 #include <cstdint>

@@ -35,8 +35,9 @@ namespace {
 // After each writing stage: FileOk decides whether the run goes on. When it is false the
 // stage's open was refused: the box, then the outcome, and a report that was already
 // created is deleted.
-bool FileOk(int stage, const TWriteResult &written, const TReportTarget &report, TRunResult &result,
-            UserMessages &messages, const TAfterWritingStage &afterWritingStage) {
+bool FileOk(TWritingStage stage, const TWriteResult &written, const TReportTarget &report,
+            TRunResult &result, UserMessages &messages,
+            const TAfterWritingStage &afterWritingStage) {
   if (written.FileOk) {
     if (afterWritingStage)
       afterWritingStage(stage);
@@ -45,7 +46,7 @@ bool FileOk(int stage, const TWriteResult &written, const TReportTarget &report,
   messages.show(FileOpenMessage);
   result.OpenStage = stage;
   result.OpenError = written.OpenError;
-  if (stage == 1) {
+  if (stage == wsInputSection) {
     result.Outcome = roReportNotCreated; // nothing of ours to delete
   } else {
     result.ReportDeleted =
@@ -60,11 +61,11 @@ bool FileOk(int stage, const TWriteResult &written, const TReportTarget &report,
 // kind ends the run where it was raised; what reached the file stays there.
 void WriteReport(TReportTarget &report, const TInputData &in, TRunResult &result,
                  UserMessages &messages, const TAfterWritingStage &afterWritingStage) {
-  auto fileOk = [&](int stage, const TWriteResult &written) {
+  auto fileOk = [&](TWritingStage stage, const TWriteResult &written) {
     return FileOk(stage, written, report, result, messages, afterWritingStage);
   };
   try {
-    if (!fileOk(1, WriteInputSection(report, in)))
+    if (!fileOk(wsInputSection, WriteInputSection(report, in)))
       return;
     bool stopped = false;
     const TModelRun model = RunModel(in, [&](TModelStage stage, const TCalcResults &res) {
@@ -72,13 +73,13 @@ void WriteReport(TReportTarget &report, const TInputData &in, TRunResult &result
       case TModelStage::msGeometry:
         return true;
       case TModelStage::msDragFlow:
-        stopped = !fileOk(2, WriteMeteringSection(report, res));
+        stopped = !fileOk(wsMeteringSection, WriteMeteringSection(report, res));
         break;
       case TModelStage::msPumpZone:
-        stopped = !fileOk(3, WritePumpZoneSection(report, in, res));
+        stopped = !fileOk(wsPumpZoneSection, WritePumpZoneSection(report, in, res));
         break;
       case TModelStage::msOptimumPumpZone:
-        stopped = !fileOk(4, WriteOptimumSection(report, in, res));
+        stopped = !fileOk(wsOptimumSection, WriteOptimumSection(report, in, res));
         break;
       }
       return !stopped;

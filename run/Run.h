@@ -21,14 +21,26 @@ enum TRunOutcome { roFinished, roInputRejected, roReportNotCreated, roReportLost
 
 extern const char *const FileOpenMessage; // "File can not open!"
 
+// The four writing stages of a run, one section of the report each, in the order they
+// write: the inputs before the model runs, then a section after each model stage but the
+// first (TModelStage; what CalcGeometry works out goes into the metering zone section).
+// The first creates the report, the others append to it.
+enum TWritingStage : int {
+  wsNone = 0, // no stage: every open succeeded
+  wsInputSection = 1,
+  wsMeteringSection, // after TModelStage::msDragFlow
+  wsPumpZoneSection, // after TModelStage::msPumpZone
+  wsOptimumSection   // after TModelStage::msOptimumPumpZone
+};
+
 struct TRunResult {
   TRunOutcome Outcome = roFinished;
   std::string SaveFileName; // the name the run used: the file-name text, whole
   // roInputRejected: index into InputFields of the first text that did not convert.
   int RejectedField = -1;
-  // roReportNotCreated, roReportLost: the writing stage whose open was refused (1 creates the
-  // file, 2 to 4 append) and the system's reason (errno; 0 when the name names no file).
-  int OpenStage = 0;
+  // roReportNotCreated, roReportLost: the writing stage whose open was refused and the
+  // system's reason (errno; 0 when the name names no file).
+  TWritingStage OpenStage = wsNone;
   int OpenError = 0;
   // roReportLost: true when the run deleted its incomplete report; false when the name no
   // longer showed the run's own file (a FIFO, a link, another program's file, nothing) or
@@ -42,8 +54,8 @@ struct TRunResult {
   std::string FaultDescription() const;
 };
 
-// Test seam: called after each writing stage that left FileOk true (1 = input section ... 4).
-using TAfterWritingStage = std::function<void(int stage)>;
+// Test seam: called after each writing stage that left FileOk true.
+using TAfterWritingStage = std::function<void(TWritingStage stage)>;
 
 // `separator` is the decimal separator of the field texts and of the report's numbers.
 // `messages` shows the input message and "File can not open!" at the moment the run meets

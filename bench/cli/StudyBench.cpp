@@ -3,7 +3,7 @@
 // four model stages on the same cases on one core; then the same sweep with a die pressure,
 // whose design columns should cost at most half as much again. Timings on a shared machine
 // vary: run it a few times.
-#include "cli/Study.h"
+#include "cli/StudyOptions.h"
 
 #include <chrono>
 #include <cstdio>

@@ -6,7 +6,7 @@
 // Exit status 2 for a usage or file problem.
 #include "report/WholeFile.h"
 #include "run/Run.h"
-#include "study/Study.h"
+#include "study/StudyRunner.h"
 #include "tests/agreement/Agreement.h"
 
 #include <cstdio>

@@ -2,7 +2,7 @@
 // 1 % rule over a whole output, the output file's shape, and the random cases.
 #include "tests/agreement/Agreement.h"
 
-#include "study/Study.h"
+#include "study/StudyOutcome.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 #include "cli/CliOptions.h"
 #include "cli/CliMessages.h"
-#include "cli/Study.h"
+#include "cli/StudyOptions.h"
 
 #include <gtest/gtest.h>
 
@@ -226,7 +226,7 @@ TEST(CliRunMessage, LostReportSaysWhetherItWasDeleted) {
   TRunResult lost;
   lost.Outcome = roReportLost;
   lost.SaveFileName = "out.txt";
-  lost.OpenStage = 3;
+  lost.OpenStage = wsPumpZoneSection;
   lost.OpenError = ENXIO;
   lost.ReportDeleted = true;
   const std::string reason = std::strerror(ENXIO);

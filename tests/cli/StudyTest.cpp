@@ -1,5 +1,7 @@
 // Design studies in-process: sweep values, option checking, units, case evaluation.
-#include "cli/Study.h"
+#include "cli/StudyOptions.h"
+#include "study/StudyOutcome.h"
+#include "study/StudyRows.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # check-man-options.sh PROGRAM MANPAGE: every option that `PROGRAM --help` lists has its own
 # entry in the manual page, and an option whose help line ends in a [default] shows that
-# default in its entry too.
+# default in its entry too; the outcomes that the help lists for study rows are named.
 set -euo pipefail
 program=$1 man=$2
 help=$("$program" --help)
@@ -25,4 +25,14 @@ while IFS= read -r line; do
   fi
 done < <(grep -E '^  --' <<<"$help")
 [ "$count" -gt 0 ] || { echo "no options found in $program --help" >&2; exit 1; }
+# The outcomes that the help lists for the rows' outcome column are each named in the page.
+outcomes=$(tr -s ' \n' ' ' <<<"$help" | grep -o 'outcome ([^)]*)' | sed -e 's/^outcome (//' -e 's/)$//') || true
+if [ -n "$outcomes" ]; then
+  while IFS= read -r outcome; do
+    grep -qF -- "$outcome" <<<"$plain" || {
+      echo "$man: the outcome $outcome of --help is not named" >&2
+      status=1
+    }
+  done < <(sed 's/, /\n/g' <<<"$outcomes")
+fi
 exit $status

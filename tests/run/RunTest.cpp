@@ -58,7 +58,7 @@ int FieldOf(std::string_view option) {
 class RunTest : public ::testing::Test {
 protected:
   TRunResult Run(const TInputTexts &texts, std::string_view name, TAfterWritingStage extra = {}) {
-    return RunCalculation(texts, name, Separator, Messages, [this, extra](int stage) {
+    return RunCalculation(texts, name, Separator, Messages, [this, extra](TWritingStage stage) {
       Stages.push_back(stage);
       if (extra)
         extra(stage);
@@ -68,7 +68,7 @@ protected:
   ScopedTempCwd Folder;
   char Separator = '.';
   RecordingMessages Messages;
-  std::vector<int> Stages; // writing stages that left FileOk true
+  std::vector<TWritingStage> Stages; // writing stages that left FileOk true
 };
 
 // ---- the general error report's text ------------------------------------------------
@@ -106,7 +106,8 @@ TEST_F(RunTest, DefaultsWriteTheGoldenReport) {
   EXPECT_EQ(result.Outcome, roFinished);
   EXPECT_EQ(result.FaultDescription(), "");
   EXPECT_TRUE(Messages.Shown.empty());
-  EXPECT_EQ(Stages, (std::vector<int>{1, 2, 3, 4}));
+  EXPECT_EQ(Stages, (std::vector<TWritingStage>{wsInputSection, wsMeteringSection,
+                                                wsPumpZoneSection, wsOptimumSection}));
   EXPECT_EQ(Folder.entries(), std::vector<std::string>{"result.txt"});
   EXPECT_EQ(ReadFileBytes("result.txt"), golden);
   EXPECT_EQ(result.SaveFileName, "result.txt");
@@ -161,7 +162,7 @@ TEST_F(RunTest, NameWithAComponentOver255IsNotCreatedAndTheCutNameUntouched) {
     Messages.Shown.clear();
     const TRunResult result = Run(DefaultInputTexts('.'), name);
     EXPECT_EQ(result.Outcome, roReportNotCreated);
-    EXPECT_EQ(result.OpenStage, 1);
+    EXPECT_EQ(result.OpenStage, wsInputSection);
     EXPECT_EQ(result.OpenError, ENAMETOOLONG);
     EXPECT_EQ(result.SaveFileName, name);
     EXPECT_EQ(Messages.Shown, std::vector<std::string>{FileNotOpenedText});
@@ -248,7 +249,7 @@ TEST_F(RunTest, ReportNotCreatedCreatesNothing) {
     Messages.Shown.clear();
     TRunResult result = Run(DefaultInputTexts('.'), name);
     EXPECT_EQ(result.Outcome, roReportNotCreated) << '"' << name << '"';
-    EXPECT_EQ(result.OpenStage, 1);
+    EXPECT_EQ(result.OpenStage, wsInputSection);
     EXPECT_FALSE(result.ArithmeticFault || result.FileFault);
     EXPECT_EQ(Messages.Shown, std::vector<std::string>{FileNotOpenedText}) << '"' << name << '"';
     EXPECT_EQ(Folder.entries(), std::vector<std::string>{"afolder"});
@@ -358,7 +359,7 @@ TEST_F(RunTest, FifoWhoseReaderLeftIsNotDeleted) {
   int reader = ::open("report.fifo", O_RDONLY | O_NONBLOCK);
   ASSERT_GE(reader, 0);
   const TRunResult result = Run(DefaultInputTexts('.'), "report.fifo", [&](int stage) {
-    if (stage == 1) {
+    if (stage == wsInputSection) {
       ::close(reader);
       reader = -1;
     }
@@ -502,13 +503,13 @@ TEST_F(RunTest, SecondRunOnAReportInUseIsRefusedAndChangesNothing) {
   std::string fileWhileRefused;
   RecordingMessages secondMessages;
   const TRunResult first = Run(DefaultInputTexts('.'), "result.txt", [&](int stage) {
-    if (stage != 2)
+    if (stage != wsMeteringSection)
       return;
     second = RunCalculation(DefaultsWith("rpm", "120"), "result.txt", '.', secondMessages);
     fileWhileRefused = ReadFileBytes("result.txt");
   });
   EXPECT_EQ(second.Outcome, roReportNotCreated);
-  EXPECT_EQ(second.OpenStage, 1);
+  EXPECT_EQ(second.OpenStage, wsInputSection);
   EXPECT_EQ(second.OpenError, EWOULDBLOCK);
   EXPECT_EQ(secondMessages.Shown, std::vector<std::string>{FileNotOpenedText});
   EXPECT_EQ(fileWhileRefused, CrLfLines(GoldenDefaultReport(), 1, 13));

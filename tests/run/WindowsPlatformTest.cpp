@@ -86,8 +86,8 @@ TEST_F(WindowsPlatform, LockRefusesASecondRunButNotTheRunsOwnStages) {
 // A second run on a report in use is refused at its create and changes nothing.
 TEST_F(WindowsPlatform, SecondRunOnAReportInUseIsRefused) {
   TRunResult second;
-  const TRunResult first = Run("result.txt", [&](int stage) {
-    if (stage == 2)
+  const TRunResult first = Run("result.txt", [&](TWritingStage stage) {
+    if (stage == wsMeteringSection)
       second = Run("result.txt");
   });
   EXPECT_EQ(first.Outcome, roFinished);
@@ -121,8 +121,8 @@ TEST_F(WindowsPlatform, DeleteByIdentityLeavesASwappedFile) {
 // An appending stage that finds another file under the name ends the run with a file fault
 // and appends nothing to that file.
 TEST_F(WindowsPlatform, ReportReplacedBetweenStagesIsNotWrittenTo) {
-  const TRunResult result = Run("result.txt", [&](int stage) {
-    if (stage != 1)
+  const TRunResult result = Run("result.txt", [&](TWritingStage stage) {
+    if (stage != wsInputSection)
       return;
     fs::rename("result.txt", "old.txt"); // the run's handles share deleting: it may move
     WriteFileBytes("result.txt", "someone else's");

@@ -1,6 +1,6 @@
 // The study runner: the same rows whatever the number of workers and the block size, in
 // grid order, and a failing sink that stops the study and every worker.
-#include "study/Study.h"
+#include "study/StudyRunner.h"
 
 #include <gtest/gtest.h>
 

@@ -1,10 +1,10 @@
-// Design studies of the batch command: the study and chart options read from their texts,
-// their --help lines, and the study written to a descriptor with a progress bar on the
-// terminal. The studies themselves are the study library's (study/Study.h).
+// The study options of the batch command: the study and chart options read from their
+// texts, and their --help lines (cli/StudyHelp.cpp). The studies themselves are the study
+// library's (study/Study.h); their rows go out by cli/StudyOutput.h.
 #pragma once
 
 #include "cli/DieOptions.h"
-#include "study/Study.h"
+#include "study/StudyAxes.h"
 
 #include <array>
 #include <optional>
@@ -54,7 +54,3 @@ TStudyParse ParseStudy(const TStudyTexts &texts, char separator);
 
 // "FROM:TO" as two numbers, for ranges of other options. False when it is not that.
 bool ParseNumberPair(std::string_view text, char separator, double &from, double &to);
-
-// The batch command's study: rows written to fd by every core, a bar on fd 2 when
-// `progress` and the study has run for a second. Returns 0 or the errno of a failed write.
-int RunStudy(const TStudy &study, const TStudyBase &base, int fd, bool progress);

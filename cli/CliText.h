@@ -1,0 +1,13 @@
+// Pieces of text that several parts of the batch command build their messages from, each
+// written once.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+// A text from the command line as messages show it: 'text'.
+std::string Quoted(std::string_view text);
+
+// "kg-h needs --melt-density": what a flow in kg/h lacks without the melt's density; the
+// error of --flow-units and its --help line both say it.
+std::string MeltDensityNeeded();
