@@ -1,6 +1,6 @@
 // The slices of a study that --shard K/N hands out, at counts near 2^53 where the product
 // of the case count and K no longer fits in 64 bits.
-#include "study/Study.h"
+#include "study/StudyAxes.h"
 
 #include <gtest/gtest.h>
 
