@@ -180,15 +180,17 @@ TReportLock::~TReportLock() {
     (void)CloseDescriptor(Fd); // releases the lock
 }
 
-int TReportLock::Acquire(int fd) {
-  const int error = LockNoWait(fd);
-  if (error != 0)
-    return error == EWOULDBLOCK ? error : 0; // held by another run; any other answer: no locks
+TLockOutcome TReportLock::Acquire(int fd) {
+  const TLockOutcome outcome = LockCall(fd);
+  if (outcome.State != TLockState::lsTaken)
+    return outcome;
   if (Fd >= 0)
     (void)CloseDescriptor(Fd);
   // Without its own descriptor the lock would end with the first section's close.
   Fd = DuplicateDescriptor(fd);
-  return Fd >= 0 ? 0 : errno;
+  if (Fd < 0)
+    return {TLockState::lsFailed, errno};
+  return outcome;
 }
 
 // ---------------------------------------------------------------------------------
@@ -300,12 +302,14 @@ TWriteResult WriteSection(TReportTarget &report, TSection section, TOpenMode mod
     if (!(mode == TOpenMode::omCreate ? file.Rewrite() : file.Append()))
       return {false, file.OpenError()};
     if (mode == TOpenMode::omCreate) {
-      // Another run that writes this report holds the lock: its file stays as it is.
-      if (const int error = report.Lock.Acquire(file.Descriptor())) {
+      // Another run that writes this report holds the lock: its file stays as it is. On a
+      // file system without locks the report is written unlocked, as every file there is.
+      const TLockOutcome lock = report.Lock.Acquire(file.Descriptor());
+      if (lock.State == TLockState::lsFailed) {
         file.Bind(report.SaveFileName);
-        if (error == EWOULDBLOCK)
+        if (lock.HeldByAnother())
           return {false, EWOULDBLOCK};
-        throw EFileFault(error, LockAction);
+        throw EFileFault(lock.Error, LockAction);
       }
       file.Empty();
     } else if (closedBefore && file.Identity(AppendAction) != *closedBefore) {

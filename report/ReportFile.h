@@ -88,10 +88,16 @@ public:
   TReportLock(const TReportLock &) = delete;
   TReportLock &operator=(const TReportLock &) = delete;
   ~TReportLock();
-  // Locks the file open on `fd` for as long as this object lives: 0, EWOULDBLOCK when
-  // another run holds it, or the errno of the descriptor that keeps the lock (EMFILE at the
-  // limit of open files). A file system without locks is written unlocked (0).
-  int Acquire(int fd);
+  // Locks the file open on `fd` for as long as this object lives. Taken; NotAvailable when
+  // the file system has no locks (the caller writes unlocked); Failed with EWOULDBLOCK when
+  // another run holds it, or with the errno of the lock call or of the descriptor that keeps
+  // the lock (EMFILE at the limit of open files).
+  TLockOutcome Acquire(int fd);
+  // True while this object holds a lock.
+  bool Holds() const { return Fd >= 0; }
+  // Test seam: the system's lock call, so that a test can stand for a file system without
+  // locks.
+  TLockOutcome (*LockCall)(int fd) = LockNoWait;
 
 private:
   int Fd = -1; // a duplicate of the locked descriptor: the lock lives as long as it is open
