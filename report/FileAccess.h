@@ -1,7 +1,10 @@
 // The system calls under the report file, on descriptors, one implementation per system
 // (FileAccessPosix.cpp, FileAccessWindows.cpp), chosen at build time. Every function
-// gives 0 (or a descriptor, or a count) on success and an errno value on failure, so
-// that the report's rules read the same on both.
+// gives 0 on success and an errno value on failure, so that the report's rules read the
+// same on both; the exceptions are said where they are declared: a call that gives a
+// descriptor or a count gives -1 with errno set, as the system call under it does (its
+// callers read errno at once), a check gives true or false, and the lock gives what came of
+// it (TLockOutcome).
 //
 // On Windows a descriptor is a C runtime descriptor in binary mode over a handle that
 // CreateFileW opened from the UTF-8 name (never text mode: the report's CR LF stays CR LF),

@@ -20,19 +20,22 @@ constexpr const char *LockAction = "locking the report file";
 constexpr const char *WrittenByAnotherReason =
     "another program wrote to the report while this section was being written";
 
-// Opens the bound name, or gives -1 with errno set.
-int OpenReport(const std::string &name, bool create) {
+// Opens the bound name: its descriptor and `error` 0, or -1 and the reason in `error` (0 for
+// a name that names no file).
+int OpenReport(const std::string &name, bool create, int &error) {
+  error = 0;
   // An empty name names no file; a name with a NUL byte would name a different one.
-  if (name.empty() || name.find('\0') != std::string::npos) {
-    errno = 0;
+  if (name.empty() || name.find('\0') != std::string::npos)
     return -1;
-  }
   // Refused whole: cut to the limit, the name could be another file's.
   if (NameTooLong(name)) {
-    errno = ENAMETOOLONG;
+    error = ENAMETOOLONG;
     return -1;
   }
-  return OpenForWriting(name, create);
+  const int fd = OpenForWriting(name, create);
+  if (fd < 0)
+    error = errno;
+  return fd;
 }
 
 } // namespace
@@ -57,8 +60,7 @@ void TReportFile::Bind(std::string name) {
 // file untouched.
 bool TReportFile::Rewrite() {
   Bind(std::move(Name));
-  Fd = OpenReport(Name, true);
-  LastOpenError = Fd >= 0 ? 0 : errno;
+  Fd = OpenReport(Name, true, LastOpenError);
   return Fd >= 0;
 }
 
@@ -91,8 +93,7 @@ void TReportFile::Attach(int fd) {
 
 bool TReportFile::Append() {
   Bind(std::move(Name));
-  Fd = OpenReport(Name, false);
-  LastOpenError = Fd >= 0 ? 0 : errno;
+  Fd = OpenReport(Name, false, LastOpenError);
   return Fd >= 0;
 }
 

@@ -38,8 +38,10 @@ public:
   void Attach(int fd);
   // Opens the bound file for writing at its start, creating it when missing but leaving its
   // content: Empty() drops that, once the caller knows the file is its own to write.
+  // False when refused, with the reason in OpenError(): a bool rather than the errno, since
+  // a name that names no file is refused with 0, which an errno result would read as success.
   bool Rewrite();
-  // Opens the bound file for writing at its end. False when refused.
+  // Opens the bound file for writing at its end. False when refused, as Rewrite.
   bool Append();
   // Empties an open regular file (pipes and devices have nothing to empty). From then on
   // Close checks that the file is exactly as long as what this object wrote.
