@@ -14,7 +14,15 @@
 // strings. Reading is strict: a syntax error names the file, line and column; a key or
 // table that is not one of the above is an error naming it (a typo must not pass silently);
 // a value of the wrong type, or one outside its rule (a die's positive lengths, a whole
-// number of bores, ...), is an error naming the key. Errors are values; nothing throws.
+// number of bores, ...), is an error naming the key.
+//
+// Error convention of case: nothing is thrown (toml++ is built without exceptions) and
+// nothing is kept in a global. A case that cannot be read is a value: TCaseRead holds no case
+// and one line that names the file and what is wrong. A file that cannot be opened or read
+// says the system's reason in the C library's words (strerror of errno, read at once after
+// the call), as the reader has said it on every system so far; the report's faults use
+// SystemErrorText (core/SystemError.h) instead, which on Windows is the system's own text.
+// Writing a case (CaseText) fails on nothing: the caller writes the text out.
 #pragma once
 
 #include "core/Die.h"

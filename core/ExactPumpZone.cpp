@@ -45,6 +45,47 @@ std::vector<double> DerivativeSeries(const std::vector<double> &c, double halfWi
 
 } // namespace
 
+namespace {
+
+// The values GradientZ / (1 - xi) at the Chebyshev nodes of the piece [lo, hi] of the flow
+// ratio, each channel solution started from the one before (`last`, left to right); false
+// when one did not converge.
+bool SamplePiece(double n, double theta, double qDrag, double lo, double hi, TChannelFlow &last,
+                 std::array<double, PieceNodes> &values) {
+  const double mid = 0.5 * (lo + hi), half = 0.5 * (hi - lo);
+  for (int k = PieceNodes - 1; k >= 0; --k) {
+    const double x = std::cos(Pi * (k + 0.5) / PieceNodes);
+    const double xi = mid + half * x;
+    const TChannelFlow s = SolveChannel(n, theta, xi * qDrag, DefaultQuadrature, last);
+    if (s.Status != TChannelStatus::csSolved)
+      return false;
+    last = s;
+    values[static_cast<std::size_t>(k)] = s.GradientZ / (1 - xi);
+  }
+  return true;
+}
+
+// The Chebyshev coefficients of the values at the nodes.
+std::vector<double> ChebyshevCoefficients(const std::array<double, PieceNodes> &values) {
+  std::vector<double> coef(PieceNodes);
+  for (int j = 0; j < PieceNodes; ++j) {
+    double sum = 0;
+    for (int k = 0; k < PieceNodes; ++k)
+      sum += values[static_cast<std::size_t>(k)] * std::cos(Pi * j * (k + 0.5) / PieceNodes);
+    coef[static_cast<std::size_t>(j)] = 2 * sum / PieceNodes;
+  }
+  return coef;
+}
+
+// True when the series has settled: its last coefficients are small beside `scale`.
+bool SeriesSettled(const std::vector<double> &coef, double scale) {
+  const double tail = std::max({std::fabs(coef[PieceNodes - 1]), std::fabs(coef[PieceNodes - 2]),
+                                std::fabs(coef[PieceNodes - 3])});
+  return tail <= PieceTolerance * scale;
+}
+
+} // namespace
+
 TExactCurve::TExactCurve(double n, double theta) : N(n), Theta(theta) {
   const TChannelFlow drag = SolveDragFlow(n, theta, DefaultQuadrature);
   if (drag.Status != TChannelStatus::csSolved) {
@@ -54,53 +95,42 @@ TExactCurve::TExactCurve(double n, double theta) : N(n), Theta(theta) {
   }
   const double qDrag = drag.Flow;
   DragRatio = qDrag / (0.5 * std::cos(theta));
+  if (!BuildPieces(qDrag, drag)) {
+    State = TExactStatus::esNotConverged;
+    Pieces.clear();
+    return;
+  }
+  LocatePeak();
+}
+
+// Pieces from left to right: a piece whose series has not settled is halved.
+bool TExactCurve::BuildPieces(double qDrag, const TChannelFlow &drag) {
   TChannelFlow last = drag;
-  // Pieces from left to right: a piece whose series has not settled is halved.
   std::vector<std::pair<double, double>> todo{{0.0, 1.0}};
   double scale = 0;
-  while (!todo.empty() && State == TExactStatus::esSolved) {
+  while (!todo.empty()) {
     const auto [lo, hi] = todo.back();
     todo.pop_back();
     std::array<double, PieceNodes> values{};
-    const double mid = 0.5 * (lo + hi), half = 0.5 * (hi - lo);
-    // Nodes from left to right, each started from the one before.
-    for (int k = PieceNodes - 1; k >= 0; --k) {
-      const double x = std::cos(Pi * (k + 0.5) / PieceNodes);
-      const double xi = mid + half * x;
-      const TChannelFlow s = SolveChannel(n, theta, xi * qDrag, DefaultQuadrature, last);
-      if (s.Status != TChannelStatus::csSolved) {
-        State = TExactStatus::esNotConverged;
-        break;
-      }
-      last = s;
-      values[static_cast<std::size_t>(k)] = s.GradientZ / (1 - xi);
-    }
-    if (State != TExactStatus::esSolved)
-      break;
-    std::vector<double> coef(PieceNodes);
-    for (int j = 0; j < PieceNodes; ++j) {
-      double sum = 0;
-      for (int k = 0; k < PieceNodes; ++k)
-        sum += values[static_cast<std::size_t>(k)] * std::cos(Pi * j * (k + 0.5) / PieceNodes);
-      coef[static_cast<std::size_t>(j)] = 2 * sum / PieceNodes;
-    }
+    if (!SamplePiece(N, Theta, qDrag, lo, hi, last, values))
+      return false;
+    std::vector<double> coef = ChebyshevCoefficients(values);
     if (scale == 0)
       scale = std::fabs(0.5 * coef[0]);
-    const double tail = std::max({std::fabs(coef[PieceNodes - 1]), std::fabs(coef[PieceNodes - 2]),
-                                  std::fabs(coef[PieceNodes - 3])});
-    if (tail > PieceTolerance * scale && hi - lo > MinPieceWidth) {
+    const double mid = 0.5 * (lo + hi);
+    if (!SeriesSettled(coef, scale) && hi - lo > MinPieceWidth) {
       todo.push_back({mid, hi}); // the left half first
       todo.push_back({lo, mid});
       continue;
     }
-    TPiece piece{lo, hi, coef, DerivativeSeries(coef, half)};
+    TPiece piece{lo, hi, coef, DerivativeSeries(coef, 0.5 * (hi - lo))};
     Pieces.push_back(std::move(piece));
   }
-  if (State != TExactStatus::esSolved) {
-    Pieces.clear();
-    return;
-  }
-  // The peak of ln Shape: its slope falls from +inf at 0 to -inf at 1.
+  return true;
+}
+
+// The peak of ln Shape: its slope falls from +inf at 0 to -inf at 1.
+void TExactCurve::LocatePeak() {
   double lo = 0, hi = 1;
   for (int i = 0; i < 200 && hi - lo > 1e-16; ++i) {
     const double xi = 0.5 * (lo + hi);

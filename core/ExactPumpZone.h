@@ -21,6 +21,8 @@
 #include <memory>
 #include <vector>
 
+struct TChannelFlow;
+
 enum class TExactStatus {
   esSolved,
   esNoPressure,  // a viscosity, flight count, speed or depth that is not positive: no pressure
@@ -52,6 +54,11 @@ private:
     double Lo, Hi;
     std::vector<double> Coef, Deriv; // Chebyshev series of Gamma/(1 - xi) and of its derivative
   };
+  // The pieces of the table over the flow ratio 0 to 1, from the drag flow's channel
+  // solution; false when a channel solution did not converge.
+  bool BuildPieces(double qDrag, const TChannelFlow &drag);
+  // PeakXi and PeakValue, from the finished pieces.
+  void LocatePeak();
   // ln Shape and its derivative in xi.
   void LogShape(double xi, double &value, double &slope) const;
   const TPiece &PieceAt(double xi) const;

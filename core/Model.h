@@ -63,17 +63,11 @@ inline constexpr std::array<TResultField, ResultCount> ResultFields{{
      "Optimum Dimensionless Pressure (-)"},
 }};
 
-// A set of results or of inputs, one bit per index into ResultFields or InputFields.
+// A set of results, one bit per index into ResultFields.
 using TFieldSet = unsigned;
 constexpr TFieldSet ResultBit(double TCalcResults::*member) {
   for (std::size_t i = 0; i < ResultFields.size(); ++i)
     if (ResultFields[i].Member == member)
-      return 1u << i;
-  return 0;
-}
-constexpr TFieldSet InputBit(double TInputData::*member) {
-  for (std::size_t i = 0; i < InputFields.size(); ++i)
-    if (InputFields[i].Member == member)
       return 1u << i;
   return 0;
 }

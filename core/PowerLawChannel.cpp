@@ -200,33 +200,60 @@ double MaxAbs(const TVec &v) {
   return std::max({std::fabs(v[0]), std::fabs(v[1]), std::fabs(v[2]), std::fabs(v[3])});
 }
 
-TChannelFlow Solve(double n, double theta, double flow, bool fixedGz,
-                   const TChannelQuadrature &quad, const TChannelFlow *start) {
-  TChannelFlow out;
-  const double nan = std::numeric_limits<double>::quiet_NaN();
-  out.RootStressX = out.RootStressZ = out.GradientX = out.GradientZ = out.Flow = nan;
-  if (!(n >= MinExactIndex && n <= MaxExactIndex) || !(theta >= 0 && theta < HalfPi) ||
-      !std::isfinite(flow) || quad.NodesPerPanel < 1 || quad.NodesPerPanel > MaxNodes ||
-      !(quad.PanelWidth > 0)) {
-    out.Status = TChannelStatus::csOutOfRange;
-    return out;
-  }
-  const TProblem problem{1 / n, std::sin(theta), std::cos(theta), fixedGz ? 0 : flow, fixedGz,
-                         quad};
-  // The Newtonian solution: cross-channel Couette with a closing back flow (G = 6 Vx), down
-  // the channel Couette-Poiseuille passing `flow` (or the drag flow Vz/2).
+bool WithinRange(double n, double theta, double flow, const TChannelQuadrature &quad) {
+  return n >= MinExactIndex && n <= MaxExactIndex && theta >= 0 && theta < HalfPi &&
+         std::isfinite(flow) && quad.NodesPerPanel >= 1 && quad.NodesPerPanel <= MaxNodes &&
+         quad.PanelWidth > 0;
+}
+
+// Where Newton's method starts: the given solution, or the Newtonian solution, cross-channel
+// Couette with a closing back flow (G = 6 Vx), down the channel Couette-Poiseuille passing
+// `flow` (or the drag flow Vz/2).
+TVec StartingPoint(const TProblem &problem, double flow, bool fixedGz, const TChannelFlow *start) {
+  if (start && start->Status == TChannelStatus::csSolved)
+    return {start->RootStressX, start->RootStressZ, start->GradientX,
+            fixedGz ? 0 : start->GradientZ};
   const double q = fixedGz ? problem.Vz / 2 : flow;
   const double gz = 6 * problem.Vz - 12 * q;
-  TVec u{-2 * problem.Vx, problem.Vz - gz / 2, 6 * problem.Vx, gz};
-  if (start && start->Status == TChannelStatus::csSolved)
-    u = {start->RootStressX, start->RootStressZ, start->GradientX, fixedGz ? 0 : start->GradientZ};
-  // The drag flow keeps the down gradient at zero: the unknowns are then the first three.
-  const int dim = fixedGz ? 3 : 4;
-  TState st = problem.State(u);
-  bool converged = false;
+  return {-2 * problem.Vx, problem.Vz - gz / 2, 6 * problem.Vx, gz};
+}
+
+// Backtracking on Phi along the step d, allowing for Phi's own rounding (a few ulps of its
+// terms, `slack`): the step's share that Phi accepts, or 0 when none is.
+double BacktrackedShare(const TProblem &problem, const TState &st, const TVec &u, const TVec &d,
+                        double decrement, double slack) {
+  double alpha = 1;
+  for (int k = 0; k < 60; ++k) {
+    TVec trial;
+    for (std::size_t i = 0; i < 4; ++i)
+      trial[i] = u[i] + alpha * d[i];
+    if (problem.Phi(trial) <= st.Phi - 1e-4 * alpha * decrement + slack)
+      return alpha;
+    alpha *= 0.5;
+  }
+  return 0;
+}
+
+void AddStep(TVec &u, const TVec &d, double share) {
+  for (std::size_t i = 0; i < 4; ++i)
+    u[i] += share * d[i];
+}
+
+// Where Newton's method on Phi ended, in the first `dim` unknowns.
+struct TNewtonEnd {
+  TVec U;
+  TState St;
+  int Iterations = 0;
+  bool Converged = false;
+};
+
+TNewtonEnd Minimise(const TProblem &problem, TVec u, int dim, bool fixedGz,
+                    const TChannelQuadrature &quad) {
+  TNewtonEnd end{u, problem.State(u)};
+  TState &st = end.St;
   double lastStep = std::numeric_limits<double>::infinity();
-  int it = 0;
-  for (; it < quad.MaxIterations && !converged; ++it) {
+  int &it = end.Iterations;
+  for (; it < quad.MaxIterations && !end.Converged; ++it) {
     TVec d;
     if (!NewtonStep(st, dim, d))
       break;
@@ -234,17 +261,16 @@ TChannelFlow Solve(double n, double theta, double flow, bool fixedGz,
     double decrement = 0;
     for (int i = 0; i < dim; ++i)
       decrement -= st.Grad[static_cast<std::size_t>(i)] * d[static_cast<std::size_t>(i)];
-    const double scale = std::max(1.0, MaxAbs(u));
+    const double scale = std::max(1.0, MaxAbs(end.U));
     // Newton's method converges quadratically: after a full step of size e the error is of
     // order e^2, so a step below the square root of the tolerance is taken whole and ends
     // the iteration, whatever Phi says of it.
     const double step = MaxAbs(d);
     if (step <= std::sqrt(quad.StepTolerance) * scale) {
-      for (std::size_t i = 0; i < 4; ++i)
-        u[i] += d[i];
-      converged = true;
+      AddStep(end.U, d, 1);
+      end.Converged = true;
       if (fixedGz)
-        st = problem.State(u);
+        st = problem.State(end.U);
       ++it;
       break;
     }
@@ -254,46 +280,50 @@ TChannelFlow Solve(double n, double theta, double flow, bool fixedGz,
     // much. When such steps stop shrinking, the iteration has reached that floor.
     const double slack = 1e-14 * (std::fabs(st.Phi) + 2 * scale);
     if (decrement <= 4 * slack) {
-      for (std::size_t i = 0; i < 4; ++i)
-        u[i] += d[i];
-      converged = step >= 0.5 * lastStep;
+      AddStep(end.U, d, 1);
+      end.Converged = step >= 0.5 * lastStep;
       lastStep = step;
-      st = problem.State(u);
+      st = problem.State(end.U);
       continue;
     }
-    double alpha = 1;
-    // Otherwise backtracking on Phi, allowing for Phi's own rounding (a few ulps of its
-    // terms).
-    {
-      bool accepted = false;
-      for (int k = 0; k < 60 && !accepted; ++k) {
-        TVec trial;
-        for (std::size_t i = 0; i < 4; ++i)
-          trial[i] = u[i] + alpha * d[i];
-        accepted = problem.Phi(trial) <= st.Phi - 1e-4 * alpha * decrement + slack;
-        if (!accepted)
-          alpha *= 0.5;
-      }
-      if (!accepted)
-        break;
-    }
-    for (std::size_t i = 0; i < 4; ++i)
-      u[i] += alpha * d[i];
-    st = problem.State(u);
+    // Otherwise backtracking on Phi.
+    const double alpha = BacktrackedShare(problem, st, end.U, d, decrement, slack);
+    if (alpha == 0)
+      break;
+    AddStep(end.U, d, alpha);
+    st = problem.State(end.U);
   }
-  out.Iterations = it;
-  if (!converged) {
+  return end;
+}
+
+TChannelFlow Solve(double n, double theta, double flow, bool fixedGz,
+                   const TChannelQuadrature &quad, const TChannelFlow *start) {
+  TChannelFlow out;
+  const double nan = std::numeric_limits<double>::quiet_NaN();
+  out.RootStressX = out.RootStressZ = out.GradientX = out.GradientZ = out.Flow = nan;
+  if (!WithinRange(n, theta, flow, quad)) {
+    out.Status = TChannelStatus::csOutOfRange;
+    return out;
+  }
+  const TProblem problem{1 / n, std::sin(theta), std::cos(theta), fixedGz ? 0 : flow, fixedGz,
+                         quad};
+  // The drag flow keeps the down gradient at zero: the unknowns are then the first three.
+  const int dim = fixedGz ? 3 : 4;
+  const TNewtonEnd end =
+      Minimise(problem, StartingPoint(problem, flow, fixedGz, start), dim, fixedGz, quad);
+  out.Iterations = end.Iterations;
+  if (!end.Converged) {
     out.Status = TChannelStatus::csNotConverged;
     return out;
   }
   out.Status = TChannelStatus::csSolved;
-  out.RootStressX = u[kAx];
-  out.RootStressZ = u[kAz];
-  out.GradientX = u[kGx];
-  out.GradientZ = u[kGz];
+  out.RootStressX = end.U[kAx];
+  out.RootStressZ = end.U[kAz];
+  out.GradientX = end.U[kGx];
+  out.GradientZ = end.U[kGz];
   // The down flow is int_0^1 u_z dy = u_z(1) - int_0^1 y du_z/dy dy = Vz - int y f_z, which
   // is minus the fourth component of Phi's gradient when the down gradient is held at zero.
-  out.Flow = fixedGz ? -st.Grad[kGz] : flow;
+  out.Flow = fixedGz ? -end.St.Grad[kGz] : flow;
   return out;
 }
 

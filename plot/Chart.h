@@ -1,5 +1,14 @@
 // The model's side of the chart of the pump zone's maximum pressure against its channel
 // depth: the curve and the marked points, every one from the model stages themselves.
+//
+// Error convention of plot: nothing is thrown and nothing is kept in a global. A fault of the
+// model stays inside the chart as a gap: a depth at which a stage faults is missing from the
+// curve, a mark or a die-pressure window that the model did not reach is not drawn. A chart
+// that cannot be drawn at all (a depth range too narrow or too wide to label, pressures
+// beyond the double) is a value that says why: LayoutChart (plot/ChartLayout.h) gives the
+// reason in place of the layout, ChartSvgText (plot/ChartSvg.h) an empty text and the reason,
+// NiceScale (plot/ChartScale.h) nothing. A label that finds no free place is left out
+// (TLabelPlacer::Place says false).
 #pragma once
 
 #include "core/InputData.h"

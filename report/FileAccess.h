@@ -1,7 +1,10 @@
 // The system calls under the report file, on descriptors, one implementation per system
 // (FileAccessPosix.cpp, FileAccessWindows.cpp), chosen at build time. Every function
-// gives 0 (or a descriptor, or a count) on success and an errno value on failure, so
-// that the report's rules read the same on both.
+// gives 0 on success and an errno value on failure, so that the report's rules read the
+// same on both; the exceptions are said where they are declared: a call that gives a
+// descriptor or a count gives -1 with errno set, as the system call under it does (its
+// callers read errno at once), a check gives true or false, and the lock gives what came of
+// it (TLockOutcome).
 //
 // On Windows a descriptor is a C runtime descriptor in binary mode over a handle that
 // CreateFileW opened from the UTF-8 name (never text mode: the report's CR LF stays CR LF),
@@ -9,6 +12,7 @@
 // reader can open the file while a stage holds it.
 #pragma once
 
+#include <cerrno>
 #include <chrono>
 #include <cstddef>
 #include <cstdint>
@@ -45,12 +49,25 @@ int TruncateToZero(int fd);
 int CloseDescriptor(int fd);
 // A second descriptor for the same open file (the lock lives as long as either), or -1.
 int DuplicateDescriptor(int fd);
-// Takes the report's lock without waiting: 0 when taken, EWOULDBLOCK when another holds
-// it, any other errno when the file system has no locks (the file is then written
-// unlocked). Linux: flock on the file. Windows: locks are mandatory there, so locking data
-// would block the run's own later stages and every reader: the lock is one byte far past
-// any end a file can have.
-int LockNoWait(int fd);
+// What an attempt to take the report's lock came to. Taken: this open file holds it.
+// NotAvailable: the file or its file system has no locks (a network file system without a
+// lock service, a device or pipe on Windows); the file is then written unlocked, as it
+// always could be there. Failed: the lock could not be taken; Error says why, EWOULDBLOCK
+// when another run holds it.
+enum class TLockState { lsTaken, lsNotAvailable, lsFailed };
+struct TLockOutcome {
+  TLockState State = TLockState::lsTaken;
+  int Error = 0; // errno: the system's answer for NotAvailable and Failed, 0 for Taken
+  bool HeldByAnother() const { return State == TLockState::lsFailed && Error == EWOULDBLOCK; }
+  bool operator==(const TLockOutcome &) const = default;
+};
+// Takes the report's lock without waiting. Linux: flock on the file. Windows: locks are
+// mandatory there, so locking data would block the run's own later stages and every
+// reader: the lock is one byte far past any end a file can have.
+TLockOutcome LockNoWait(int fd);
+// What a lock call that the system refused means, from its answer (Linux: the errno of
+// flock; Windows: the GetLastError code of LockFileEx on a disk file).
+TLockOutcome RefusedLockOutcome(unsigned long systemCode);
 // Deletes the regular file `name` when it is still the file `identity` says (device and
 // file number); a FIFO, a link or another program's file put in its place stays. True
 // when deleted.

@@ -56,12 +56,27 @@ int CloseDescriptor(int fd) {
 
 int DuplicateDescriptor(int fd) { return ::fcntl(fd, F_DUPFD_CLOEXEC, 0); }
 
-int LockNoWait(int fd) {
+TLockOutcome LockNoWait(int fd) {
   int result;
   do
     result = ::flock(fd, LOCK_EX | LOCK_NB);
   while (result < 0 && errno == EINTR);
-  return result < 0 ? errno : 0;
+  return result < 0 ? RefusedLockOutcome(static_cast<unsigned long>(errno)) : TLockOutcome{};
+}
+
+// ENOLCK: NFS without its lock service; ENOSYS, EOPNOTSUPP, EINVAL: a file system or
+// driver that does not implement flock.
+TLockOutcome RefusedLockOutcome(unsigned long systemCode) {
+  const int error = static_cast<int>(systemCode);
+  switch (error) {
+  case ENOLCK:
+  case ENOSYS:
+  case EOPNOTSUPP:
+  case EINVAL:
+    return {TLockState::lsNotAvailable, error};
+  default:
+    return {TLockState::lsFailed, error};
+  }
 }
 
 // Linux cannot unlink by descriptor, so a file swapped in between this lstat and the

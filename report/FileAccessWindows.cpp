@@ -202,16 +202,35 @@ int CloseDescriptor(int fd) { return _close(fd) < 0 ? errno : 0; }
 int DuplicateDescriptor(int fd) { return _dup(fd); }
 
 // One byte at 0x7FFFFFFFFFFFFFFE: far past any end a file can have, so the lock never
-// covers the report's own bytes.
-int LockNoWait(int fd) {
+// covers the report's own bytes. Devices and pipes (NUL, a console, a named pipe) have no
+// locks: LockFileEx refuses them with a code that says nothing more (Wine: an invalid
+// handle), so they are told by their type.
+TLockOutcome LockNoWait(int fd) {
+  HANDLE h = HandleOf(fd);
   OVERLAPPED at{};
   at.Offset = 0xFFFFFFFEu;
   at.OffsetHigh = 0x7FFFFFFFu;
-  if (LockFileEx(HandleOf(fd), LOCKFILE_EXCLUSIVE_LOCK | LOCKFILE_FAIL_IMMEDIATELY, 0, 1, 0, &at))
-    return 0;
+  if (LockFileEx(h, LOCKFILE_EXCLUSIVE_LOCK | LOCKFILE_FAIL_IMMEDIATELY, 0, 1, 0, &at))
+    return {};
   const DWORD code = GetLastError();
-  return code == ERROR_LOCK_VIOLATION || code == ERROR_IO_PENDING ? EWOULDBLOCK
-                                                                  : ErrnoFromWindowsError(code);
+  if (h != INVALID_HANDLE_VALUE && GetFileType(h) != FILE_TYPE_DISK)
+    return {TLockState::lsNotAvailable, ErrnoFromWindowsError(code)};
+  return RefusedLockOutcome(code);
+}
+
+// ERROR_NOT_SUPPORTED, ERROR_INVALID_FUNCTION: a network file system or driver without
+// byte-range locks.
+TLockOutcome RefusedLockOutcome(unsigned long systemCode) {
+  switch (systemCode) {
+  case ERROR_LOCK_VIOLATION:
+  case ERROR_IO_PENDING:
+    return {TLockState::lsFailed, EWOULDBLOCK};
+  case ERROR_NOT_SUPPORTED:
+  case ERROR_INVALID_FUNCTION:
+    return {TLockState::lsNotAvailable, ErrnoFromWindowsError(systemCode)};
+  default:
+    return {TLockState::lsFailed, ErrnoFromWindowsError(systemCode)};
+  }
 }
 
 // By handle: the file that is checked is the file that goes, whatever happens to the name

@@ -20,19 +20,22 @@ constexpr const char *LockAction = "locking the report file";
 constexpr const char *WrittenByAnotherReason =
     "another program wrote to the report while this section was being written";
 
-// Opens the bound name, or gives -1 with errno set.
-int OpenReport(const std::string &name, bool create) {
+// Opens the bound name: its descriptor and `error` 0, or -1 and the reason in `error` (0 for
+// a name that names no file).
+int OpenReport(const std::string &name, bool create, int &error) {
+  error = 0;
   // An empty name names no file; a name with a NUL byte would name a different one.
-  if (name.empty() || name.find('\0') != std::string::npos) {
-    errno = 0;
+  if (name.empty() || name.find('\0') != std::string::npos)
     return -1;
-  }
   // Refused whole: cut to the limit, the name could be another file's.
   if (NameTooLong(name)) {
-    errno = ENAMETOOLONG;
+    error = ENAMETOOLONG;
     return -1;
   }
-  return OpenForWriting(name, create);
+  const int fd = OpenForWriting(name, create);
+  if (fd < 0)
+    error = errno;
+  return fd;
 }
 
 } // namespace
@@ -57,8 +60,7 @@ void TReportFile::Bind(std::string name) {
 // file untouched.
 bool TReportFile::Rewrite() {
   Bind(std::move(Name));
-  Fd = OpenReport(Name, true);
-  LastOpenError = Fd >= 0 ? 0 : errno;
+  Fd = OpenReport(Name, true, LastOpenError);
   return Fd >= 0;
 }
 
@@ -91,8 +93,7 @@ void TReportFile::Attach(int fd) {
 
 bool TReportFile::Append() {
   Bind(std::move(Name));
-  Fd = OpenReport(Name, false);
-  LastOpenError = Fd >= 0 ? 0 : errno;
+  Fd = OpenReport(Name, false, LastOpenError);
   return Fd >= 0;
 }
 
@@ -180,15 +181,17 @@ TReportLock::~TReportLock() {
     (void)CloseDescriptor(Fd); // releases the lock
 }
 
-int TReportLock::Acquire(int fd) {
-  const int error = LockNoWait(fd);
-  if (error != 0)
-    return error == EWOULDBLOCK ? error : 0; // held by another run; any other answer: no locks
+TLockOutcome TReportLock::Acquire(int fd) {
+  const TLockOutcome outcome = LockCall(fd);
+  if (outcome.State != TLockState::lsTaken)
+    return outcome;
   if (Fd >= 0)
     (void)CloseDescriptor(Fd);
   // Without its own descriptor the lock would end with the first section's close.
   Fd = DuplicateDescriptor(fd);
-  return Fd >= 0 ? 0 : errno;
+  if (Fd < 0)
+    return {TLockState::lsFailed, errno};
+  return outcome;
 }
 
 // ---------------------------------------------------------------------------------
@@ -300,12 +303,14 @@ TWriteResult WriteSection(TReportTarget &report, TSection section, TOpenMode mod
     if (!(mode == TOpenMode::omCreate ? file.Rewrite() : file.Append()))
       return {false, file.OpenError()};
     if (mode == TOpenMode::omCreate) {
-      // Another run that writes this report holds the lock: its file stays as it is.
-      if (const int error = report.Lock.Acquire(file.Descriptor())) {
+      // Another run that writes this report holds the lock: its file stays as it is. On a
+      // file system without locks the report is written unlocked, as every file there is.
+      const TLockOutcome lock = report.Lock.Acquire(file.Descriptor());
+      if (lock.State == TLockState::lsFailed) {
         file.Bind(report.SaveFileName);
-        if (error == EWOULDBLOCK)
+        if (lock.HeldByAnother())
           return {false, EWOULDBLOCK};
-        throw EFileFault(error, LockAction);
+        throw EFileFault(lock.Error, LockAction);
       }
       file.Empty();
     } else if (closedBefore && file.Identity(AppendAction) != *closedBefore) {

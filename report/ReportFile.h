@@ -38,8 +38,10 @@ public:
   void Attach(int fd);
   // Opens the bound file for writing at its start, creating it when missing but leaving its
   // content: Empty() drops that, once the caller knows the file is its own to write.
+  // False when refused, with the reason in OpenError(): a bool rather than the errno, since
+  // a name that names no file is refused with 0, which an errno result would read as success.
   bool Rewrite();
-  // Opens the bound file for writing at its end. False when refused.
+  // Opens the bound file for writing at its end. False when refused, as Rewrite.
   bool Append();
   // Empties an open regular file (pipes and devices have nothing to empty). From then on
   // Close checks that the file is exactly as long as what this object wrote.
@@ -88,10 +90,16 @@ public:
   TReportLock(const TReportLock &) = delete;
   TReportLock &operator=(const TReportLock &) = delete;
   ~TReportLock();
-  // Locks the file open on `fd` for as long as this object lives: 0, EWOULDBLOCK when
-  // another run holds it, or the errno of the descriptor that keeps the lock (EMFILE at the
-  // limit of open files). A file system without locks is written unlocked (0).
-  int Acquire(int fd);
+  // Locks the file open on `fd` for as long as this object lives. Taken; NotAvailable when
+  // the file system has no locks (the caller writes unlocked); Failed with EWOULDBLOCK when
+  // another run holds it, or with the errno of the lock call or of the descriptor that keeps
+  // the lock (EMFILE at the limit of open files).
+  TLockOutcome Acquire(int fd);
+  // True while this object holds a lock.
+  bool Holds() const { return Fd >= 0; }
+  // Test seam: the system's lock call, so that a test can stand for a file system without
+  // locks.
+  TLockOutcome (*LockCall)(int fd) = LockNoWait;
 
 private:
   int Fd = -1; // a duplicate of the locked descriptor: the lock lives as long as it is open

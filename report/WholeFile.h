@@ -56,18 +56,18 @@ enum class TWholeFileTargets {
 // regular file is checked as an open for writing would be (faccessat with AT_EACCESS; in a
 // sticky folder only its owner or the folder's may replace it), and refused with EACCES
 // otherwise. It is then locked (flock, not waiting): a report run holding it refuses the open
-// with EWOULDBLOCK. The replacement gets its owner and group (refused with OwnerNotKeptError
-// where they cannot be given), its access control list and user extended attributes
-// (AttributesNotKeptError) and its mode. A file with more than one name (hard links) is one
-// file: the new content is copied into it at Commit, truncating it, so that every name shows
-// it and keeps the owner and attributes; such a copy that fails half way leaves that file
-// half written, which a replacement never does. A new name gets 0666 less the umask (or the
-// folder's default ACL). The temporary file is made with O_TMPFILE and linked into place only
-// when complete; where the file system has no O_TMPFILE, it is ".NAME.XXXXXX" in the same
-// folder. At Commit the name must still show the file found at Open (device and inode), or
-// nothing (NameTakenError otherwise). A FIFO or character device, where allowed, is opened
-// for writing in place without truncation and without waiting: a FIFO without a reader is
-// refused at once (ENXIO).
+// with EWOULDBLOCK, a lock that fails otherwise with its errno; where the file system has no
+// locks it is replaced unlocked. The replacement gets its owner and group (refused with
+// OwnerNotKeptError where they cannot be given), its access control list and user extended
+// attributes (AttributesNotKeptError) and its mode. A file with more than one name (hard links) is
+// one file: the new content is copied into it at Commit, truncating it, so that every name shows it
+// and keeps the owner and attributes; such a copy that fails half way leaves that file half
+// written, which a replacement never does. A new name gets 0666 less the umask (or the folder's
+// default ACL). The temporary file is made with O_TMPFILE and linked into place only when complete;
+// where the file system has no O_TMPFILE, it is ".NAME.XXXXXX" in the same folder. At Commit the
+// name must still show the file found at Open (device and inode), or nothing (NameTakenError
+// otherwise). A FIFO or character device, where allowed, is opened for writing in place without
+// truncation and without waiting: a FIFO without a reader is refused at once (ENXIO).
 //
 // Windows: names are UTF-8; links are not followed; the lock is the report's
 // (report/FileAccess.h); a read-only file is refused (EACCES); the temporary is a named file
@@ -81,7 +81,8 @@ public:
   TWholeFile &operator=(const TWholeFile &) = delete;
   ~TWholeFile();
 
-  // 0, or what refused the name: EWOULDBLOCK when a report run holds the lock, EISDIR for a
+  // 0, or what refused the name: EWOULDBLOCK when a report run holds the lock (the errno of
+  // a lock that failed otherwise), EISDIR for a
   // folder, EACCES for a file the user may not write,
   // ENAMETOOLONG for a name part the file system cannot take (NameTooLong), ENXIO for a FIFO
   // without a reader, a refusal above, the errno of the open or of the temporary file's create.

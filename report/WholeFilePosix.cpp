@@ -225,7 +225,7 @@ int HeldByReportRun(const std::string &path) {
     return 0;
   struct stat status {};
   const bool held =
-      ::fstat(fd, &status) == 0 && S_ISREG(status.st_mode) && LockNoWait(fd) == EWOULDBLOCK;
+      ::fstat(fd, &status) == 0 && S_ISREG(status.st_mode) && LockNoWait(fd).HeldByAnother();
   CloseQuietly(fd);
   return held ? EWOULDBLOCK : 0;
 }
@@ -359,8 +359,9 @@ int TWholeFile::OpenExisting(int probe) {
     OldFd = Reopen(probe, Target, O_WRONLY | O_NONBLOCK, Found);
   if (OldFd < 0)
     return errno != 0 ? errno : NameTakenError;
-  if (LockNoWait(OldFd) == EWOULDBLOCK) // any other answer: no locks here
-    return EWOULDBLOCK;
+  // Where the file system has no locks the file is replaced unlocked, as a report is written.
+  if (const TLockOutcome lock = LockNoWait(OldFd); lock.State == TLockState::lsFailed)
+    return lock.Error;
   if (const int error = MakeTemporary(Target))
     return error;
   return Linked ? 0 : KeepOwnerAndAttributes();

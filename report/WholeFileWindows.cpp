@@ -123,7 +123,7 @@ int HeldByReportRun(const std::string &path) {
     fd = OpenExisting(path, GENERIC_WRITE);
   if (fd < 0)
     return 0;
-  const int error = LockNoWait(fd) == EWOULDBLOCK ? EWOULDBLOCK : 0;
+  const int error = LockNoWait(fd).HeldByAnother() ? EWOULDBLOCK : 0;
   CloseQuietly(fd); // lets go of the lock, if it was taken
   return error;
 }
@@ -210,8 +210,9 @@ int TWholeFile::OpenReplacement(const std::string &path, bool exists) {
       CloseQuietly(OldFd);
       return OpenInPlace(path);
     }
-    if (LockNoWait(OldFd) == EWOULDBLOCK)
-      return EWOULDBLOCK;
+    // Where the file system has no locks the file is replaced unlocked, as a report is written.
+    if (const TLockOutcome lock = LockNoWait(OldFd); lock.State == TLockState::lsFailed)
+      return lock.Error;
     Found = status.Identity;
   }
   std::string temp;

@@ -114,6 +114,13 @@ INSTANTIATE_TEST_SUITE_P(
                     ',',
                     "Holds: the pump zone runs full over 70,2 % of its length (7,02 of 10 "
                     "flights)."},
+        // At Pd = Pmax the whole length runs full: it holds, with nothing to spare.
+        VerdictCase{"HoldsWithNoMargin",
+                    Holding(1, false),
+                    {4.683, 0},
+                    true,
+                    '.',
+                    "Holds: the pump zone runs full over 100 % of its length (10 of 10 flights)."},
         VerdictCase{"MaySurge",
                     Holding(0.25, true),
                     {6, 0},

@@ -66,6 +66,9 @@ struct VerdictCase {
   bool Floods;
   double Fill; // NaN: empty (the zone builds no pressure)
   double Pmax; // the published MaxPressure for this depth, kgf/cm2
+  // The die pressure is the chosen model's own Pmax, to the last bit: the pump zone then runs
+  // full over its whole length and holds, with no margin left.
+  bool AtPmax = false;
 };
 
 class VerdictTest : public ::testing::TestWithParam<VerdictCase> {};
@@ -75,6 +78,22 @@ TEST_P(VerdictTest, FillMarginFlightsAndVerdict) {
   TInputData in = Defaults();
   in.PumpDepth = c.PumpDepth;
   const TCalcResults res = Results(in);
+  if (c.AtPmax) {
+    for (const TAnswerModel model : {TAnswerModel::amClosedForm, TAnswerModel::amExact}) {
+      SCOPED_TRACE(AnswerModelNames[static_cast<int>(model)]);
+      const double pmax = AnswerDesign(in, res, true, {c.DiePressure, 0, model}).MaxPressure.Value;
+      const TDesignAnswers a = AnswerDesign(in, res, true, {pmax, 0, model});
+      EXPECT_TRUE(a.HasVerdict);
+      EXPECT_FALSE(a.VentFloods);
+      EXPECT_FALSE(a.SurgeRisk);
+      EXPECT_EQ(a.PressureRatio.Value, 1.0);
+      EXPECT_EQ(a.FillFraction.Value, 1.0);
+      EXPECT_EQ(a.VentMargin.Value, 0.0);
+      EXPECT_TRUE(a.VentMargin.HasValue());
+      EXPECT_EQ(a.FlightsNeeded.Value, 10.0);
+    }
+    return;
+  }
   // The closed form's answers, as the report's model gives them.
   const TDesignAnswers a =
       AnswerDesign(in, res, true, {c.DiePressure, 0, TAnswerModel::amClosedForm});
@@ -107,6 +126,7 @@ INSTANTIATE_TEST_SUITE_P(
         VerdictCase{"HoldsAtSixOfEight", 0.39, 6.0, false, 6.0 / 8.547139957, 8.547139957},
         VerdictCase{"HoldsJustBelowPmax", 0.39, 8.547139, false, 8.547139 / 8.547139957,
                     8.547139957},
+        VerdictCase{"HoldsWithNoMarginAtPmax", 0.39, 8.547139957, false, 1, 8.547139957, true},
         VerdictCase{"FloodsJustAbovePmax", 0.39, 8.54714, true, 8.54714 / 8.547139957, 8.547139957},
         VerdictCase{"FloodsAbovePeak", 0.39, 11.0, true, 11.0 / 8.547139957, 8.547139957},
         VerdictCase{"HoldsAtOptimum", 0.5, 10.2, false, 10.2 / 10.20574724, 10.20574724},

@@ -116,7 +116,7 @@ TEST_F(WholeFileTest, ReportRunsLockRefusesTheOpen) {
   const int fd = OpenForWriting("report.txt", false);
   ASSERT_GE(fd, 0);
   TReportLock lock;
-  ASSERT_EQ(lock.Acquire(fd), 0);
+  ASSERT_EQ(lock.Acquire(fd).State, TLockState::lsTaken);
   (void)CloseDescriptor(fd);
 
   TWholeFile file;
@@ -135,7 +135,7 @@ TEST_F(WholeFileTest, ReportRunThatTookTheNameMeanwhileKeepsIt) {
   const int fd = OpenForWriting("report.txt", true);
   ASSERT_GE(fd, 0);
   TReportLock lock;
-  ASSERT_EQ(lock.Acquire(fd), 0);
+  ASSERT_EQ(lock.Acquire(fd).State, TLockState::lsTaken);
   ASSERT_EQ(WriteSome(fd, "section\r\n", 9), 9);
   (void)CloseDescriptor(fd);
 

@@ -12,7 +12,9 @@
 #include <fstream>
 #include <iterator>
 
-#ifndef _WIN32
+#ifdef _WIN32
+#include <windows.h>
+#else
 #include <sys/resource.h>
 #include <unistd.h>
 #endif
@@ -421,6 +423,138 @@ INSTANTIATE_TEST_SUITE_P(
     [](const testing::TestParamInfo<TModelVariant> &p) { return std::string(p.param.What); });
 
 // ----- the lock that keeps a second run away -----
+
+// Each outcome of the lock call and what the first stage makes of it: a file system without
+// locks is written unlocked, as every file there is; a lock held by another run refuses the
+// report and leaves it; any other failure of the lock is a file fault before anything is
+// written. A lock that was not taken is never held.
+struct TLockCase {
+  const char *Name;
+  TLockOutcome (*LockCall)(int fd);
+  TLockState Acquired; // what Acquire says of it
+  bool Written;        // the whole report, as the golden file
+  int OpenError;       // of a refused first stage
+  int FaultError;      // of a file fault; -1 for none
+  bool Holds;          // the run's lock object holds a lock after the first stage
+};
+
+const TLockCase LockCases[] = {
+    {"Taken", LockNoWait, TLockState::lsTaken, true, 0, -1, true},
+    {"NotAvailable",
+     [](int) {
+       return TLockOutcome{TLockState::lsNotAvailable, ENOLCK};
+     },
+     TLockState::lsNotAvailable, true, 0, -1, false},
+    {"HeldByAnotherRun",
+     [](int) {
+       return TLockOutcome{TLockState::lsFailed, EWOULDBLOCK};
+     },
+     TLockState::lsFailed, false, EWOULDBLOCK, -1, false},
+    {"Failed",
+     [](int) {
+       return TLockOutcome{TLockState::lsFailed, EIO};
+     },
+     TLockState::lsFailed, false, 0, EIO, false},
+};
+
+void PrintTo(const TLockCase &c, std::ostream *os) { *os << c.Name; }
+
+// The first stage's result, and the errno of the file fault it raised (-1 for none).
+std::pair<TWriteResult, int> FirstStage(TReportTarget &report) {
+  try {
+    return {WriteInputSection(report, DefaultInputData()), -1};
+  } catch (const EFileFault &f) {
+    EXPECT_EQ(f.Action, "locking the report file");
+    return {{false, 0}, f.ErrorCode};
+  }
+}
+
+class LockOutcomes : public TempFolderTest, public ::testing::WithParamInterface<TLockCase> {};
+
+TEST_P(LockOutcomes, FirstStageWritesRefusesOrFaults) {
+  const TLockCase &c = GetParam();
+  const std::string path = PathOf("result.txt");
+  WriteFileBytes(path, "old\n");
+  TReportTarget report;
+  report.SaveFileName = path;
+  report.Lock.LockCall = c.LockCall;
+  {
+    TReportLock lock;
+    lock.LockCall = c.LockCall;
+    const int fd = OpenForWriting(path, false);
+    ASSERT_GE(fd, 0);
+    EXPECT_EQ(lock.Acquire(fd).State, c.Acquired);
+    EXPECT_EQ(lock.Holds(), c.Holds);
+    (void)CloseDescriptor(fd);
+  }
+  const TInputData in = DefaultInputData();
+  const TCalcResults res = DefaultResults();
+  const auto [first, fault] = FirstStage(report);
+  EXPECT_EQ(fault, c.FaultError);
+  EXPECT_EQ(report.Lock.Holds(), c.Holds);
+  EXPECT_FALSE(report.File.IsOpen());
+  if (!c.Written) {
+    EXPECT_EQ(first.OpenError, c.OpenError);
+    EXPECT_EQ(ReadFileBytes(path), "old\n");
+    return;
+  }
+  ASSERT_TRUE(first.FileOk);
+  EXPECT_TRUE(WriteMeteringSection(report, res).FileOk);
+  EXPECT_TRUE(WritePumpZoneSection(report, in, res).FileOk);
+  EXPECT_TRUE(WriteOptimumSection(report, in, res).FileOk);
+  EXPECT_EQ(ReadFileBytes(path), Golden());
+}
+
+INSTANTIATE_TEST_SUITE_P(Report, LockOutcomes, ::testing::ValuesIn(LockCases),
+                         [](const auto &p) { return std::string(p.param.Name); });
+
+// A lock taken is the file's: a second open of the same file finds it held.
+TEST_F(WritingStagesTest, TakenLockIsHeldAgainstASecondOpen) {
+  const std::string path = PathOf("result.txt");
+  const int first = OpenForWriting(path, true);
+  const int second = OpenForWriting(path, false);
+  ASSERT_GE(first, 0);
+  ASSERT_GE(second, 0);
+  TReportLock lock;
+  EXPECT_EQ(lock.Acquire(first), (TLockOutcome{TLockState::lsTaken, 0}));
+  (void)CloseDescriptor(first); // the lock lives on the lock's own descriptor
+  EXPECT_EQ(LockNoWait(second), (TLockOutcome{TLockState::lsFailed, EWOULDBLOCK}));
+  (void)CloseDescriptor(second);
+}
+
+// The system's answers to a refused lock call: which mean that the file system has no locks.
+struct TRefusedLock {
+  unsigned long SystemCode;
+  TLockOutcome Outcome;
+};
+#ifdef _WIN32
+const TRefusedLock RefusedLocks[] = {
+    {ERROR_LOCK_VIOLATION, {TLockState::lsFailed, EWOULDBLOCK}},
+    {ERROR_IO_PENDING, {TLockState::lsFailed, EWOULDBLOCK}},
+    {ERROR_NOT_SUPPORTED, {TLockState::lsNotAvailable, EIO}},
+    {ERROR_INVALID_FUNCTION, {TLockState::lsNotAvailable, EIO}},
+    {ERROR_INVALID_HANDLE, {TLockState::lsFailed, EBADF}},
+    {ERROR_NOT_ENOUGH_MEMORY, {TLockState::lsFailed, ENOMEM}},
+};
+#else
+const TRefusedLock RefusedLocks[] = {
+    {EWOULDBLOCK, {TLockState::lsFailed, EWOULDBLOCK}},
+    {ENOLCK, {TLockState::lsNotAvailable, ENOLCK}},
+    {ENOSYS, {TLockState::lsNotAvailable, ENOSYS}},
+    {EOPNOTSUPP, {TLockState::lsNotAvailable, EOPNOTSUPP}},
+    {EINVAL, {TLockState::lsNotAvailable, EINVAL}},
+    {EBADF, {TLockState::lsFailed, EBADF}},
+    {EIO, {TLockState::lsFailed, EIO}},
+};
+#endif
+
+TEST(RefusedLockOutcome, TellsNoLocksFromAFailure) {
+  for (const TRefusedLock &c : RefusedLocks) {
+    const TLockOutcome got = RefusedLockOutcome(c.SystemCode);
+    EXPECT_EQ(got.State, c.Outcome.State) << c.SystemCode;
+    EXPECT_EQ(got.Error, c.Outcome.Error) << c.SystemCode;
+  }
+}
 
 // The lock lives on a descriptor of its own; when there is no room for one (the limit of
 // open files), the first stage ends with a file fault instead of writing unlocked, and the

@@ -158,6 +158,11 @@ TEST_F(WindowsPlatform, ReplacingAFileHeldByAnotherProgramIsRetriedThenRefused) 
 // NUL takes everything and is never created as a file, as /dev/null on Linux.
 TEST_F(WindowsPlatform, NulTakesTheReportAndRowsAndCreatesNothing) {
   EXPECT_EQ(Run("NUL").Outcome, roFinished);
+  // A device has no locks: the report goes to it unlocked, and the lock says so.
+  const int nul = OpenForWriting("NUL", true);
+  ASSERT_GE(nul, 0);
+  EXPECT_EQ(LockNoWait(nul).State, TLockState::lsNotAvailable);
+  (void)CloseDescriptor(nul);
   TWholeFile rows;
   ASSERT_EQ(rows.Open("NUL", AlsoPipes), 0);
   EXPECT_FALSE(rows.Replaces());
