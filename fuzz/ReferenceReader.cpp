@@ -5,6 +5,51 @@
 #include <stdlib.h>
 #include <string>
 
+namespace {
+
+// The exponent after 'e' or 'E' at s[i], i past it: its digits end where the shortest
+// prefix whose value reaches 500 ends; a digit left over is no number.
+std::optional<long long> Exponent(const std::string &s, std::size_t &i) {
+  ++i;
+  int sign = 1;
+  if (i < s.size() && (s[i] == '+' || s[i] == '-'))
+    sign = s[i++] == '-' ? -1 : 1;
+  std::string digits;
+  while (i < s.size() && std::isdigit(static_cast<unsigned char>(s[i])))
+    digits += s[i++];
+  std::size_t used = 0;
+  long long value = 0;
+  while (used < digits.size()) {
+    value = value * 10 + (digits[used] - '0');
+    ++used;
+    if (value >= 500)
+      break;
+  }
+  if (used != digits.size())
+    return std::nullopt;
+  return sign * value;
+}
+
+// mantissa * 10^(exponent - fractionDigits) through glibc's correctly rounded strtod, as
+// 0.DIGITS e E; an infinity is no number.
+std::optional<double> Value(bool negative, const std::string &mantissa, long long fractionDigits,
+                            long long exponent) {
+  const std::size_t nonZero = mantissa.find_first_not_of('0');
+  if (nonZero == std::string::npos)
+    return negative ? -0.0 : 0.0;
+  const std::string significant = mantissa.substr(nonZero);
+  const long long scale = exponent - fractionDigits + static_cast<long long>(significant.size());
+  const std::string decimal =
+      std::string(negative ? "-" : "") + "0." + significant + "e" + std::to_string(scale);
+  static const locale_t c = newlocale(LC_ALL_MASK, "C", locale_t{});
+  const double v = strtod_l(decimal.c_str(), nullptr, c);
+  if (std::isinf(v))
+    return std::nullopt;
+  return v;
+}
+
+} // namespace
+
 std::optional<double> ReferenceTextToNumber(std::string_view text, char separator) {
   std::string s(text);
   // Trim the blanks (space only) at both ends.
@@ -32,40 +77,12 @@ std::optional<double> ReferenceTextToNumber(std::string_view text, char separato
 
   long long exponent = 0;
   if (i < s.size() && (s[i] == 'e' || s[i] == 'E')) {
-    ++i;
-    int sign = 1;
-    if (i < s.size() && (s[i] == '+' || s[i] == '-'))
-      sign = s[i++] == '-' ? -1 : 1;
-    // Exponent digits: the shortest prefix whose value reaches 500 ends it.
-    std::string digits;
-    while (i < s.size() && std::isdigit(static_cast<unsigned char>(s[i])))
-      digits += s[i++];
-    std::size_t used = 0;
-    long long value = 0;
-    while (used < digits.size()) {
-      value = value * 10 + (digits[used] - '0');
-      ++used;
-      if (value >= 500)
-        break;
-    }
-    if (used != digits.size())
-      return std::nullopt; // a digit left over
-    exponent = sign * value;
+    const std::optional<long long> e = Exponent(s, i);
+    if (!e)
+      return std::nullopt;
+    exponent = *e;
   }
   if (i != s.size())
     return std::nullopt;
-
-  // value = mantissa * 10^(exponent - fractionDigits), as 0.DIGITS e E.
-  const std::size_t nonZero = mantissa.find_first_not_of('0');
-  if (nonZero == std::string::npos)
-    return negative ? -0.0 : 0.0;
-  const std::string significant = mantissa.substr(nonZero);
-  const long long scale = exponent - fractionDigits + static_cast<long long>(significant.size());
-  const std::string decimal =
-      std::string(negative ? "-" : "") + "0." + significant + "e" + std::to_string(scale);
-  static const locale_t c = newlocale(LC_ALL_MASK, "C", locale_t{});
-  const double v = strtod_l(decimal.c_str(), nullptr, c);
-  if (std::isinf(v))
-    return std::nullopt;
-  return v;
+  return Value(negative, mantissa, fractionDigits, exponent);
 }

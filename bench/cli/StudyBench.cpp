@@ -34,6 +34,47 @@ double ChildrenCpuSeconds() {
          static_cast<double>(u.ru_utime.tv_usec + u.ru_stime.tv_usec) * 1e-6;
 }
 
+// A command of the benchmark, timed: wall seconds, the CPU seconds of all its threads.
+struct TTimed {
+  double Wall = 0, Cpu = 0;
+  int Status = 0;
+};
+
+TTimed Timed(const std::string &command) {
+  const double cpuBefore = ChildrenCpuSeconds();
+  const auto start = std::chrono::steady_clock::now();
+  TTimed t;
+  t.Status = std::system(command.c_str());
+  t.Wall = Seconds(std::chrono::steady_clock::now() - start);
+  t.Cpu = ChildrenCpuSeconds() - cpuBefore;
+  if (t.Status != 0)
+    std::fprintf(stderr, "%s: status %d\n", command.c_str(), t.Status);
+  return t;
+}
+
+// The model alone over the study's cases, on this thread.
+struct TModelLoop {
+  TTimed Time;
+  double Sum = 0;
+  std::uint64_t Faults = 0;
+};
+
+TModelLoop ModelLoop(const TStudy &study, const TInputData &base) {
+  TModelLoop loop;
+  const auto start = std::chrono::steady_clock::now();
+  const double cpu0 = ThreadCpuSeconds();
+  for (std::uint64_t i = 0; i < study.CaseCount(); ++i) {
+    const TModelRun run = RunModel(study.CaseInputs(base, i), {});
+    if (run.Fault)
+      ++loop.Faults;
+    else
+      loop.Sum += run.Res.MaxPressure;
+  }
+  loop.Time.Wall = Seconds(std::chrono::steady_clock::now() - start);
+  loop.Time.Cpu = ThreadCpuSeconds() - cpu0;
+  return loop;
+}
+
 } // namespace
 
 int main() {
@@ -45,72 +86,36 @@ int main() {
     return 1;
   }
   const TStudy &study = *parse.Study;
-  const TInputData base = DefaultInputData();
+  const TModelLoop loop = ModelLoop(study, DefaultInputData());
 
-  // The model alone, one core.
-  auto start = std::chrono::steady_clock::now();
-  const double loopCpu0 = ThreadCpuSeconds();
-  double sum = 0;
-  std::uint64_t faults = 0;
-  for (std::uint64_t i = 0; i < study.CaseCount(); ++i) {
-    const TInputData in = study.CaseInputs(base, i);
-    const TModelRun run = RunModel(in, {});
-    if (run.Fault)
-      ++faults;
-    else
-      sum += run.Res.MaxPressure;
-  }
-  const double loop = Seconds(std::chrono::steady_clock::now() - start);
-  const double loopCpu = ThreadCpuSeconds() - loopCpu0;
-
-  // The whole command, process start to exit.
-  const std::string command = std::string(QUORVEL_REPORT_EXE) + " --sweep " + PumpDepthSweep +
-                              " --sweep " + RpmSweep + " /dev/null";
-  start = std::chrono::steady_clock::now();
-  const int status = std::system(command.c_str());
-  const double sweep = Seconds(std::chrono::steady_clock::now() - start);
-  const double sweepCpu = ChildrenCpuSeconds();
-  if (status != 0) {
-    std::fprintf(stderr, "%s: status %d\n", command.c_str(), status);
+  // The whole command, process start to exit; then with the design columns of a die
+  // pressure; then the same grid with the pump depth varying fastest, as a study of the pump
+  // depth runs: the depth window does not depend on it, so each row reuses the row before's.
+  const std::string exe = QUORVEL_REPORT_EXE;
+  const std::string command =
+      exe + " --sweep " + PumpDepthSweep + " --sweep " + RpmSweep + " /dev/null";
+  const std::string byDepth =
+      exe + " --sweep " + RpmSweep + " --sweep " + PumpDepthSweep + " /dev/null";
+  const TTimed sweep = Timed(command), design = Timed(command + " --die-pressure 6"),
+               depthPlain = Timed(byDepth), depthDesign = Timed(byDepth + " --die-pressure 6");
+  if (sweep.Status != 0 || design.Status != 0 || depthPlain.Status != 0 || depthDesign.Status != 0)
     return 1;
-  }
-
-  // The same sweep with the design columns of a die pressure.
-  start = std::chrono::steady_clock::now();
-  const int designStatus = std::system((command + " --die-pressure 6").c_str());
-  const double design = Seconds(std::chrono::steady_clock::now() - start);
-  const double designCpu = ChildrenCpuSeconds() - sweepCpu;
-  if (designStatus != 0) {
-    std::fprintf(stderr, "%s --die-pressure 6: status %d\n", command.c_str(), designStatus);
-    return 1;
-  }
-
-  // The same grid with the pump depth varying fastest, as a study of the pump depth runs:
-  // the depth window does not depend on it, so each row reuses the row before's.
-  const std::string byDepth = std::string(QUORVEL_REPORT_EXE) + " --sweep " + RpmSweep +
-                              " --sweep " + PumpDepthSweep + " /dev/null";
-  double cpuBefore = ChildrenCpuSeconds();
-  if (std::system(byDepth.c_str()) != 0)
-    return 1;
-  const double depthPlainCpu = ChildrenCpuSeconds() - cpuBefore;
-  cpuBefore = ChildrenCpuSeconds();
-  if (std::system((byDepth + " --die-pressure 6").c_str()) != 0)
-    return 1;
-  const double depthDesignCpu = ChildrenCpuSeconds() - cpuBefore;
 
   std::printf("cases                         %llu (checksum %.6g, %llu faults)\n",
-              static_cast<unsigned long long>(study.CaseCount()), sum,
-              static_cast<unsigned long long>(faults));
+              static_cast<unsigned long long>(study.CaseCount()), loop.Sum,
+              static_cast<unsigned long long>(loop.Faults));
   // CPU times show how much of the wall time the machine's other load took.
-  std::printf("model stages only, one core   %.3f s (CPU %.3f s)\n", loop, loopCpu);
-  std::printf("quorvel-report sweep to CSV   %.3f s (CPU %.3f s, all threads)\n", sweep, sweepCpu);
-  std::printf("ratio sweep / model loop      %.3f (target 1.2 or less)\n", sweep / loop);
-  std::printf("sweep with --die-pressure     %.3f s (CPU %.3f s, all threads)\n", design,
-              designCpu);
+  std::printf("model stages only, one core   %.3f s (CPU %.3f s)\n", loop.Time.Wall, loop.Time.Cpu);
+  std::printf("quorvel-report sweep to CSV   %.3f s (CPU %.3f s, all threads)\n", sweep.Wall,
+              sweep.Cpu);
+  std::printf("ratio sweep / model loop      %.3f (target 1.2 or less)\n",
+              sweep.Wall / loop.Time.Wall);
+  std::printf("sweep with --die-pressure     %.3f s (CPU %.3f s, all threads)\n", design.Wall,
+              design.Cpu);
   std::printf("ratio design / plain sweep    %.3f wall, %.3f CPU (target 1.5 or less)\n",
-              design / sweep, designCpu / sweepCpu);
+              design.Wall / sweep.Wall, design.Cpu / sweep.Cpu);
   std::printf("depth varying fastest         CPU %.3f s plain, %.3f s with --die-pressure: "
               "ratio %.3f\n",
-              depthPlainCpu, depthDesignCpu, depthDesignCpu / depthPlainCpu);
+              depthPlain.Cpu, depthDesign.Cpu, depthDesign.Cpu / depthPlain.Cpu);
   return 0;
 }
