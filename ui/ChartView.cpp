@@ -361,8 +361,10 @@ void TChartView::keyPressEvent(QKeyEvent *event) {
   if ((key != Qt::Key_Left && key != Qt::Key_Right) || !s.Layout || s.Stale)
     return QWidget::keyPressEvent(event);
   const TChartLayout &l = *s.Layout;
-  const double pixels = (l.Plot.Right - l.Plot.Left) * FitChart(l, rect()).Scale;
-  const double step = (l.X.To - l.X.From) / std::max(pixels, 1.0) *
+  const double width = l.Plot.Right - l.Plot.Left; // layout pixels
+  const double shown = std::max(width * FitChart(l, rect()).Scale, 1.0);
+  // The depth that one pixel on the screen stands for, through the layout's own mapping.
+  const double step = (l.DepthAt(l.Plot.Left + width / shown) - l.X.From) *
                       (event->modifiers() & Qt::ShiftModifier ? 10 : 1);
   const double given = s.Request->In.PumpDepth;
   const double start = s.WhatIf ? *s.WhatIf

@@ -446,19 +446,33 @@ TEST_P(ChartLayoutCases, MappingsAgreeWithTheTickLabelsBothWays) {
 // chart, in two units.
 struct TDrawingCase {
   const char *name;
-  double pumpDepth;   // cm; 0: the default's
-  double dieFraction; // of the model's peak pressure; 0: none
+  std::optional<double> pumpDepth; // cm; none: the default's
+  double dieFraction;              // of the model's peak pressure; 0: none
   TAnswerModel model;
   TPressureUnit unit;
+  std::pair<double, double> range; // cm; {0, 0}: the default range
+  TMarkShape given;                // how the given depth is marked
 };
 
+constexpr auto Closed = TAnswerModel::amClosedForm;
+constexpr auto KgfCm2 = TPressureUnit::puKgfCm2;
+
 const TDrawingCase DrawingCases[] = {
-    {"Plain", 0, 0, TAnswerModel::amClosedForm, TPressureUnit::puKgfCm2},
-    {"DieOnTheScale", 0, 0.6, TAnswerModel::amClosedForm, TPressureUnit::puKgfCm2},
-    {"DieOnTheExactCurve", 0, 0.4, TAnswerModel::amExact, TPressureUnit::puBar},
-    {"DieAboveTheScale", 0, 3, TAnswerModel::amClosedForm, TPressureUnit::puPsi},
-    {"ShallowGivenDepth", 0.25, 0.6, TAnswerModel::amClosedForm, TPressureUnit::puKgfCm2},
-    {"GivenDepthOffTheRange", 40, 0.6, TAnswerModel::amClosedForm, TPressureUnit::puMPa},
+    {"Plain", {}, 0, Closed, KgfCm2, {0, 0}, TMarkShape::msDot},
+    {"DieOnTheScale", {}, 0.6, Closed, KgfCm2, {0, 0}, TMarkShape::msDot},
+    {"DieOnTheExactCurve",
+     {},
+     0.4,
+     TAnswerModel::amExact,
+     TPressureUnit::puBar,
+     {0, 0},
+     TMarkShape::msDot},
+    {"DieAboveTheScale", {}, 3, Closed, TPressureUnit::puPsi, {0, 0}, TMarkShape::msDot},
+    {"ShallowGivenDepth", 0.25, 0.6, Closed, KgfCm2, {0, 0}, TMarkShape::msDot},
+    {"DeepGivenDepth", 40, 0.6, Closed, TPressureUnit::puMPa, {0, 0}, TMarkShape::msDot},
+    {"MarksLeftOfTheRange", {}, 0.6, Closed, KgfCm2, {0.6, 0.9}, TMarkShape::msLeft},
+    {"GivenRightOfTheRange", 0.8, 0, Closed, KgfCm2, {0.3, 0.6}, TMarkShape::msRight},
+    {"GivenDepthFaults", 0, 0, Closed, KgfCm2, {0, 1}, TMarkShape::msCross},
 };
 
 void PrintTo(const TDrawingCase &c, std::ostream *os) { *os << c.name; }
@@ -468,17 +482,17 @@ protected:
   TChartLayout Layout() const {
     const TDrawingCase &c = GetParam();
     TInputData in = DefaultInputData();
-    if (c.pumpDepth > 0)
-      in.PumpDepth = c.pumpDepth;
+    in.PumpDepth = c.pumpDepth.value_or(in.PumpDepth);
     const TModelRun run = RunModel(in, {});
-    EXPECT_FALSE(run.Fault);
+    EXPECT_TRUE(c.dieFraction == 0 || !run.Fault);
     TUnits units;
     units.Pressure = c.unit;
     const std::optional<double> die =
         c.dieFraction > 0 ? std::optional(c.dieFraction * run.Res.PeakMaxPressure) : std::nullopt;
     const TChartRequest request = ChartRequestFor(in, units, die, c.model);
-    double from = 0, to = 0;
-    DefaultChartRange(in, from, to);
+    auto [from, to] = c.range;
+    if (from == to)
+      DefaultChartRange(in, from, to);
     auto layout = LayoutChart(ComputeChart(in, from, to), request, DejaVuSansExtent);
     EXPECT_TRUE(std::holds_alternative<TChartLayout>(layout));
     return std::holds_alternative<TChartLayout>(layout) ? std::get<TChartLayout>(layout)
@@ -525,6 +539,8 @@ TEST_P(ChartDrawing, MarksAreTitledItemsWithinTheirReach) {
       byMark[l.Drawing.Groups[static_cast<std::size_t>(p.Group)].Id].push_back(&p);
     }
   ASSERT_EQ(byMark.size(), l.Marks.size());
+  ASSERT_NE(MarkOf(l, "given"), nullptr);
+  EXPECT_EQ(MarkOf(l, "given")->Shape, GetParam().given);
   for (const TChartMark &m : l.Marks) {
     SCOPED_TRACE(m.Id);
     ASSERT_TRUE(byMark.count(m.Id));

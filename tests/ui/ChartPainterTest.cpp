@@ -481,20 +481,22 @@ std::vector<TDrawn> SvgShapes(const std::string &svg) {
 }
 
 // Cases through the request the window and the batch command make: the given depth on the
-// curve or off it, a die pressure on the scale or above it, two units.
+// curve or off the range, a die pressure on the scale or above it, three units.
 struct TRenderCase {
   const char *Name;
   double PumpDepth;   // cm; 0: the default's
   double DieFraction; // of the peak pressure; 0: none
   TPressureUnit Unit;
+  std::pair<double, double> Range; // cm; {0, 0}: the default range
+  bool Triangle;                   // a mark off the chart, drawn as a polygon
 };
 
 const TRenderCase RenderCases[] = {
-    {"Defaults", 0, 0, TPressureUnit::puKgfCm2},
-    {"DieLineAndWindow", 0, 0.6, TPressureUnit::puKgfCm2},
-    {"ShallowFloods", 0.25, 0.6, TPressureUnit::puPsi},
-    {"DieAboveTheScale", 0, 3, TPressureUnit::puMPa},
-    {"GivenBeyondTheRange", 40, 0.6, TPressureUnit::puKgfCm2},
+    {"Defaults", 0, 0, TPressureUnit::puKgfCm2, {0, 0}, false},
+    {"DieLineAndWindow", 0, 0.6, TPressureUnit::puKgfCm2, {0, 0}, false},
+    {"ShallowFloods", 0.25, 0.6, TPressureUnit::puPsi, {0, 0}, false},
+    {"DieAboveTheScale", 0, 3, TPressureUnit::puMPa, {0, 0}, false},
+    {"GivenLeftOfTheRange", 0, 0.6, TPressureUnit::puKgfCm2, {0.6, 0.9}, true},
 };
 
 void PrintTo(const TRenderCase &c, std::ostream *os) { *os << c.Name; }
@@ -514,8 +516,9 @@ protected:
         GetParam().DieFraction > 0 ? std::optional(GetParam().DieFraction * run.Res.PeakMaxPressure)
                                    : std::nullopt;
     const TChartRequest request = ChartRequestFor(in, units, die, TAnswerModel::amClosedForm);
-    double from = 0, to = 0;
-    DefaultChartRange(in, from, to);
+    auto [from, to] = GetParam().Range;
+    if (from == to)
+      DefaultChartRange(in, from, to);
     const TChart chart = ComputeChart(in, from, to);
     auto layout = LayoutChart(chart, request, DejaVuSansExtent);
     ASSERT_TRUE(std::holds_alternative<TChartLayout>(layout));
@@ -555,6 +558,7 @@ TEST_P(BothRenderers, DrawTheSameShapesInTheSameOrder) {
   const bool offScale = std::any_of(Layout.Marks.begin(), Layout.Marks.end(), [](const auto &m) {
     return m.Shape != TMarkShape::msDot && m.Shape != TMarkShape::msCross;
   });
+  EXPECT_EQ(offScale, GetParam().Triangle);
   EXPECT_EQ(kinds.count("polygon"), offScale ? 1u : 0u);
 }
 
