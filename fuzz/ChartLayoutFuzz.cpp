@@ -1,7 +1,8 @@
 // Fuzzes the chart over arbitrary doubles (the nine inputs, the depth range, the die
 // pressure and its window, the pressure unit's factor): the layout either says why it
 // cannot draw, or gives finite coordinates, at most MaxTicks ticks per axis, labels inside
-// the plot, and SVG of bounded size. A hang (a tick loop) shows as a libFuzzer timeout.
+// the plot, drawing primitives at finite points, and SVG of bounded size. A hang (a tick loop)
+// shows as a libFuzzer timeout.
 #include "plot/ChartLayout.h"
 #include "plot/ChartSvg.h"
 #include "plot/FontMetrics.h"
@@ -82,6 +83,11 @@ void CheckLayout(const TChartLayout &l) {
     Check(Finite(t.At) && Finite(t.Box) && t.Text.size() < 1000);
     if (t.Role == TTextRole::trLabel)
       Check(plot.Contains(t.Box));
+  }
+  for (const TChartPrimitive &p : l.Drawing.Primitives) {
+    Check(!p.Points.empty() && std::isfinite(p.Radius) && std::isfinite(p.Stroke.Width));
+    for (const TPointF &q : p.Points)
+      Check(Finite(q));
   }
 }
 

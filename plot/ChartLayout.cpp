@@ -1,5 +1,6 @@
 #include "plot/ChartLayout.h"
 
+#include "plot/ChartDrawing.h"
 #include "plot/ChartNumbers.h"
 #include "plot/ChartScale.h"
 #include "plot/LabelPlacer.h"
@@ -11,7 +12,7 @@ namespace {
 
 constexpr double Width = 800;
 constexpr double PlotTop = 70, PlotBottom = 420, RightMargin = 24;
-constexpr double TextSize = 13, LabelSize = 12;
+constexpr double TextSize = ChartTextSize, LabelSize = 12;
 // Where a pixel beyond the plot is cut before clipping: far enough not to bend what shows.
 constexpr double FarOff = 1e6;
 
@@ -95,15 +96,12 @@ private:
   TChartText &AddText(std::string text, TPointF at, TTextAnchor anchor, TTextRole role,
                       double size = TextSize);
 
-  double X(double depth) const {
-    const TRectF &p = L.Plot;
-    return p.Left + (depth - L.X.From) / (L.X.To - L.X.From) * (p.Right - p.Left);
-  }
+  double X(double depth) const { return L.XOf(depth); }
   // A pressure in the chart's unit to pixels, cut far beyond the plot so that every
   // coordinate stays finite.
   double YPix(double pressure) const {
     const TRectF &p = L.Plot;
-    const double y = p.Bottom - (pressure - L.Y.From) / (L.Y.To - L.Y.From) * (p.Bottom - p.Top);
+    const double y = L.YOf(pressure);
     return std::isnan(y) ? p.Bottom : std::clamp(y, p.Top - FarOff, p.Bottom + FarOff);
   }
   double Y(double kgfCm2) const { return YPix(kgfCm2 * Request.Unit.Factor); }
@@ -273,8 +271,8 @@ std::string InputsLine(const TInputData &in) {
 }
 
 void TLayoutBuilder::Titles() {
-  TChartText &title = AddText("Maximum pressure against pump-zone channel depth", {Width / 2, 26},
-                              TTextAnchor::taMiddle, TTextRole::trTitle, 16);
+  TChartText &title =
+      AddText(L.Title, {Width / 2, 26}, TTextAnchor::taMiddle, TTextRole::trTitle, 16);
   title.Bold = true;
   const TTextExtent e = Measure(title.Text, 16, true);
   title.Box = {Width / 2 - e.Width / 2, 26 - e.Ascent, Width / 2 + e.Width / 2, 26 + e.Descent};
@@ -419,7 +417,7 @@ void TLayoutBuilder::Mark(const char *id, const char *what, double depth,
                      (hasPressure ? Pressure(*pressure) : std::string("the model faults"));
   if (m.Shape != TMarkShape::msDot && hasPressure)
     text += " (off the chart)";
-  Placer->Block({m.At.X - 7, m.At.Y - 7, m.At.X + 7, m.At.Y + 7});
+  Placer->Block({m.At.X - MarkReach, m.At.Y - MarkReach, m.At.X + MarkReach, m.At.Y + MarkReach});
   AddLabel(m.Id == "given" ? 0 : 1, text, color, m.At);
   L.Marks.push_back(std::move(m));
 }
@@ -475,10 +473,36 @@ std::variant<TChartLayout, std::string> TLayoutBuilder::Build() {
          Request.Colours.Optimum);
   PlaceLabels();
   Legend();
+  L.Drawing = DrawingOf(L);
   return std::move(L);
 }
 
 } // namespace
+
+double TChartLayout::XOf(double depth) const {
+  return Plot.Left + (depth - X.From) / (X.To - X.From) * (Plot.Right - Plot.Left);
+}
+
+double TChartLayout::DepthAt(double x) const {
+  return X.From + (x - Plot.Left) / (Plot.Right - Plot.Left) * (X.To - X.From);
+}
+
+double TChartLayout::YOf(double pressure) const {
+  return Plot.Bottom - (pressure - Y.From) / (Y.To - Y.From) * (Plot.Bottom - Plot.Top);
+}
+
+double TChartLayout::PressureAt(double y) const {
+  return Y.From + (Plot.Bottom - y) / (Plot.Bottom - Plot.Top) * (Y.To - Y.From);
+}
+
+double TChartLayout::YOnPlot(double pressure) const {
+  const double y = YOf(pressure);
+  return std::isnan(y) ? Plot.Bottom : std::clamp(y, Plot.Top, Plot.Bottom);
+}
+
+bool TChartLayout::InPlot(TPointF p) const {
+  return p.X >= Plot.Left && p.X <= Plot.Right && p.Y >= Plot.Top && p.Y <= Plot.Bottom;
+}
 
 std::variant<TChartLayout, std::string>
 LayoutChart(const TChart &chart, const TChartRequest &request, const TMeasureText &measure) {

@@ -1,15 +1,17 @@
 // The chart's layout: everything a renderer draws, placed in pixels, from the model's curve
-// and marks. The SVG writer of the batch command and the window's painter draw the same
-// layout; neither decides a position or a text of its own. No Qt here: text is measured
-// through a function that the renderer passes in, for the font that it draws with.
+// and marks, and drawn as primitives in paint order (Drawing). The SVG writer of the batch
+// command and the window's painter translate the same primitives; neither decides a position,
+// a colour, a dash or a text of its own. No Qt here: text is measured through a function that
+// the renderer passes in, for the font that it draws with.
 #pragma once
 
 #include "plot/Chart.h"
+#include "plot/ChartGeometry.h"
+#include "plot/ChartPrimitive.h"
+#include "plot/ChartScale.h"
 
-#include <functional>
 #include <optional>
 #include <string>
-#include <string_view>
 #include <variant>
 #include <vector>
 
@@ -42,38 +44,6 @@ struct TChartRequest {
   std::optional<std::pair<double, double>> DieWindow; // [h1, h2], cm: depths that hold at Pd
 };
 
-struct TTextExtent {
-  double Width = 0, Ascent = 0, Descent = 0; // pixels, for UTF-8 text at a pixel size
-};
-using TMeasureText = std::function<TTextExtent(std::string_view text, double size, bool bold)>;
-
-struct TRectF {
-  double Left = 0, Top = 0, Right = 0, Bottom = 0; // y grows downwards
-  bool Overlaps(const TRectF &other) const;
-  bool Contains(const TRectF &other) const;
-};
-
-struct TPointF {
-  double X = 0, Y = 0;
-};
-
-enum class TTextAnchor { taStart, taMiddle, taEnd };
-// What a text is for, so that renderers and tests can tell them apart.
-enum class TTextRole { trTitle, trTick, trAxisTitle, trLabel, trLegend };
-
-struct TChartText {
-  std::string Text; // UTF-8
-  TPointF At;       // the anchor point on the baseline
-  TTextAnchor Anchor = TTextAnchor::taStart;
-  TTextRole Role = TTextRole::trLabel;
-  double Size = 13;
-  bool Bold = false;
-  bool Vertical = false; // turned a quarter left about At (the pressure axis title)
-  std::string Color = "#000000";
-  TRectF Box;            // where the glyphs go, as measured (for the turned title: its turned box)
-  std::string Id, Title; // a label that stands for a mark off the scale: its exact values
-};
-
 struct TTick {
   double Value = 0; // in the axis's unit
   double Pos = 0;   // pixel: x on the depth axis, y on the pressure axis
@@ -88,6 +58,8 @@ struct TChartAxis {
 };
 
 enum class TMarkShape { msDot, msLeft, msRight, msUp, msDown, msCross };
+// No mark reaches further than this from its point, pixels (a triangle's tip).
+inline constexpr double MarkReach = 7;
 
 struct TChartMark {
   std::string Id;    // "given", "optimum"
@@ -119,6 +91,8 @@ struct TLegendEntry {
 
 struct TChartLayout {
   double Width = 800, Height = 580;
+  std::string Paper = "#ffffff"; // the colour under everything
+  std::string Title = "Maximum pressure against pump-zone channel depth";
   TRectF Plot;
   TChartAxis X, Y;
   std::vector<std::vector<TPointF>> Curve; // the closed form's, clipped to the plot, in runs
@@ -130,6 +104,19 @@ struct TChartLayout {
   std::vector<TChartMark> Marks;
   std::vector<TLegendEntry> Legend;
   std::vector<TChartText> Texts;
+  // All of the above as a renderer draws it: shades, grid, frame, lines, the closed form's
+  // curve then the exact one's, marks, legend samples, texts.
+  TChartDrawing Drawing;
+
+  // Depth (cm) to x and back, pressure in the chart's unit to y and back: linear across the
+  // plot, and beyond it (y is not cut; YOnPlot cuts it at the plot's edges).
+  double XOf(double depth) const;
+  double DepthAt(double x) const;
+  double YOf(double pressure) const;
+  double PressureAt(double y) const;
+  // A pressure beyond the axis on the plot's edge, one that is not a number at its bottom.
+  double YOnPlot(double pressure) const;
+  bool InPlot(TPointF p) const;
 };
 
 // The layout, or why the chart cannot be drawn (a depth range too narrow or too wide for
@@ -137,5 +124,7 @@ struct TChartLayout {
 std::variant<TChartLayout, std::string>
 LayoutChart(const TChart &chart, const TChartRequest &request, const TMeasureText &measure);
 
-// At most this many ticks on an axis, whatever the range.
-inline constexpr int MaxTicks = 20;
+// The what-if mark of the window: a diamond in a colour no other mark has, at `at` (layout
+// pixels), and a dotted line down to the depth axis.
+inline constexpr const char *WhatIfColor = "#c2187a";
+TChartDrawing WhatIfDrawing(const TChartLayout &layout, TPointF at);

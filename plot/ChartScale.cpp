@@ -1,6 +1,5 @@
 #include "plot/ChartScale.h"
 
-#include "plot/ChartLayout.h"
 #include "plot/ChartNumbers.h"
 
 #include <algorithm>

@@ -6,6 +6,9 @@
 #include <string>
 #include <vector>
 
+// At most this many ticks on an axis, whatever the range.
+inline constexpr int MaxTicks = 20;
+
 struct TNiceScale {
   double Step = 0;   // finite and positive
   int StepPower = 0; // Step = {1, 2, 5} x 10^StepPower

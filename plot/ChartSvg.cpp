@@ -7,6 +7,8 @@ namespace {
 
 // Two decimals are plenty for coordinates in a 800-pixel view box.
 std::string C(double value) { return FixedText(value, 2); }
+// Widths, radii, dashes and opacities as short as they read: "2", "1.5", "0.12".
+std::string N(double value) { return ExactText(value); }
 
 std::string Attr(const char *name, double value) {
   return std::string(" ") + name + "=\"" + C(value) + "\"";
@@ -14,12 +16,6 @@ std::string Attr(const char *name, double value) {
 
 std::string Attr(const char *name, const std::string &value) {
   return std::string(" ") + name + "=\"" + XmlEscaped(value) + "\"";
-}
-
-std::string Titled(const std::string &id, const std::string &title, const std::string &body) {
-  if (id.empty())
-    return body;
-  return "<g" + Attr("id", id) + "><title>" + XmlEscaped(title) + "</title>\n" + body + "</g>\n";
 }
 
 std::string Text(const TChartText &t) {
@@ -30,125 +26,110 @@ std::string Text(const TChartText &t) {
   else
     svg += Attr("x", t.At.X) + Attr("y", t.At.Y);
   svg += std::string(" text-anchor=\"") + Anchors[static_cast<int>(t.Anchor)] + "\"";
-  if (t.Size != 13)
+  if (t.Size != ChartTextSize)
     svg += Attr("font-size", t.Size);
   if (t.Bold)
     svg += " font-weight=\"bold\"";
-  svg += Attr("fill", t.Color) + ">" + XmlEscaped(t.Text) + "</text>\n";
-  return Titled(t.Id, t.Title, svg);
+  return svg + Attr("fill", t.Color) + ">" + XmlEscaped(t.Text) + "</text>\n";
 }
 
-std::string Rect(const TRectF &r, const std::string &attributes) {
-  return "<rect" + Attr("x", r.Left) + Attr("y", r.Top) + Attr("width", r.Right - r.Left) +
-         Attr("height", r.Bottom - r.Top) + attributes + "/>\n";
-}
-
-std::string Line(TPointF a, TPointF b, const std::string &attributes) {
-  return "<line" + Attr("x1", a.X) + Attr("y1", a.Y) + Attr("x2", b.X) + Attr("y2", b.Y) +
-         attributes + "/>\n";
-}
-
-// A dot on the curve, a triangle pointing off the chart, a cross where there is no value.
-std::string MarkShape(const TChartMark &m) {
-  const double x = m.At.X, y = m.At.Y;
-  const std::string fill = Attr("fill", m.Color);
-  auto triangle = [&](TPointF a, TPointF b, TPointF c) {
-    return "<polygon points=\"" + C(a.X) + "," + C(a.Y) + " " + C(b.X) + "," + C(b.Y) + " " +
-           C(c.X) + "," + C(c.Y) + "\"" + fill + "/>\n";
-  };
-  switch (m.Shape) {
-  case TMarkShape::msDot:
-    return "<circle" + Attr("cx", x) + Attr("cy", y) + " r=\"5\"" + fill + "/>\n";
-  case TMarkShape::msLeft:
-    return triangle({x - 7, y}, {x + 3, y - 6}, {x + 3, y + 6});
-  case TMarkShape::msRight:
-    return triangle({x + 7, y}, {x - 3, y - 6}, {x - 3, y + 6});
-  case TMarkShape::msUp:
-    return triangle({x, y - 7}, {x - 6, y + 3}, {x + 6, y + 3});
-  case TMarkShape::msDown:
-    return triangle({x, y + 7}, {x - 6, y - 3}, {x + 6, y - 3});
-  case TMarkShape::msCross:
-    break;
+// The stroke's attributes; none where the group it is in says them already. A chart line's
+// width has two decimals, as the batch command has always written it.
+std::string Stroke(const TChartPrimitive &p, const TChartStroke *shared) {
+  const TChartStroke &s = p.Stroke;
+  if (s.Color.empty())
+    return p.Kind == TPrimitiveKind::pkRect ? " stroke=\"none\"" : "";
+  if (shared && shared->Color == s.Color && shared->Width == s.Width && shared->Dash == s.Dash)
+    return "";
+  std::string svg = Attr("stroke", s.Color) + " stroke-width=\"" +
+                    (p.Role == TPrimitiveRole::prLine ? C(s.Width) : N(s.Width)) + "\"";
+  if (!s.Dash.empty()) {
+    svg += " stroke-dasharray=\"";
+    for (std::size_t i = 0; i < s.Dash.size(); ++i)
+      svg += (i > 0 ? " " : "") + N(s.Dash[i]);
+    svg += "\"";
   }
-  const std::string stroke = Attr("stroke", m.Color) + " stroke-width=\"2\"";
-  return Line({x - 5, y - 5}, {x + 5, y + 5}, stroke) +
-         Line({x - 5, y + 5}, {x + 5, y - 5}, stroke);
+  return svg;
 }
 
-std::string Polyline(const std::vector<TPointF> &points, const std::string &attributes) {
-  std::string svg = "<polyline points=\"";
+std::string Fill(const TChartFill &f) {
+  if (f.Color.empty())
+    return " fill=\"none\"";
+  return Attr("fill", f.Color) + (f.Opacity != 1 ? " fill-opacity=\"" + N(f.Opacity) + "\"" : "");
+}
+
+std::string Points(const std::vector<TPointF> &points) {
+  std::string svg = " points=\"";
   for (std::size_t i = 0; i < points.size(); ++i)
     svg += (i > 0 ? " " : "") + C(points[i].X) + "," + C(points[i].Y);
-  return svg + "\" fill=\"none\"" + attributes + "/>\n";
+  return svg + "\"";
 }
 
-std::string Grid(const TChartLayout &l) {
-  std::string svg = "<g id=\"grid\" stroke=\"#dddddd\" stroke-width=\"1\">\n";
-  for (const TTick &t : l.X.Ticks)
-    svg += Line({t.Pos, l.Plot.Top}, {t.Pos, l.Plot.Bottom + 5}, "");
-  for (const TTick &t : l.Y.Ticks)
-    svg += Line({l.Plot.Left - 5, t.Pos}, {l.Plot.Right, t.Pos}, "");
-  return svg + "</g>\n";
-}
-
-std::string LegendSample(const TLegendEntry &e) {
-  const TRectF &b = e.SampleBox;
-  const double middle = (b.Top + b.Bottom) / 2;
-  switch (e.Sample) {
-  case TLegendSample::lsLine:
-    return Line({b.Left, middle}, {b.Right, middle},
-                Attr("stroke", e.Color) + " stroke-width=\"2\"");
-  case TLegendSample::lsDashedLine:
-    return Line({b.Left, middle}, {b.Right, middle},
-                Attr("stroke", e.Color) + " stroke-width=\"1.5\" stroke-dasharray=\"6 4\"");
-  case TLegendSample::lsDot:
-    return "<circle" + Attr("cx", (b.Left + b.Right) / 2) + Attr("cy", middle) + " r=\"5\"" +
-           Attr("fill", e.Color) + "/>\n";
-  case TLegendSample::lsShade:
+std::string Element(const TChartPrimitive &p, const TChartStroke *shared) {
+  const std::vector<TPointF> &at = p.Points;
+  switch (p.Kind) {
+  case TPrimitiveKind::pkRect:
+    return "<rect" + Attr("x", at[0].X) + Attr("y", at[0].Y) + Attr("width", at[1].X - at[0].X) +
+           Attr("height", at[1].Y - at[0].Y) + Fill(p.Fill) + Stroke(p, shared) + "/>\n";
+  case TPrimitiveKind::pkLine:
+    return "<line" + Attr("x1", at[0].X) + Attr("y1", at[0].Y) + Attr("x2", at[1].X) +
+           Attr("y2", at[1].Y) + Stroke(p, shared) + "/>\n";
+  case TPrimitiveKind::pkPolyline:
+  case TPrimitiveKind::pkPolygon:
+    return std::string(p.Kind == TPrimitiveKind::pkPolyline ? "<polyline" : "<polygon") +
+           Points(at) + Fill(p.Fill) + Stroke(p, shared) + "/>\n";
+  case TPrimitiveKind::pkCircle:
+    return "<circle" + Attr("cx", at[0].X) + Attr("cy", at[0].Y) + " r=\"" + N(p.Radius) + "\"" +
+           Fill(p.Fill) + Stroke(p, shared) + "/>\n";
+  case TPrimitiveKind::pkText:
     break;
   }
-  return Rect(b, Attr("fill", e.Color) + " fill-opacity=\"0.25\" stroke=\"none\"");
+  return Text(p.Text);
 }
 
-std::string Drawing(const TChartLayout &l) {
+std::string GroupStart(const TChartGroup &g) {
+  std::string svg = "<g" + Attr("id", g.Id);
+  if (!g.Stroke.Color.empty())
+    svg += Attr("stroke", g.Stroke.Color) + " stroke-width=\"" + N(g.Stroke.Width) + "\"";
+  svg += ">";
+  if (g.Titled)
+    svg += "<title>" + XmlEscaped(g.Title) + "</title>";
+  return svg + "\n";
+}
+
+// Each primitive as an element; a run of primitives in one group inside its <g>.
+std::string Drawing(const TChartDrawing &d) {
   std::string svg;
-  for (const TChartShade &s : l.Shades)
-    svg += Titled(s.Id, s.Title,
-                  Rect(s.Box, Attr("fill", s.Color) + " fill-opacity=\"0.12\" stroke=\"none\""));
-  svg += Grid(l);
-  svg += Rect(l.Plot, " fill=\"none\" stroke=\"#000000\" stroke-width=\"1\"");
-  for (const TChartLine &line : l.Lines)
-    svg += Titled(line.Id, line.Title,
-                  Line(line.A, line.B,
-                       Attr("stroke", line.Color) + Attr("stroke-width", line.Width) +
-                           (line.Dashed ? " stroke-dasharray=\"8 5\"" : "")));
-  svg += "<g id=\"curve\">\n";
-  for (const auto &run : l.Curve)
-    svg += Polyline(run, Attr("stroke", l.CurveColor) + " stroke-width=\"2\"");
-  for (const auto &run : l.ExactCurve)
-    svg += Polyline(run, Attr("stroke", l.ExactCurveColor) + " stroke-width=\"2\"");
-  svg += "</g>\n";
-  for (const TChartMark &m : l.Marks)
-    svg += Titled(m.Id, m.Title, MarkShape(m));
-  for (const TLegendEntry &e : l.Legend)
-    svg += LegendSample(e);
-  for (const TChartText &t : l.Texts)
-    svg += Text(t);
+  int open = -1;
+  for (const TChartPrimitive &p : d.Primitives) {
+    if (p.Group != open) {
+      if (open >= 0)
+        svg += "</g>\n";
+      open = p.Group;
+      if (open >= 0)
+        svg += GroupStart(d.Groups[static_cast<std::size_t>(open)]);
+    }
+    const TChartStroke *shared =
+        open >= 0 ? &d.Groups[static_cast<std::size_t>(open)].Stroke : nullptr;
+    svg += Element(p, shared);
+  }
+  if (open >= 0)
+    svg += "</g>\n";
   return svg;
 }
 
 } // namespace
 
 std::string ChartSvg(const TChartLayout &layout) {
-  const std::string title = "Maximum pressure against pump-zone channel depth";
   std::string svg = "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"no\"?>\n";
   svg += "<svg xmlns=\"http://www.w3.org/2000/svg\" version=\"1.1\"" + Attr("width", layout.Width) +
          Attr("height", layout.Height) + " viewBox=\"0 0 " + C(layout.Width) + " " +
-         C(layout.Height) + "\" font-family=\"DejaVu Sans, Arial, sans-serif\" font-size=\"13\">\n";
-  svg += "<title>" + title + "</title>\n";
-  svg += Rect({0, 0, layout.Width, layout.Height}, " fill=\"#ffffff\"");
-  svg += Drawing(layout);
-  return svg + "</svg>\n";
+         C(layout.Height) + "\" font-family=\"DejaVu Sans, Arial, sans-serif\" font-size=\"" +
+         N(ChartTextSize) + "\">\n";
+  svg += "<title>" + XmlEscaped(layout.Title) + "</title>\n";
+  svg += "<rect x=\"0.00\" y=\"0.00\"" + Attr("width", layout.Width) +
+         Attr("height", layout.Height) + Attr("fill", layout.Paper) + "/>\n";
+  return svg + Drawing(layout.Drawing) + "</svg>\n";
 }
 
 TChartSvgResult ChartSvgText(const TChart &chart, const TChartRequest &request) {

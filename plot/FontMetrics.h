@@ -3,7 +3,7 @@
 // A viewer that falls back to a narrower font (Arial) keeps the labels apart all the same.
 #pragma once
 
-#include "plot/ChartLayout.h"
+#include "plot/ChartGeometry.h"
 
 #include <string_view>
 

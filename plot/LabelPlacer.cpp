@@ -16,14 +16,6 @@ TRectF Grown(const TRectF &box, double by) {
 
 } // namespace
 
-bool TRectF::Overlaps(const TRectF &other) const {
-  return Left < other.Right && other.Left < Right && Top < other.Bottom && other.Top < Bottom;
-}
-
-bool TRectF::Contains(const TRectF &other) const {
-  return other.Left >= Left && other.Right <= Right && other.Top >= Top && other.Bottom <= Bottom;
-}
-
 bool SegmentCrosses(const TRectF &box, TPointF a, TPointF b) {
   // Liang-Barsky: the part of the segment inside each slab, intersected.
   double t0 = 0, t1 = 1;

@@ -2,7 +2,8 @@
 // clear of the boxes placed before it, and where it can, clear of the curve and the lines.
 #pragma once
 
-#include "plot/ChartLayout.h"
+#include "plot/ChartGeometry.h"
+#include "plot/ChartPrimitive.h"
 
 #include <vector>
 

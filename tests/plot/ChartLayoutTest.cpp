@@ -2,6 +2,7 @@
 // model's values read back through the axes' own tick labels, which way the axes run, the
 // tick steps, and every label inside the plot apart from the others and from the axes.
 #include "plot/ChartLayout.h"
+#include "plot/ChartRequest.h"
 #include "plot/ChartScale.h"
 #include "plot/FontMetrics.h"
 
@@ -12,6 +13,7 @@
 #include <charconv>
 #include <cmath>
 #include <functional>
+#include <map>
 #include <numbers>
 #include <string>
 
@@ -412,6 +414,168 @@ TEST(ChartLayout, MarksOffTheRangeStandAtTheEdge) {
   ASSERT_NE(MarkOf(z, "optimum"), nullptr);
   EXPECT_EQ(MarkOf(z, "optimum")->Shape, TMarkShape::msDot);
 }
+
+// The layout's own mappings against the axes as a reader reads them from their tick labels,
+// and each the inverse of the other.
+TEST_P(ChartLayoutCases, MappingsAgreeWithTheTickLabelsBothWays) {
+  const TChartLayout l = LayoutOf(InputsOf(GetParam()), GetParam().range, GetParam().unit);
+  const TReadAxis depth = ReadAxis(l, true), pressure = ReadAxis(l, false);
+  auto near = [](double a, double b, double span) {
+    return std::fabs(a - b) <= 1e-6 * std::fabs(span);
+  };
+  for (const double f : {0.0, 0.3, 1.0}) {
+    const double x = l.Plot.Left + f * (l.Plot.Right - l.Plot.Left);
+    const double y = l.Plot.Bottom - f * (l.Plot.Bottom - l.Plot.Top);
+    // Tick labels are placed to a tenth of a pixel's worth of their width.
+    EXPECT_NEAR(l.DepthAt(x), depth.ValueAt(x), 0.1 / depth.PixelsPerUnit()) << x;
+    EXPECT_NEAR(l.PressureAt(y), pressure.ValueAt(y), 0.5 / pressure.PixelsPerUnit()) << y;
+    EXPECT_TRUE(near(l.XOf(l.DepthAt(x)), x, l.Width)) << x;
+    EXPECT_TRUE(near(l.YOf(l.PressureAt(y)), y, l.Height)) << y;
+  }
+  EXPECT_TRUE(l.InPlot({l.Plot.Left, l.Plot.Bottom}));
+  EXPECT_FALSE(l.InPlot({l.Plot.Left - 0.01, l.Plot.Bottom}));
+  EXPECT_EQ(l.YOnPlot(l.Y.To + (l.Y.To - l.Y.From)), l.Plot.Top);
+  EXPECT_EQ(l.YOnPlot(l.Y.From - (l.Y.To - l.Y.From)), l.Plot.Bottom);
+  EXPECT_EQ(l.YOnPlot(std::nan("")), l.Plot.Bottom);
+}
+
+// ---- The drawing ----
+
+// Requests as the window and the batch command make them: with and without a die pressure,
+// on the scale or far above it, on either model's curve, with the given depth on or off the
+// chart, in two units.
+struct TDrawingCase {
+  const char *name;
+  std::optional<double> pumpDepth; // cm; none: the default's
+  double dieFraction;              // of the model's peak pressure; 0: none
+  TAnswerModel model;
+  TPressureUnit unit;
+  std::pair<double, double> range; // cm; {0, 0}: the default range
+  TMarkShape given;                // how the given depth is marked
+};
+
+constexpr auto Closed = TAnswerModel::amClosedForm;
+constexpr auto KgfCm2 = TPressureUnit::puKgfCm2;
+
+const TDrawingCase DrawingCases[] = {
+    {"Plain", {}, 0, Closed, KgfCm2, {0, 0}, TMarkShape::msDot},
+    {"DieOnTheScale", {}, 0.6, Closed, KgfCm2, {0, 0}, TMarkShape::msDot},
+    {"DieOnTheExactCurve",
+     {},
+     0.4,
+     TAnswerModel::amExact,
+     TPressureUnit::puBar,
+     {0, 0},
+     TMarkShape::msDot},
+    {"DieAboveTheScale", {}, 3, Closed, TPressureUnit::puPsi, {0, 0}, TMarkShape::msDot},
+    {"ShallowGivenDepth", 0.25, 0.6, Closed, KgfCm2, {0, 0}, TMarkShape::msDot},
+    {"DeepGivenDepth", 40, 0.6, Closed, TPressureUnit::puMPa, {0, 0}, TMarkShape::msDot},
+    {"MarksLeftOfTheRange", {}, 0.6, Closed, KgfCm2, {0.6, 0.9}, TMarkShape::msLeft},
+    {"GivenRightOfTheRange", 0.8, 0, Closed, KgfCm2, {0.3, 0.6}, TMarkShape::msRight},
+    {"GivenDepthFaults", 0, 0, Closed, KgfCm2, {0, 1}, TMarkShape::msCross},
+};
+
+void PrintTo(const TDrawingCase &c, std::ostream *os) { *os << c.name; }
+
+class ChartDrawing : public ::testing::TestWithParam<TDrawingCase> {
+protected:
+  TChartLayout Layout() const {
+    const TDrawingCase &c = GetParam();
+    TInputData in = DefaultInputData();
+    in.PumpDepth = c.pumpDepth.value_or(in.PumpDepth);
+    const TModelRun run = RunModel(in, {});
+    EXPECT_TRUE(c.dieFraction == 0 || !run.Fault);
+    TUnits units;
+    units.Pressure = c.unit;
+    const std::optional<double> die =
+        c.dieFraction > 0 ? std::optional(c.dieFraction * run.Res.PeakMaxPressure) : std::nullopt;
+    const TChartRequest request = ChartRequestFor(in, units, die, c.model);
+    auto [from, to] = c.range;
+    if (from == to)
+      DefaultChartRange(in, from, to);
+    auto layout = LayoutChart(ComputeChart(in, from, to), request, DejaVuSansExtent);
+    EXPECT_TRUE(std::holds_alternative<TChartLayout>(layout));
+    return std::holds_alternative<TChartLayout>(layout) ? std::get<TChartLayout>(layout)
+                                                        : TChartLayout{};
+  }
+};
+
+// Shades under the grid, the grid under the frame, then the lines, the closed form's curve
+// and the exact one over it, the marks, the legend's samples, and the texts over all.
+TEST_P(ChartDrawing, EveryItemDrawnOnceInPaintOrder) {
+  const TChartLayout l = Layout();
+  const std::vector<TChartPrimitive> &drawn = l.Drawing.Primitives;
+  std::map<TPrimitiveRole, std::size_t> count;
+  for (std::size_t i = 0; i < drawn.size(); ++i) {
+    ++count[drawn[i].Role];
+    if (i > 0) {
+      EXPECT_LE(drawn[i - 1].Role, drawn[i].Role) << "primitive " << i;
+    }
+  }
+  std::size_t legendShades = 0;
+  for (const TLegendEntry &e : l.Legend)
+    legendShades += e.Sample == TLegendSample::lsShade ? 1 : 0;
+  EXPECT_EQ(count[TPrimitiveRole::prShade], l.Shades.size());
+  EXPECT_EQ(count[TPrimitiveRole::prGrid], l.X.Ticks.size() + l.Y.Ticks.size());
+  EXPECT_EQ(count[TPrimitiveRole::prFrame], 1u);
+  EXPECT_EQ(count[TPrimitiveRole::prLine], l.Lines.size());
+  EXPECT_EQ(count[TPrimitiveRole::prCurve], l.Curve.size());
+  EXPECT_EQ(count[TPrimitiveRole::prExactCurve], l.ExactCurve.size());
+  EXPECT_EQ(count[TPrimitiveRole::prLegend], l.Legend.size());
+  EXPECT_EQ(count[TPrimitiveRole::prText], l.Texts.size());
+  EXPECT_EQ(count[TPrimitiveRole::prWhatIf], 0u);
+  EXPECT_GE(count[TPrimitiveRole::prMark], l.Marks.size());
+  EXPECT_GE(l.Legend.size(), legendShades);
+}
+
+// Each mark is one titled item whose shape stays within MarkReach of its point (the room
+// that the labels keep clear), in the mark's colour.
+TEST_P(ChartDrawing, MarksAreTitledItemsWithinTheirReach) {
+  const TChartLayout l = Layout();
+  std::map<std::string, std::vector<const TChartPrimitive *>> byMark;
+  for (const TChartPrimitive &p : l.Drawing.Primitives)
+    if (p.Role == TPrimitiveRole::prMark) {
+      ASSERT_GE(p.Group, 0);
+      byMark[l.Drawing.Groups[static_cast<std::size_t>(p.Group)].Id].push_back(&p);
+    }
+  ASSERT_EQ(byMark.size(), l.Marks.size());
+  ASSERT_NE(MarkOf(l, "given"), nullptr);
+  EXPECT_EQ(MarkOf(l, "given")->Shape, GetParam().given);
+  for (const TChartMark &m : l.Marks) {
+    SCOPED_TRACE(m.Id);
+    ASSERT_TRUE(byMark.count(m.Id));
+    for (const TChartPrimitive *p : byMark[m.Id]) {
+      const TChartGroup &g = l.Drawing.Groups[static_cast<std::size_t>(p->Group)];
+      EXPECT_TRUE(g.Titled);
+      EXPECT_EQ(g.Title, m.Title);
+      EXPECT_EQ(p->Fill.Color.empty() ? p->Stroke.Color : p->Fill.Color, m.Color);
+      for (const TPointF &q : p->Points) {
+        EXPECT_LE(std::fabs(q.X - m.At.X) + p->Radius, MarkReach);
+        EXPECT_LE(std::fabs(q.Y - m.At.Y) + p->Radius, MarkReach);
+      }
+    }
+  }
+}
+
+// The what-if mark: its line from the point down to the depth axis, under its diamond.
+TEST_P(ChartDrawing, WhatIfLineDownToTheAxisUnderItsDiamond) {
+  const TChartLayout l = Layout();
+  const TPointF at{l.XOf((l.X.From + l.X.To) / 2), (l.Plot.Top + l.Plot.Bottom) / 2};
+  const TChartDrawing drawing = WhatIfDrawing(l, at);
+  ASSERT_EQ(drawing.Primitives.size(), 2u);
+  const TChartPrimitive &line = drawing.Primitives[0], &diamond = drawing.Primitives[1];
+  EXPECT_EQ(line.Kind, TPrimitiveKind::pkLine);
+  EXPECT_EQ(line.Points.front().X, at.X);
+  EXPECT_EQ(line.Points.back().Y, l.Plot.Bottom);
+  EXPECT_FALSE(line.Stroke.Dash.empty());
+  EXPECT_EQ(diamond.Kind, TPrimitiveKind::pkPolygon);
+  EXPECT_EQ(diamond.Fill.Color, WhatIfColor);
+  for (const TChartMark &m : l.Marks)
+    EXPECT_NE(m.Color, WhatIfColor) << m.Id;
+}
+
+INSTANTIATE_TEST_SUITE_P(Requests, ChartDrawing, ::testing::ValuesIn(DrawingCases),
+                         [](const auto &test) { return std::string(test.param.name); });
 
 // Ranges no chart can label: refused with a reason, never a loop or a NaN step.
 TEST(ChartLayout, RangesThatCannotBeLabelled) {

@@ -1,14 +1,22 @@
 // The chart as the view paints it, checked pixel by pixel against the layout it draws: every
 // text, the curve, the marks, legend samples, shades and lines where the layout puts them,
 // greyed when stale, and crisp axis lines at device pixel ratios 1, 1.5 and 2.
+#include "plot/ChartRequest.h"
+#include "plot/ChartSvg.h"
+#include "plot/FontMetrics.h"
 #include "tests/ui/ChartTestSupport.h"
 #include "tests/ui/ContrastSupport.h"
 #include "ui/chart/ChartView.h"
 
+#include <QPaintEngine>
 #include <QPainter>
 
 #include <algorithm>
+#include <functional>
 #include <map>
+#include <regex>
+#include <set>
+#include <sstream>
 #include <vector>
 
 namespace {
@@ -332,5 +340,320 @@ TEST(ChartContrast, TextsMarksAndLinesOnPaperAndBands) {
     check("what-if mark", WhatIfColor, layout.Plot);
   }
 }
+
+} // namespace
+
+// ---- One drawing, two renderers ----
+
+namespace {
+
+// What a renderer drew, one entry per shape: its kind, its ink (the fill's colour where it
+// fills, else the stroke's), the dashes in layout pixels, and a text's words.
+struct TDrawn {
+  std::string Kind;
+  QColor Ink;
+  std::vector<double> Dash;
+  std::string Text;
+};
+
+std::string Describe(const TDrawn &d) {
+  std::string dash;
+  for (const double length : d.Dash)
+    dash += " " + std::to_string(length);
+  return d.Kind + " " + d.Ink.name(QColor::HexArgb).toStdString() + dash + " " + d.Text;
+}
+
+// Records the painter's calls instead of drawing them, at one device pixel per logical pixel.
+class TRecordingEngine : public QPaintEngine {
+public:
+  TRecordingEngine() : QPaintEngine(QPaintEngine::AllFeatures) {}
+  bool begin(QPaintDevice *) override { return true; }
+  bool end() override { return true; }
+  Type type() const override { return QPaintEngine::User; }
+  void updateState(const QPaintEngineState &changed) override {
+    if (changed.state() & QPaintEngine::DirtyPen)
+      CurrentPen = changed.pen();
+    if (changed.state() & QPaintEngine::DirtyBrush)
+      CurrentBrush = changed.brush();
+  }
+  void drawRects(const QRectF *, int count) override { Shapes("rect", count); }
+  void drawLines(const QLineF *, int count) override { Shapes("line", count); }
+  void drawEllipse(const QRectF &) override { Shapes("circle", 1); }
+  void drawPolygon(const QPointF *, int, PolygonDrawMode mode) override {
+    Shapes(mode == QPaintEngine::PolylineMode ? "polyline" : "polygon", 1);
+  }
+  void drawPath(const QPainterPath &) override { Shapes("path", 1); }
+  // A text whose glyphs come from more than one font arrives in pieces, each beginning where
+  // the one before ended: one text again.
+  void drawTextItem(const QPointF &at, const QTextItem &item) override {
+    const bool continued = !Drawn.empty() && Drawn.back().Kind == "text" &&
+                           painter()->transform() == TextTransform &&
+                           QLineF(at, TextEnd).length() < 1e-6;
+    if (continued)
+      Drawn.back().Text += item.text().toStdString();
+    else
+      Drawn.push_back({"text", CurrentPen.color(), {}, item.text().toStdString()});
+    TextEnd = at + QPointF(item.width(), 0);
+    TextTransform = painter()->transform();
+  }
+  void drawPixmap(const QRectF &, const QPixmap &, const QRectF &) override { Shapes("image", 1); }
+
+  std::vector<TDrawn> Drawn;
+
+private:
+  void Shapes(const char *kind, int count) {
+    const bool filled = CurrentBrush.style() != Qt::NoBrush && std::string(kind) != "line" &&
+                        std::string(kind) != "polyline";
+    TDrawn d{kind, filled ? CurrentBrush.color() : CurrentPen.color(), {}, ""};
+    if (!filled && CurrentPen.style() == Qt::CustomDashLine)
+      for (const double length : CurrentPen.dashPattern())
+        d.Dash.push_back(length * CurrentPen.widthF());
+    for (int i = 0; i < count; ++i)
+      Drawn.push_back(d);
+  }
+  QPen CurrentPen;
+  QBrush CurrentBrush;
+  QPointF TextEnd;
+  QTransform TextTransform;
+};
+
+class TRecordingDevice : public QPaintDevice {
+public:
+  QPaintEngine *paintEngine() const override { return &Engine; }
+  mutable TRecordingEngine Engine;
+
+protected:
+  int metric(PaintDeviceMetric metric) const override {
+    switch (metric) {
+    case PdmWidth:
+      return 1000;
+    case PdmHeight:
+      return 800;
+    case PdmDpiX:
+    case PdmDpiY:
+    case PdmPhysicalDpiX:
+    case PdmPhysicalDpiY:
+      return 96;
+    case PdmDevicePixelRatioScaled:
+      return static_cast<int>(devicePixelRatioFScale());
+    case PdmDepth:
+      return 32;
+    default:
+      return 1;
+    }
+  }
+};
+
+// The SVG's shapes in document order, a grid line's stroke from its group.
+std::vector<TDrawn> SvgShapes(const std::string &svg) {
+  std::vector<TDrawn> shapes;
+  const std::regex tag(R"(<(g|/g|rect|line|polyline|polygon|circle|text)\b([^>]*)>([^<]*))");
+  auto attribute = [](const std::string &attributes, const std::string &name) {
+    std::smatch m;
+    return std::regex_search(attributes, m, std::regex(" " + name + "=\"([^\"]*)\""))
+               ? std::optional<std::string>(m[1].str())
+               : std::nullopt;
+  };
+  std::optional<std::string> groupStroke;
+  for (auto it = std::sregex_iterator(svg.begin(), svg.end(), tag); it != std::sregex_iterator();
+       ++it) {
+    const std::string kind = (*it)[1], attributes = (*it)[2];
+    if (kind == "g" || kind == "/g") {
+      groupStroke = kind == "g" ? attribute(attributes, "stroke") : std::nullopt;
+      continue;
+    }
+    const auto fill = attribute(attributes, "fill");
+    const auto stroke = attribute(attributes, "stroke").value_or(groupStroke.value_or("none"));
+    const bool filled = fill && *fill != "none" && kind != "line";
+    TDrawn d{kind, Hex(filled ? *fill : stroke), {}, ""};
+    if (filled)
+      d.Ink.setAlphaF(std::stof(attribute(attributes, "fill-opacity").value_or("1")));
+    if (const auto dash = attribute(attributes, "stroke-dasharray"); dash && !filled) {
+      std::istringstream in(*dash);
+      for (double length = 0; in >> length;)
+        d.Dash.push_back(length);
+    }
+    if (kind == "text")
+      d.Text = QString::fromStdString((*it)[3]).replace("&amp;", "&").toStdString();
+    shapes.push_back(d);
+  }
+  return shapes;
+}
+
+// Cases through the request the window and the batch command make: the given depth on the
+// curve or off the range, a die pressure on the scale or above it, three units.
+struct TRenderCase {
+  const char *Name;
+  double PumpDepth;   // cm; 0: the default's
+  double DieFraction; // of the peak pressure; 0: none
+  TPressureUnit Unit;
+  std::pair<double, double> Range; // cm; {0, 0}: the default range
+  bool Triangle;                   // a mark off the chart, drawn as a polygon
+};
+
+const TRenderCase RenderCases[] = {
+    {"Defaults", 0, 0, TPressureUnit::puKgfCm2, {0, 0}, false},
+    {"DieLineAndWindow", 0, 0.6, TPressureUnit::puKgfCm2, {0, 0}, false},
+    {"ShallowFloods", 0.25, 0.6, TPressureUnit::puPsi, {0, 0}, false},
+    {"DieAboveTheScale", 0, 3, TPressureUnit::puMPa, {0, 0}, false},
+    {"GivenLeftOfTheRange", 0, 0.6, TPressureUnit::puKgfCm2, {0.6, 0.9}, true},
+};
+
+void PrintTo(const TRenderCase &c, std::ostream *os) { *os << c.Name; }
+
+class BothRenderers : public ::testing::TestWithParam<TRenderCase> {
+protected:
+  // The layout of the case as the batch command's SVG draws it, and that SVG.
+  void SetUp() override {
+    TInputData in = DefaultInputs();
+    if (GetParam().PumpDepth > 0)
+      in.PumpDepth = GetParam().PumpDepth;
+    const TModelRun run = RunModel(in, {});
+    ASSERT_FALSE(run.Fault);
+    TUnits units;
+    units.Pressure = GetParam().Unit;
+    const std::optional<double> die =
+        GetParam().DieFraction > 0 ? std::optional(GetParam().DieFraction * run.Res.PeakMaxPressure)
+                                   : std::nullopt;
+    const TChartRequest request = ChartRequestFor(in, units, die, TAnswerModel::amClosedForm);
+    auto [from, to] = GetParam().Range;
+    if (from == to)
+      DefaultChartRange(in, from, to);
+    const TChart chart = ComputeChart(in, from, to);
+    auto layout = LayoutChart(chart, request, DejaVuSansExtent);
+    ASSERT_TRUE(std::holds_alternative<TChartLayout>(layout));
+    Layout = std::get<TChartLayout>(layout);
+    Svg = ChartSvgText(chart, request).Svg;
+  }
+
+  std::vector<TDrawn> Painted() const {
+    TRecordingDevice device;
+    {
+      QPainter painter(&device);
+      PaintChart(painter, Layout, TChartPlacement{});
+    }
+    return device.Engine.Drawn;
+  }
+
+  TChartLayout Layout;
+  std::string Svg;
+};
+
+// Every primitive, whatever its kind: the same shape in the same colour, opacity and dashes,
+// in the same place of the order, from the SVG writer and from the painter.
+TEST_P(BothRenderers, DrawTheSameShapesInTheSameOrder) {
+  const std::vector<TDrawn> svg = SvgShapes(Svg), painted = Painted();
+  ASSERT_EQ(svg.size(), Layout.Drawing.Primitives.size() + 1); // and the paper
+  ASSERT_EQ(painted.size(), svg.size());
+  std::set<std::string> kinds;
+  for (std::size_t i = 0; i < svg.size(); ++i) {
+    SCOPED_TRACE("shape " + std::to_string(i));
+    EXPECT_EQ(Describe(painted[i]), Describe(svg[i]));
+    kinds.insert(svg[i].Kind);
+  }
+  // Every kind of shape the painter translates was compared (a polygon only with an
+  // off-scale mark).
+  for (const char *kind : {"rect", "line", "polyline", "circle", "text"})
+    EXPECT_TRUE(kinds.count(kind)) << kind;
+  const bool offScale = std::any_of(Layout.Marks.begin(), Layout.Marks.end(), [](const auto &m) {
+    return m.Shape != TMarkShape::msDot && m.Shape != TMarkShape::msCross;
+  });
+  EXPECT_EQ(offScale, GetParam().Triangle);
+  EXPECT_EQ(kinds.count("polygon"), offScale ? 1u : 0u);
+}
+
+// The what-if mark is the window's alone: its line and diamond as the layout gives them.
+TEST_P(BothRenderers, WhatIfMarkAsTheLayoutDrawsIt) {
+  const TPointF at{(Layout.Plot.Left + Layout.Plot.Right) / 2, Layout.Plot.Top + 40};
+  TRecordingDevice device;
+  {
+    QPainter painter(&device);
+    PaintWhatIfMark(painter, Layout, TChartPlacement{}, at);
+  }
+  const TChartDrawing drawing = WhatIfDrawing(Layout, at);
+  ASSERT_EQ(device.Engine.Drawn.size(), drawing.Primitives.size());
+  for (std::size_t i = 0; i < drawing.Primitives.size(); ++i) {
+    const TChartPrimitive &p = drawing.Primitives[i];
+    const TDrawn &d = device.Engine.Drawn[i];
+    EXPECT_EQ(d.Kind, p.Kind == TPrimitiveKind::pkLine ? "line" : "polygon");
+    EXPECT_EQ(d.Ink, Hex(p.Fill.Color.empty() ? p.Stroke.Color : p.Fill.Color));
+    ASSERT_EQ(d.Dash.size(), p.Stroke.Dash.size());
+    for (std::size_t k = 0; k < d.Dash.size(); ++k)
+      EXPECT_NEAR(d.Dash[k], p.Stroke.Dash[k], 1e-9);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, BothRenderers, ::testing::ValuesIn(RenderCases),
+                         [](const auto &test) { return std::string(test.param.Name); });
+
+} // namespace
+
+namespace {
+
+// Where two items overlap, the one painted later shows: a mark over the die pressure's line
+// through it, the line over the band of depths that hold it, the curve over the line where
+// it crosses it (at the window's ends, where the curve's pressure is the die pressure).
+struct TOverlapCase {
+  const char *Name;
+  // The point to look at and the colour that must show there, from the layout.
+  std::function<std::pair<TPointF, std::string>(const TChartLayout &, const TChartRequest &)> At;
+};
+
+const TChartLine &DieLine(const TChartLayout &l) {
+  const auto line = std::find_if(l.Lines.begin(), l.Lines.end(),
+                                 [](const TChartLine &x) { return x.Id == "die-pressure"; });
+  EXPECT_NE(line, l.Lines.end());
+  return *line;
+}
+
+const TOverlapCase OverlapCases[] = {
+    {"MarkOverLine",
+     [](const TChartLayout &l, const TChartRequest &) {
+       return std::pair{l.Marks.front().At, l.Marks.front().Color};
+     }},
+    {"LineOverShade",
+     [](const TChartLayout &l, const TChartRequest &) {
+       const TChartShade &hold = l.Shades.back();
+       return std::pair{TPointF{(hold.Box.Left + hold.Box.Right) / 2, DieLine(l).A.Y},
+                        DieLine(l).Color};
+     }},
+    {"CurveOverLine",
+     [](const TChartLayout &l, const TChartRequest &r) {
+       return std::pair{TPointF{l.XOf(r.DieWindow->second), DieLine(l).A.Y}, l.CurveColor};
+     }},
+};
+
+void PrintTo(const TOverlapCase &c, std::ostream *os) { *os << c.Name; }
+
+class PaintOrder : public ::testing::TestWithParam<TOverlapCase> {};
+
+TEST_P(PaintOrder, TheLaterItemShowsWhereTwoOverlap) {
+  // The die pressure is the given depth's own: its line runs through the given depth's mark.
+  const TInputData in = DefaultInputs();
+  const TModelRun run = RunModel(in, {});
+  ASSERT_FALSE(run.Fault);
+  TUnits units;
+  TChartRequest request =
+      ChartRequestFor(in, units, run.Res.MaxPressure, TAnswerModel::amClosedForm);
+  request.Colours = ScreenChartColours;
+  ASSERT_TRUE(request.DieWindow);
+  const TChartLayout layout = LayoutFor(request);
+  ASSERT_EQ(layout.Marks.front().Id, "given");
+  ASSERT_NEAR(layout.Marks.front().At.Y, DieLine(layout).A.Y, 0.5);
+  QImage image(
+      QSize(static_cast<int>(layout.Width * Scale), static_cast<int>(layout.Height * Scale)),
+      QImage::Format_RGB32);
+  image.fill(Qt::white);
+  {
+    QPainter painter(&image);
+    PaintChart(painter, layout, TChartPlacement{Scale, QPointF(0, 0)});
+  }
+  const auto [at, colour] = GetParam().At(layout, request);
+  EXPECT_LT(ColourDistance(At(image, at), Hex(colour)), 30)
+      << At(image, at).name().toStdString() << " instead of " << colour;
+}
+
+INSTANTIATE_TEST_SUITE_P(Overlaps, PaintOrder, ::testing::ValuesIn(OverlapCases),
+                         [](const auto &test) { return std::string(test.param.Name); });
 
 } // namespace

@@ -96,13 +96,6 @@ QPen Pen(const QColor &color, double width) {
   return pen;
 }
 
-// Dashes given in layout pixels, as the SVG's dash array.
-QPen DashedPen(const QColor &color, double width, double dash, double gap, double k) {
-  QPen pen = Pen(color, width);
-  pen.setDashPattern({dash * k / width, gap * k / width});
-  return pen;
-}
-
 // A line of `width` layout pixels; along an axis it is moved onto whole device pixels.
 void Line(TDeviceMap &map, TPointF a, TPointF b, const QPen &layoutPen) {
   QPointF from = map(a), to = map(b);
@@ -110,10 +103,11 @@ void Line(TDeviceMap &map, TPointF a, TPointF b, const QPen &layoutPen) {
   if (a.X == b.X || a.Y == b.Y) {
     const double width = WholePixels(pen.widthF());
     if (pen.style() == Qt::CustomDashLine) {
-      const auto pattern = pen.dashPattern();
+      QList<qreal> pattern = pen.dashPattern();
+      for (qreal &length : pattern)
+        length = length * layoutPen.widthF() / width;
       pen.setWidthF(width);
-      pen.setDashPattern(
-          {pattern[0] * layoutPen.widthF() / width, pattern[1] * layoutPen.widthF() / width});
+      pen.setDashPattern(pattern);
     } else {
       pen.setWidthF(width);
     }
@@ -131,125 +125,95 @@ void Fill(TDeviceMap &map, const TRectF &box, const QColor &color) {
   map.Painter.fillRect(QRectF(a, b), color);
 }
 
-void Grid(TDeviceMap &map, const TChartLayout &l) {
-  const QPen pen = Pen(QColor(0xdd, 0xdd, 0xdd), map.K);
-  for (const TTick &t : l.X.Ticks)
-    Line(map, {t.Pos, l.Plot.Top}, {t.Pos, l.Plot.Bottom + 5}, pen);
-  for (const TTick &t : l.Y.Ticks)
-    Line(map, {l.Plot.Left - 5, t.Pos}, {l.Plot.Right, t.Pos}, pen);
-}
-
-void Frame(TDeviceMap &map, const TRectF &plot) {
-  const double width = WholePixels(map.K);
-  const QPointF a = map({plot.Left, plot.Top}), b = map({plot.Right, plot.Bottom});
+// An outline along the axes: its edges on whole device pixels, as the lines along the axes.
+void Frame(TDeviceMap &map, const TRectF &box, const QColor &color, double layoutWidth) {
+  const double width = WholePixels(layoutWidth * map.K);
+  const QPointF a = map({box.Left, box.Top}), b = map({box.Right, box.Bottom});
   const QPointF topLeft(Snapped(a.x(), width), Snapped(a.y(), width));
   const QPointF bottomRight(Snapped(b.x(), width), Snapped(b.y(), width));
-  map.Painter.setPen(Pen(Qt::black, width));
+  map.Painter.setPen(Pen(color, width));
   map.Painter.setBrush(Qt::NoBrush);
   map.Painter.drawRect(QRectF(topLeft, bottomRight));
 }
 
-void Lines(TDeviceMap &map, const TChartLayout &l) {
-  for (const TChartLine &line : l.Lines) {
-    const QColor color = Color(line.Color);
-    const double width = line.Width * map.K;
-    Line(map, line.A, line.B,
-         line.Dashed ? DashedPen(color, width, 8, 5, map.K) : Pen(color, width));
+// The primitive's stroke in device pixels; dashes given in layout pixels, as the SVG's dash
+// array, so in widths of the pen.
+QPen StrokePen(const TChartStroke &s, double k) {
+  if (s.Color.empty())
+    return Qt::NoPen;
+  QPen pen = Pen(Color(s.Color), s.Width * k);
+  if (s.Dash.size() >= 2) {
+    QList<qreal> pattern;
+    for (const double length : s.Dash)
+      pattern << length * k / (s.Width * k);
+    pen.setDashPattern(pattern);
   }
+  return pen;
 }
 
-void Runs(TDeviceMap &map, const std::vector<std::vector<TPointF>> &runs,
-          const std::string &color) {
-  map.Painter.setPen(Pen(Color(color), 2 * map.K));
-  map.Painter.setBrush(Qt::NoBrush);
-  for (const auto &run : runs) {
-    QPolygonF points;
-    points.reserve(static_cast<qsizetype>(run.size()));
-    for (const TPointF &p : run)
-      points << map(p);
-    map.Painter.drawPolyline(points);
-  }
+QBrush FillBrush(const TChartFill &f) {
+  return f.Color.empty() ? QBrush(Qt::NoBrush) : QBrush(Color(f.Color, f.Opacity));
 }
 
-// The closed form's curve, then the exact pump zone's over it, as the SVG writer orders them.
-void Curve(TDeviceMap &map, const TChartLayout &l) {
-  Runs(map, l.Curve, l.CurveColor);
-  Runs(map, l.ExactCurve, l.ExactCurveColor);
+QPolygonF Mapped(const TDeviceMap &map, const std::vector<TPointF> &points) {
+  QPolygonF mapped;
+  mapped.reserve(static_cast<qsizetype>(points.size()));
+  for (const TPointF &p : points)
+    mapped << map(p);
+  return mapped;
 }
 
-void Dot(TDeviceMap &map, TPointF at, const QColor &color) {
-  map.Painter.setPen(Qt::NoPen);
-  map.Painter.setBrush(color);
-  map.Painter.drawEllipse(map(at), 5 * map.K, 5 * map.K);
-}
-
-// A dot on the curve, a triangle pointing off the chart, a cross where there is no value:
-// the SVG writer's shapes, point for point.
-void Mark(TDeviceMap &map, const TChartMark &m) {
-  const double x = m.At.X, y = m.At.Y;
-  const QColor color = Color(m.Color);
-  auto triangle = [&](TPointF a, TPointF b, TPointF c) {
-    map.Painter.setPen(Qt::NoPen);
-    map.Painter.setBrush(color);
-    map.Painter.drawPolygon(QPolygonF({map(a), map(b), map(c)}));
-  };
-  switch (m.Shape) {
-  case TMarkShape::msDot:
-    return Dot(map, m.At, color);
-  case TMarkShape::msLeft:
-    return triangle({x - 7, y}, {x + 3, y - 6}, {x + 3, y + 6});
-  case TMarkShape::msRight:
-    return triangle({x + 7, y}, {x - 3, y - 6}, {x - 3, y + 6});
-  case TMarkShape::msUp:
-    return triangle({x, y - 7}, {x - 6, y + 3}, {x + 6, y + 3});
-  case TMarkShape::msDown:
-    return triangle({x, y + 7}, {x - 6, y - 3}, {x + 6, y - 3});
-  case TMarkShape::msCross:
-    break;
-  }
-  const QPen pen = Pen(color, 2 * map.K);
-  Line(map, {x - 5, y - 5}, {x + 5, y + 5}, pen);
-  Line(map, {x - 5, y + 5}, {x + 5, y - 5}, pen);
-}
-
-void LegendSample(TDeviceMap &map, const TLegendEntry &e) {
-  const TRectF &b = e.SampleBox;
-  const double middle = (b.Top + b.Bottom) / 2;
-  const QColor color = Color(e.Color);
-  switch (e.Sample) {
-  case TLegendSample::lsLine:
-    return Line(map, {b.Left, middle}, {b.Right, middle}, Pen(color, 2 * map.K));
-  case TLegendSample::lsDashedLine:
-    return Line(map, {b.Left, middle}, {b.Right, middle},
-                DashedPen(color, 1.5 * map.K, 6, 4, map.K));
-  case TLegendSample::lsDot:
-    return Dot(map, {(b.Left + b.Right) / 2, middle}, color);
-  case TLegendSample::lsShade:
-    break;
-  }
-  Fill(map, b, Color(e.Color, 0.25));
-}
-
-// Texts in layout pixels, anchored on their baseline as the SVG's text-anchor does.
-void Texts(TDeviceMap &map, const TChartLayout &l) {
-  map.DrawInLayoutPixels();
+// A text in layout pixels, anchored on its baseline as the SVG's text-anchor does.
+void Text(TDeviceMap &map, const TChartText &t) {
   QPainter &painter = map.Painter;
-  for (const TChartText &t : l.Texts) {
-    const TChartFont font = ChartFont(t.Size, t.Bold);
-    const QString text = Utf8(t.Text);
-    const double width = Metrics(font.Font).horizontalAdvance(text);
-    const double shift = t.Anchor == TTextAnchor::taStart    ? 0
-                         : t.Anchor == TTextAnchor::taMiddle ? -width / 2
-                                                             : -width;
-    painter.save();
-    painter.translate(t.At.X, t.At.Y);
-    if (t.Vertical)
-      painter.rotate(-90);
-    painter.scale(font.Extra, font.Extra);
-    painter.setFont(font.Font);
-    painter.setPen(Color(t.Color));
-    painter.drawText(QPointF(shift, 0), text);
-    painter.restore();
+  const TChartFont font = ChartFont(t.Size, t.Bold);
+  const QString text = Utf8(t.Text);
+  const double width = Metrics(font.Font).horizontalAdvance(text);
+  const double shift = t.Anchor == TTextAnchor::taStart    ? 0
+                       : t.Anchor == TTextAnchor::taMiddle ? -width / 2
+                                                           : -width;
+  painter.save();
+  map.DrawInLayoutPixels();
+  painter.translate(t.At.X, t.At.Y);
+  if (t.Vertical)
+    painter.rotate(-90);
+  painter.scale(font.Extra, font.Extra);
+  painter.setFont(font.Font);
+  painter.setPen(Color(t.Color));
+  painter.drawText(QPointF(shift, 0), text);
+  painter.restore();
+}
+
+void Rect(TDeviceMap &map, const TChartPrimitive &p) {
+  const TRectF box{p.Points[0].X, p.Points[0].Y, p.Points[1].X, p.Points[1].Y};
+  if (!p.Fill.Color.empty())
+    Fill(map, box, Color(p.Fill.Color, p.Fill.Opacity));
+  if (!p.Stroke.Color.empty())
+    Frame(map, box, Color(p.Stroke.Color), p.Stroke.Width);
+}
+
+// One primitive as QPainter calls; the look is the primitive's own.
+void Primitive(TDeviceMap &map, const TChartPrimitive &p) {
+  QPainter &painter = map.Painter;
+  switch (p.Kind) {
+  case TPrimitiveKind::pkRect:
+    return Rect(map, p);
+  case TPrimitiveKind::pkLine:
+    return Line(map, p.Points[0], p.Points[1], StrokePen(p.Stroke, map.K));
+  case TPrimitiveKind::pkPolyline:
+    painter.setPen(StrokePen(p.Stroke, map.K));
+    painter.setBrush(Qt::NoBrush);
+    return painter.drawPolyline(Mapped(map, p.Points));
+  case TPrimitiveKind::pkPolygon:
+    painter.setPen(StrokePen(p.Stroke, map.K));
+    painter.setBrush(FillBrush(p.Fill));
+    return painter.drawPolygon(Mapped(map, p.Points));
+  case TPrimitiveKind::pkCircle:
+    painter.setPen(StrokePen(p.Stroke, map.K));
+    painter.setBrush(FillBrush(p.Fill));
+    return painter.drawEllipse(map(p.Points[0]), p.Radius * map.K, p.Radius * map.K);
+  case TPrimitiveKind::pkText:
+    return Text(map, p.Text);
   }
 }
 
@@ -269,31 +233,19 @@ TChartPlacement FitChart(const TChartLayout &layout, const QRectF &area) {
   return placement;
 }
 
-void PaintChart(QPainter &painter, const TChartLayout &layout, const TChartPlacement &placement) {
-  painter.fillRect(placement.Paper(layout), Qt::white);
+void PaintDrawing(QPainter &painter, const TChartDrawing &drawing,
+                  const TChartPlacement &placement) {
   TDeviceMap map(painter, placement);
-  for (const TChartShade &s : layout.Shades)
-    Fill(map, s.Box, Color(s.Color, 0.12));
-  Grid(map, layout);
-  Frame(map, layout.Plot);
-  Lines(map, layout);
-  Curve(map, layout);
-  for (const TChartMark &m : layout.Marks)
-    Mark(map, m);
-  for (const TLegendEntry &e : layout.Legend)
-    LegendSample(map, e);
-  Texts(map, layout);
+  for (const TChartPrimitive &p : drawing.Primitives)
+    Primitive(map, p);
+}
+
+void PaintChart(QPainter &painter, const TChartLayout &layout, const TChartPlacement &placement) {
+  painter.fillRect(placement.Paper(layout), Color(layout.Paper));
+  PaintDrawing(painter, layout.Drawing, placement);
 }
 
 void PaintWhatIfMark(QPainter &painter, const TChartLayout &layout,
                      const TChartPlacement &placement, TPointF at) {
-  TDeviceMap map(painter, placement);
-  const QColor color = Color(WhatIfColor);
-  Line(map, {at.X, at.Y}, {at.X, layout.Plot.Bottom}, DashedPen(color, 1.5 * map.K, 3, 3, map.K));
-  const QPointF c = map(at);
-  const double r = 7 * map.K;
-  map.Painter.setPen(Pen(Qt::white, 1.5 * map.K));
-  map.Painter.setBrush(color);
-  map.Painter.drawPolygon(QPolygonF({c + QPointF(0, -r), c + QPointF(r, 0), c + QPointF(0, r),
-                                     c + QPointF(-r, 0), c + QPointF(0, -r)}));
+  PaintDrawing(painter, WhatIfDrawing(layout, at), placement);
 }

@@ -1,6 +1,8 @@
-// The chart's layout drawn with QPainter: the same shapes, colours and texts as the SVG
-// writer draws from it. Lines along the axes land on whole device pixels at any device pixel
-// ratio, so the frame and the grid stay crisp at 1x, 1.5x and 2x.
+// The chart's drawing primitives translated into QPainter calls, one by one, as the SVG writer
+// translates them into elements: the look is the layout's. What is the painter's own is how it
+// gets there: lines along the axes and outlined rects land on whole device pixels at any
+// device pixel ratio, so the frame and the grid stay crisp at 1x, 1.5x and 2x, and texts are
+// drawn in the chart's font at whole pixel sizes scaled to the asked ones.
 #pragma once
 
 #include "plot/ChartLayout.h"
@@ -30,11 +32,11 @@ struct TChartPlacement {
 };
 TChartPlacement FitChart(const TChartLayout &layout, const QRectF &area);
 
-// Paints the layout on white paper at `placement`, in the painter's logical pixels.
+// Paints the primitives in their order at `placement`, in the painter's logical pixels.
+void PaintDrawing(QPainter &painter, const TChartDrawing &drawing,
+                  const TChartPlacement &placement);
+// Paints the layout on its paper at `placement`.
 void PaintChart(QPainter &painter, const TChartLayout &layout, const TChartPlacement &placement);
-
-// The what-if mark: a diamond in a colour no other mark has, and a dotted line down to the
-// depth axis. `at` is in layout pixels.
-inline constexpr const char *WhatIfColor = "#c2187a";
+// The layout's what-if mark (WhatIfDrawing) at `at`, in layout pixels.
 void PaintWhatIfMark(QPainter &painter, const TChartLayout &layout,
                      const TChartPlacement &placement, TPointF at);

@@ -28,25 +28,6 @@ std::optional<double> ModelPressure(const TInputData &in, double depth) {
   return run.Res.MaxPressure;
 }
 
-double DepthAt(const TChartLayout &l, double x) {
-  return l.X.From + (x - l.Plot.Left) / (l.Plot.Right - l.Plot.Left) * (l.X.To - l.X.From);
-}
-
-double XOf(const TChartLayout &l, double depth) {
-  return l.Plot.Left + (depth - l.X.From) / (l.X.To - l.X.From) * (l.Plot.Right - l.Plot.Left);
-}
-
-// A pressure in the chart's unit; one beyond the axis sits on the plot's edge.
-double YOf(const TChartLayout &l, double pressure) {
-  const double y =
-      l.Plot.Bottom - (pressure - l.Y.From) / (l.Y.To - l.Y.From) * (l.Plot.Bottom - l.Plot.Top);
-  return std::clamp(y, l.Plot.Top, l.Plot.Bottom);
-}
-
-bool InPlot(const TChartLayout &l, TPointF p) {
-  return p.X >= l.Plot.Left && p.X <= l.Plot.Right && p.Y >= l.Plot.Top && p.Y <= l.Plot.Bottom;
-}
-
 // Drawn greyed: the chart in shades of grey, lightened.
 void PaintGreyed(QPainter &painter, const TChartLayout &layout, const TChartPlacement &placement,
                  const std::optional<TPointF> &whatIf) {
@@ -54,7 +35,7 @@ void PaintGreyed(QPainter &painter, const TChartLayout &layout, const TChartPlac
   const double ratio = painter.device() ? painter.device()->devicePixelRatioF() : 1.0;
   QImage layer((paper.size() * ratio).toSize(), QImage::Format_ARGB32_Premultiplied);
   layer.setDevicePixelRatio(ratio);
-  layer.fill(Qt::white);
+  layer.fill(QColor(QString::fromStdString(layout.Paper)));
   {
     QPainter on(&layer);
     const TChartPlacement local{placement.Scale, QPointF(0, 0)};
@@ -93,14 +74,14 @@ void PaintHover(QPainter &painter, const TChartLayout &l, const TChartPlacement 
   painter.setRenderHint(QPainter::Antialiasing);
   const QRectF plot(placement.ToWidget({l.Plot.Left, l.Plot.Top}),
                     placement.ToWidget({l.Plot.Right, l.Plot.Bottom}));
-  const double x = XOf(l, depth);
+  const double x = l.XOf(depth);
   painter.setClipRect(plot);
   painter.setPen(QPen(QColor(0x60, 0x60, 0x60), 1, Qt::DotLine));
   painter.drawLine(placement.ToWidget({x, l.Plot.Top}), placement.ToWidget({x, l.Plot.Bottom}));
   if (pressure) {
     painter.setPen(QPen(QColor(QString::fromStdString(l.CurveColor)), 2));
     painter.setBrush(Qt::white);
-    painter.drawEllipse(placement.ToWidget({x, YOf(l, *pressure)}), 4, 4);
+    painter.drawEllipse(placement.ToWidget({x, l.YOnPlot(*pressure)}), 4, 4);
   }
   painter.setClipping(false);
   const QRectF box =
@@ -139,8 +120,8 @@ struct TChartView::TState {
     if (!WhatIf || !Layout)
       return std::nullopt;
     const auto p = ModelPressure(Request->In, *WhatIf);
-    const double y = p ? YOf(*Layout, *p * Request->Unit.Factor) : Layout->Plot.Bottom;
-    return TPointF{XOf(*Layout, *WhatIf), y};
+    const double y = p ? Layout->YOnPlot(*p * Request->Unit.Factor) : Layout->Plot.Bottom;
+    return TPointF{Layout->XOf(*WhatIf), y};
   }
 };
 
@@ -320,8 +301,8 @@ void TChartView::Hover(QPointF pos) {
   s.HoverPressure.reset();
   if (s.Layout && !s.Stale) {
     const TPointF at = FitChart(*s.Layout, rect()).ToLayout(pos);
-    if (InPlot(*s.Layout, at)) {
-      s.HoverDepth = DepthAt(*s.Layout, at.X);
+    if (s.Layout->InPlot(at)) {
+      s.HoverDepth = s.Layout->DepthAt(at.X);
       s.HoverPressure = ModelPressure(s.Request->In, *s.HoverDepth);
     }
   }
@@ -342,16 +323,16 @@ void TChartView::mousePressEvent(QMouseEvent *event) {
   if (event->button() != Qt::LeftButton || !s.Layout || s.Stale)
     return QWidget::mousePressEvent(event);
   const TPointF at = FitChart(*s.Layout, rect()).ToLayout(event->position());
-  if (!InPlot(*s.Layout, at))
+  if (!s.Layout->InPlot(at))
     return QWidget::mousePressEvent(event);
   State->Dragging = true;
-  MoveWhatIf(DepthAt(*s.Layout, at.X));
+  MoveWhatIf(s.Layout->DepthAt(at.X));
 }
 
 void TChartView::mouseMoveEvent(QMouseEvent *event) {
   const TState &s = *State;
   if (s.Dragging && s.Layout && !s.Stale)
-    MoveWhatIf(DepthAt(*s.Layout, FitChart(*s.Layout, rect()).ToLayout(event->position()).X));
+    MoveWhatIf(s.Layout->DepthAt(FitChart(*s.Layout, rect()).ToLayout(event->position()).X));
   Hover(event->position());
 }
 
@@ -376,8 +357,10 @@ void TChartView::keyPressEvent(QKeyEvent *event) {
   if ((key != Qt::Key_Left && key != Qt::Key_Right) || !s.Layout || s.Stale)
     return QWidget::keyPressEvent(event);
   const TChartLayout &l = *s.Layout;
-  const double pixels = (l.Plot.Right - l.Plot.Left) * FitChart(l, rect()).Scale;
-  const double step = (l.X.To - l.X.From) / std::max(pixels, 1.0) *
+  const double width = l.Plot.Right - l.Plot.Left; // layout pixels
+  const double shown = std::max(width * FitChart(l, rect()).Scale, 1.0);
+  // The depth that one pixel on the screen stands for, through the layout's own mapping.
+  const double step = (l.DepthAt(l.Plot.Left + width / shown) - l.X.From) *
                       (event->modifiers() & Qt::ShiftModifier ? 10 : 1);
   const double given = s.Request->In.PumpDepth;
   const double start = s.WhatIf ? *s.WhatIf
