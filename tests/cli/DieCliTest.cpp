@@ -281,6 +281,41 @@ TEST_F(DieProcess, FillOfADieOfTheSameMeltIsTheSameAtEverySpeed) {
   }
 }
 
+// The flight width changes the channel's width and so the drag flow and the die's pressure,
+// but not the melt, the helix angle, the metering depth or the pressure per unit width that
+// the pump zone builds: each row needs its own depth window all the same. Each end of a
+// row's window, run alone as that row's pump depth, must hold exactly the row's die.
+TEST_F(DieProcess, WindowOfEveryRowHoldsThatRowsDie) {
+  for (const char *model : {"exact", "closed-form"}) {
+    const std::vector<std::string> die = {"--die", "circle:diameter=0.3,land=2", "--answer-model",
+                                          model};
+    std::vector<std::string> args = {"--sweep", "flight-width=0.5:2:4"};
+    args.insert(args.end(), die.begin(), die.end());
+    const TProcessResult r = RunReport(args);
+    ASSERT_EQ(r.status, 0) << r.err;
+    const std::vector<TRow> rows = CsvRows(r.out);
+    ASSERT_EQ(rows.size(), 4u);
+    for (const TRow &row : rows) {
+      const double q = Num(row, model[0] == 'e' ? "drag-flow-exact" : "drag-flow");
+      const double pd =
+          BorePressure(0.3, 2, 1, Num(row, "viscosity"), Num(row, "power-law-index"), q);
+      EXPECT_NEAR(Num(row, "die-pressure"), pd, 1e-13 * pd);
+      for (const char *end : {"min-pump-depth", "max-pump-depth"}) {
+        std::vector<std::string> alone = {"--format",       "csv",
+                                          "--flight-width", row.at("flight-width"),
+                                          "--pump-depth",   row.at(end)};
+        alone.insert(alone.end(), die.begin(), die.end());
+        const TProcessResult single = RunReport(alone);
+        ASSERT_EQ(single.status, 0) << single.err;
+        const std::vector<TRow> one = CsvRows(single.out);
+        ASSERT_EQ(one.size(), 1u);
+        EXPECT_NEAR(Num(one[0], "die-to-max-pressure"), 1, 1e-9)
+            << model << " " << end << " at a flight width of " << row.at("flight-width");
+      }
+    }
+  }
+}
+
 // With a measured output the die is judged at that output, read in the flow unit; the extra
 // pressure in the pressure unit; the columns carry the unit.
 TEST_F(DieProcess, AtTheMeasuredOutputInTheUnitsGiven) {

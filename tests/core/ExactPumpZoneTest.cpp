@@ -459,4 +459,32 @@ TEST(ExactAnswers, SurgeWarningAndTheBarrelRadius) {
   EXPECT_LT(DepthWindow(nz, 0.67 * nz.PeakMaxPressure).Max.Value, 1.5);
 }
 
+// The surge rule at its edges: a fill below a third of the zone, or fewer than two flights
+// full, on either model. The fills sit a few per cent either side of each edge.
+TEST(ExactAnswers, SurgeBelowAThirdOfTheZoneOrTwoFlights) {
+  struct TCase {
+    double Flights, Fill;
+    bool Surge;
+  };
+  const TCase cases[] = {
+      {10, 0.32, true}, {10, 0.345, false}, {10, 0.9, false}, // 3.2 and 3.45 flights full
+      {5, 0.39, true},  {5, 0.41, false},                     // 1.95 and 2.05 flights full
+      {3, 0.64, true},  {3, 0.68, false},                     // 1.92 and 2.04 flights full
+      {40, 0.32, true}, {40, 0.35, false},                    // many flights: the third decides
+  };
+  for (const TCase &c : cases)
+    for (TAnswerModel model : {TAnswerModel::amExact, TAnswerModel::amClosedForm}) {
+      TInputData in = Defaults();
+      in.PumpLD = c.Flights;
+      const TCalcResults res = Results(in);
+      const double pmax = model == TAnswerModel::amExact
+                              ? SolveExactPumpZone(in, res, 0).MaxPressure
+                              : res.MaxPressure;
+      const TDesignAnswers a = AnswerDesign(in, res, true, {c.Fill * pmax, 0, model});
+      SCOPED_TRACE(std::to_string(c.Flights) + " flights, fill " + std::to_string(c.Fill));
+      EXPECT_FALSE(a.VentFloods);
+      EXPECT_EQ(a.SurgeRisk, c.Surge);
+    }
+}
+
 } // namespace
