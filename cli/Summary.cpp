@@ -159,8 +159,8 @@ std::string DesignPart(const TInputData &in, const TCalcResults &res, const TUni
                    AnswerNumber(100 * a.VentMargin.Value, share), "%");
     if (a.MinPumpDepth.HasValue() || a.MaxPumpDepth.HasValue())
       text += Line("Depth window (depths that hold the die)",
-                   WindowEndWords(a.MinPumpDepth, in.BarrelDiameter, num) + " to " +
-                       WindowEndWords(a.MaxPumpDepth, in.BarrelDiameter, num),
+                   WindowEndWords(a.MinPumpDepth, in, num) + " to " +
+                       WindowEndWords(a.MaxPumpDepth, in, num),
                    a.MaxPumpDepth.HasValue() ? "cm" : "");
     else if (a.MinPumpDepth.Gap == TAnswerGap::agAbovePeak)
       text += "  Depth window: none; no channel depth of the pump zone holds this die (the "

@@ -41,6 +41,8 @@ std::string_view ReasonWords(TAnswerGap gap) {
     return "the die needs more than the pump zone builds";
   case TAnswerGap::agTooDeep:
     return "deeper than the screw allows";
+  case TAnswerGap::agFromMeter:
+    return "every depth deeper than the metering zone holds";
   case TAnswerGap::agOutsideExact:
     return "the exact pump zone is solved for n from 0.1 to 2 only";
   case TAnswerGap::agNotConverged:
@@ -57,10 +59,12 @@ std::string AnswerOrReason(const TAnswer &answer, double scale, TNumberStyle sty
   return "none: " + std::string(ReasonWords(answer.Gap));
 }
 
-std::string WindowEndWords(const TAnswer &end, double barrelDiameter, TNumberStyle style) {
+std::string WindowEndWords(const TAnswer &end, const TInputData &in, TNumberStyle style) {
   if (end.Gap == TAnswerGap::agTooDeep)
     return std::string(ReasonWords(end.Gap)) + " (beyond " +
-           AnswerNumber(barrelDiameter / 2, style) + " cm)";
+           AnswerNumber(in.BarrelDiameter / 2, style) + " cm)";
+  if (end.Gap == TAnswerGap::agFromMeter)
+    return "deeper than the metering zone's " + AnswerNumber(in.MeterDepth, style) + " cm";
   return AnswerOrReason(end, 1, style);
 }
 

@@ -31,8 +31,9 @@ std::string_view ReasonWords(TAnswerGap gap);
 // An answer's value times `scale`, or "not given", or "none: " and its reason.
 std::string AnswerOrReason(const TAnswer &answer, double scale, TNumberStyle style);
 
-// One end of the depth window: its depth, or "deeper than the screw allows (beyond R cm)".
-std::string WindowEndWords(const TAnswer &end, double barrelDiameter, TNumberStyle style);
+// One end of the depth window: its depth, "deeper than the screw allows (beyond R cm)", or
+// "deeper than the metering zone's H cm" where the window starts at the metering depth.
+std::string WindowEndWords(const TAnswer &end, const TInputData &in, TNumberStyle style);
 
 // What the verdict is worked out for.
 struct TVerdictCase {

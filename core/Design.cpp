@@ -234,6 +234,20 @@ TAnswer WithinRadius(const TAnswer &end, double diameter) {
                                                                      : end;
 }
 
+// A pump zone must be deeper than the metering zone. At a measured output below the drag flow
+// the pump zone builds pressure even at the metering depth, and the curve reaches the die's
+// pressure shallower than that: the window then starts at the metering depth itself. A
+// window wholly at or above it holds no depth that a pump zone may have.
+void FromMeterDepth(const TInputData &in, TDesignAnswers &a) {
+  const auto notDeeper = [&](const TAnswer &end) {
+    return end.HasValue() && !(end.Value > in.MeterDepth);
+  };
+  if (notDeeper(a.MaxPumpDepth))
+    a.MinPumpDepth = a.MaxPumpDepth = Empty(TAnswerGap::agNotDeeper);
+  else if (notDeeper(a.MinPumpDepth))
+    a.MinPumpDepth = Empty(TAnswerGap::agFromMeter);
+}
+
 } // namespace
 
 TDesignAnswers AnswerDesign(const TInputData &in, const TCalcResults &res, bool finished,
@@ -281,6 +295,7 @@ TDesignAnswers AnswerDesign(const TInputData &in, const TCalcResults &res, bool 
   }
   a.MinPumpDepth = WithinRadius(memo.Window.Min, in.BarrelDiameter);
   a.MaxPumpDepth = WithinRadius(memo.Window.Max, in.BarrelDiameter);
+  FromMeterDepth(in, a);
   if (exact && zone.Status != TExactStatus::esSolved)
     a.MinPumpDepth = a.MaxPumpDepth = Empty(GapOf(zone.Status));
   return a;

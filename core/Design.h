@@ -34,6 +34,8 @@ enum class TAnswerGap {
   agOverDrag,     // the throughput is more than the pump zone drags at its depth: no pressure
   agFloods,       // the die needs more than the pump zone builds: no fill, margin or flights
   agTooDeep,      // a window's end beyond the barrel's radius: deeper than the screw allows
+  agFromMeter,    // a window's shallow end not deeper than the metering zone, which a pump zone
+                  // must be: every depth deeper than the metering zone holds, up to the other end
   agOutsideExact, // the exact solution is not made for this melt (n outside 0.1 to 2)
   agNotConverged  // the exact solution's iteration did not converge
 };

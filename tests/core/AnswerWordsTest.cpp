@@ -40,8 +40,12 @@ TEST(AnswerWords, NumbersToTheirDigitsWithEitherSeparator) {
         TCase{1234567, 4, '.', "1.235e+06"}, TCase{NAN, 4, '.', "-"}, TCase{INFINITY, 4, ',', "-"}})
     EXPECT_EQ(AnswerNumber(c.Value, {c.Digits, c.Separator}), c.Text) << c.Value;
   EXPECT_EQ(AnswerOrReason(Is(0.702), 100, {3, ','}), "70,2");
-  EXPECT_EQ(WindowEndWords(Gap(TAnswerGap::agTooDeep), 9, {4, ','}),
+  const TInputData in = DefaultInputData(); // a 9 cm barrel, a 0.3 cm metering depth
+  EXPECT_EQ(WindowEndWords(Gap(TAnswerGap::agTooDeep), in, {4, ','}),
             "deeper than the screw allows (beyond 4,5 cm)");
+  EXPECT_EQ(WindowEndWords(Gap(TAnswerGap::agFromMeter), in, {4, ','}),
+            "deeper than the metering zone's 0,3 cm");
+  EXPECT_EQ(WindowEndWords(Is(0.8165), in, {4, '.'}), "0.8165");
 }
 
 // The defaults' inputs, with answers set by hand for each kind of verdict.

@@ -459,6 +459,36 @@ TEST(ExactAnswers, SurgeWarningAndTheBarrelRadius) {
   EXPECT_LT(DepthWindow(nz, 0.67 * nz.PeakMaxPressure).Max.Value, 1.5);
 }
 
+// At a measured output below the drag flow the pump zone builds pressure at the metering
+// depth already, so the curve reaches the die's pressure shallower than that; a pump zone
+// must be deeper, so the window starts at the metering depth, and every depth from there to
+// the deep end holds the die, as the verdict at that depth says.
+TEST(ExactAnswers, WindowStartsAtTheMeteringDepthForAMeasuredOutputBelowTheDragFlow) {
+  const TInputData in = Defaults();
+  const TDesignQuestion question{6, 20};
+  const TDesignAnswers a = AnswerDesign(in, Results(in), true, question);
+  ASSERT_LT(question.MeasuredOutput, a.ExactDragFlow.Value);
+  EXPECT_EQ(a.MinPumpDepth.Gap, TAnswerGap::agFromMeter);
+  ASSERT_TRUE(a.MaxPumpDepth.HasValue());
+  const double deep = a.MaxPumpDepth.Value;
+  const auto verdictAt = [&](double depth) {
+    TInputData at = in;
+    at.PumpDepth = depth;
+    return AnswerDesign(at, Results(at), true, question);
+  };
+  for (const double depth : {in.MeterDepth * 1.0001, 0.35, 0.5, deep * 0.999}) {
+    const TDesignAnswers v = verdictAt(depth);
+    EXPECT_TRUE(v.HasVerdict && !v.VentFloods) << depth;
+  }
+  EXPECT_TRUE(verdictAt(deep * 1.001).VentFloods);
+  EXPECT_EQ(verdictAt(in.MeterDepth).PressureRatio.Gap, TAnswerGap::agNotDeeper);
+  // At the drag flow the window lies deeper than the metering zone anyway.
+  const TDesignAnswers drag =
+      AnswerDesign(in, Results(in), true, {0.5 * a.ExactPeakPressure.Value, 0});
+  ASSERT_TRUE(drag.MinPumpDepth.HasValue());
+  EXPECT_GT(drag.MinPumpDepth.Value, in.MeterDepth);
+}
+
 // The surge rule at its edges: a fill below a third of the zone, or fewer than two flights
 // full, on either model. The fills sit a few per cent either side of each edge.
 TEST(ExactAnswers, SurgeBelowAThirdOfTheZoneOrTwoFlights) {

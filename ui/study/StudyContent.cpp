@@ -75,10 +75,13 @@ std::vector<TQuantity> AnswerQuantities(const TStudyView &v, const TStudyCase &c
   const char sep = c.Separator;
   const TUnits &units = c.Units;
   const std::string pressure(units.PressureName());
-  std::string window =
-      a.MinPumpDepth.HasValue() && a.MaxPumpDepth.HasValue()
-          ? StudyNumber(a.MinPumpDepth.Value, sep) + " to " + StudyNumber(a.MaxPumpDepth.Value, sep)
-          : GapWords(a.MinPumpDepth.Gap);
+  // An end that is a reason (beyond the barrel's radius, from the metering depth) in the
+  // summary's words beside the other end's depth.
+  const std::string window = a.MinPumpDepth.HasValue() || a.MaxPumpDepth.HasValue()
+                                 ? WindowEndWords(a.MinPumpDepth, v.In, {AnswerDigits, sep}) +
+                                       " to " +
+                                       WindowEndWords(a.MaxPumpDepth, v.In, {AnswerDigits, sep})
+                                 : GapWords(a.MinPumpDepth.Gap);
   return {
       {"Fill of the pump zone", AnswerText(a.FillFraction, 100, sep), "%"},
       {"Vent margin (length not running full)", AnswerText(a.VentMargin, 100, sep), "%"},
