@@ -187,55 +187,69 @@ TEST_P(CaseMalformed, RefusedWithItsPlaceAndKey) {
 INSTANTIATE_TEST_SUITE_P(Table, CaseMalformed, ::testing::ValuesIn(BadCases()),
                          [](const auto &bad) { return std::string(bad.param.Name); });
 
-// What CaseText writes reads back as the same case, whatever its doubles; and writing that
-// again gives the same bytes.
-TEST(CaseWrite, ReadsBackEqualBitForBit) {
-  std::mt19937_64 random(20260101);
-  auto anyDouble = [&] {
+// Cases of random doubles, the same on every run.
+class TRandomCases {
+public:
+  TCase Next(int round) {
+    TCase c;
+    for (auto &input : c.Inputs)
+      if (Random() % 4 != 0)
+        input = round % 2 ? AnyDouble() : static_cast<double>(Random() % 1000) / 10;
+    if (Random() % 2) {
+      c.Consistency = Positive();
+      c.MeltTemperature = static_cast<double>(Random() % 400) - 50.5;
+      c.ReferenceTemperature = 200;
+      c.ActivationEnergy = Positive();
+    }
+    c.MeltDensity = Random() % 2 ? std::optional<double>(Positive()) : std::nullopt;
+    for (int e = 0, n = static_cast<int>(Random() % 4); e < n; ++e)
+      c.Die.push_back(Element());
+    if (Random() % 2)
+      c.DiePressure = Positive();
+    else if (Random() % 2)
+      c.DieExtraPressure = Positive();
+    if (Random() % 2)
+      c.MeasuredOutput = Positive();
+    if (Random() % 2)
+      c.Units = std::string(PressureUnits[Random() % PressureUnits.size()].Option);
+    if (Random() % 2)
+      c.FlowUnits = std::string(FlowUnits[Random() % FlowUnits.size()].Option);
+    return c;
+  }
+
+private:
+  double AnyDouble() {
     for (;;) {
-      const double v = std::bit_cast<double>(random());
+      const double v = std::bit_cast<double>(Random());
       if (std::isfinite(v))
         return v;
     }
-  };
-  auto positive = [&] {
-    return std::ldexp(1.0 + static_cast<double>(random() % 1000) / 7,
-                      static_cast<int>(random() % 200) - 100);
-  };
+  }
+  double Positive() {
+    return std::ldexp(1.0 + static_cast<double>(Random() % 1000) / 7,
+                      static_cast<int>(Random() % 200) - 100);
+  }
+  TDieElement Element() {
+    TDieElement element;
+    element.Shape = static_cast<TDieShape>(Random() % 3);
+    element.Land = Positive();
+    element.Diameter = Positive();
+    element.Count = static_cast<double>(1 + Random() % 100);
+    element.Width = 1e6;
+    element.Gap = std::fmin(Positive(), 1e5);
+    element.Outer = 2;
+    element.Inner = 1.5 + static_cast<double>(Random() % 100) / 1000;
+    return element;
+  }
+  std::mt19937_64 Random{20260101};
+};
+
+// What CaseText writes reads back as the same case, whatever its doubles; and writing that
+// again gives the same bytes.
+TEST(CaseWrite, ReadsBackEqualBitForBit) {
+  TRandomCases cases;
   for (int round = 0; round < 200; ++round) {
-    TCase c;
-    for (auto &input : c.Inputs)
-      if (random() % 4 != 0)
-        input = round % 2 ? anyDouble() : static_cast<double>(random() % 1000) / 10;
-    if (random() % 2) {
-      c.Consistency = positive();
-      c.MeltTemperature = static_cast<double>(random() % 400) - 50.5;
-      c.ReferenceTemperature = 200;
-      c.ActivationEnergy = positive();
-    }
-    c.MeltDensity = random() % 2 ? std::optional<double>(positive()) : std::nullopt;
-    for (int e = 0, n = static_cast<int>(random() % 4); e < n; ++e) {
-      TDieElement element;
-      element.Shape = static_cast<TDieShape>(random() % 3);
-      element.Land = positive();
-      element.Diameter = positive();
-      element.Count = static_cast<double>(1 + random() % 100);
-      element.Width = 1e6;
-      element.Gap = std::fmin(positive(), 1e5);
-      element.Outer = 2;
-      element.Inner = 1.5 + static_cast<double>(random() % 100) / 1000;
-      c.Die.push_back(element);
-    }
-    if (random() % 2)
-      c.DiePressure = positive();
-    else if (random() % 2)
-      c.DieExtraPressure = positive();
-    if (random() % 2)
-      c.MeasuredOutput = positive();
-    if (random() % 2)
-      c.Units = std::string(PressureUnits[random() % PressureUnits.size()].Option);
-    if (random() % 2)
-      c.FlowUnits = std::string(FlowUnits[random() % FlowUnits.size()].Option);
+    const TCase c = cases.Next(round);
     // Only what a case keeps: a die's keys of other shapes are not written.
     const TCaseRead first = ReadCaseText(CaseText(c), "w.toml");
     ASSERT_TRUE(first.Case) << first.Error << "\n" << CaseText(c);

@@ -20,29 +20,91 @@
 
 namespace {
 
+// "<" or an entity other than the five predefined ones and numeric references in text or
+// an attribute's value: "" or what is wrong.
+std::string TextProblem(std::string_view text) {
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if (text[i] == '<')
+      return "'<' in text";
+    if (text[i] != '&')
+      continue;
+    const std::size_t semi = text.find(';', i);
+    if (semi == std::string_view::npos)
+      return "unterminated entity";
+    const std::string_view name = text.substr(i + 1, semi - i - 1);
+    if (name != "amp" && name != "lt" && name != "gt" && name != "quot" && name != "apos" &&
+        !(name.size() > 1 && name[0] == '#'))
+      return "unknown entity &" + std::string(name) + ";";
+  }
+  return "";
+}
+
+// The attributes after an element's name: name="value" or name='value', each name once,
+// separated by blanks.
+std::string AttributesProblem(const std::string &element, std::string_view rest) {
+  std::vector<std::string> seen;
+  while (true) {
+    const std::size_t start = rest.find_first_not_of(" \n\t");
+    if (start == std::string_view::npos)
+      return "";
+    rest.remove_prefix(start);
+    const std::size_t eq = rest.find('=');
+    if (eq == std::string_view::npos || eq + 1 >= rest.size() ||
+        (rest[eq + 1] != '"' && rest[eq + 1] != '\''))
+      return "unquoted attribute in <" + element + ">";
+    const std::string attr(rest.substr(0, eq));
+    if (std::find(seen.begin(), seen.end(), attr) != seen.end())
+      return "attribute " + attr + " twice";
+    seen.push_back(attr);
+    const std::size_t close = rest.find(rest[eq + 1], eq + 2);
+    if (close == std::string_view::npos)
+      return "unterminated attribute";
+    if (std::string problem = TextProblem(rest.substr(eq + 2, close - eq - 2)); !problem.empty())
+      return problem;
+    rest.remove_prefix(close + 1);
+    if (!rest.empty() && rest.find_first_of(" \n\t") != 0)
+      return "attributes not separated in <" + element + ">";
+  }
+}
+
+// Where a well-formedness check stands: the elements open, and how many roots it has seen.
+struct TXmlWalk {
+  std::vector<std::string> Open;
+  int Roots = 0;
+};
+
+// One tag (between "<" and ">"): a comment, a closing tag or an element with attributes.
+std::string TagProblem(std::string_view tag, TXmlWalk &walk) {
+  if (tag.starts_with("!--"))
+    return tag.ends_with("--") ? "" : "bad comment";
+  if (tag.starts_with("/")) {
+    if (walk.Open.empty() || walk.Open.back() != tag.substr(1))
+      return "mismatched </" + std::string(tag.substr(1)) + ">";
+    walk.Open.pop_back();
+    return "";
+  }
+  const bool empty = tag.ends_with("/");
+  if (empty)
+    tag.remove_suffix(1);
+  const std::size_t nameEnd = std::min(tag.find_first_of(" \n\t"), tag.size());
+  const std::string name(tag.substr(0, nameEnd));
+  if (name.empty() || !(std::isalpha(static_cast<unsigned char>(name[0])) || name[0] == '_'))
+    return "bad element name '" + name + "'";
+  if (std::string problem = AttributesProblem(name, tag.substr(nameEnd)); !problem.empty())
+    return problem;
+  if (walk.Open.empty() && ++walk.Roots > 1)
+    return "second root element";
+  if (!empty)
+    walk.Open.push_back(name);
+  return "";
+}
+
 // A small well-formedness check: one root element, tags nested and closed, attribute
 // values quoted, no "<" or stray "&" in text or attributes, only the five predefined
 // entities and numeric references. Returns "" or what is wrong.
 std::string XmlProblem(const std::string &xml) {
-  std::vector<std::string> open;
+  TXmlWalk walk;
   std::size_t pos = 0;
-  int roots = 0;
-  auto checkText = [&](std::string_view text) -> std::string {
-    for (std::size_t i = 0; i < text.size(); ++i) {
-      if (text[i] == '<')
-        return "'<' in text";
-      if (text[i] != '&')
-        continue;
-      const std::size_t semi = text.find(';', i);
-      if (semi == std::string_view::npos)
-        return "unterminated entity";
-      const std::string_view name = text.substr(i + 1, semi - i - 1);
-      if (name != "amp" && name != "lt" && name != "gt" && name != "quot" && name != "apos" &&
-          !(name.size() > 1 && name[0] == '#'))
-        return "unknown entity &" + std::string(name) + ";";
-    }
-    return "";
-  };
   if (xml.starts_with("<?xml")) {
     pos = xml.find("?>");
     if (pos == std::string::npos)
@@ -53,66 +115,23 @@ std::string XmlProblem(const std::string &xml) {
     const std::size_t lt = xml.find('<', pos);
     const std::string_view text(xml.data() + pos,
                                 (lt == std::string::npos ? xml.size() : lt) - pos);
-    if (open.empty() && text.find_first_not_of(" \r\n\t") != std::string_view::npos)
+    if (walk.Open.empty() && text.find_first_not_of(" \r\n\t") != std::string_view::npos)
       return "text outside the root";
-    if (std::string problem = checkText(text); !problem.empty())
+    if (std::string problem = TextProblem(text); !problem.empty())
       return problem;
     if (lt == std::string::npos)
       break;
     const std::size_t gt = xml.find('>', lt);
     if (gt == std::string::npos)
       return "unterminated tag";
-    std::string_view tag(xml.data() + lt + 1, gt - lt - 1);
     pos = gt + 1;
-    if (tag.starts_with("!--")) {
-      if (!tag.ends_with("--"))
-        return "bad comment";
-      continue;
-    }
-    if (tag.starts_with("/")) {
-      if (open.empty() || open.back() != tag.substr(1))
-        return "mismatched </" + std::string(tag.substr(1)) + ">";
-      open.pop_back();
-      continue;
-    }
-    const bool empty = tag.ends_with("/");
-    if (empty)
-      tag.remove_suffix(1);
-    const std::size_t nameEnd = std::min(tag.find_first_of(" \n\t"), tag.size());
-    const std::string name(tag.substr(0, nameEnd));
-    if (name.empty() || !(std::isalpha(static_cast<unsigned char>(name[0])) || name[0] == '_'))
-      return "bad element name '" + name + "'";
-    // Attributes: name="value" or name='value', each name once.
-    std::vector<std::string> seen;
-    std::string_view rest = tag.substr(nameEnd);
-    while (true) {
-      const std::size_t start = rest.find_first_not_of(" \n\t");
-      if (start == std::string_view::npos)
-        break;
-      rest.remove_prefix(start);
-      const std::size_t eq = rest.find('=');
-      if (eq == std::string_view::npos || eq + 1 >= rest.size() ||
-          (rest[eq + 1] != '"' && rest[eq + 1] != '\''))
-        return "unquoted attribute in <" + name + ">";
-      const std::string attr(rest.substr(0, eq));
-      if (std::find(seen.begin(), seen.end(), attr) != seen.end())
-        return "attribute " + attr + " twice";
-      seen.push_back(attr);
-      const std::size_t close = rest.find(rest[eq + 1], eq + 2);
-      if (close == std::string_view::npos)
-        return "unterminated attribute";
-      if (std::string problem = checkText(rest.substr(eq + 2, close - eq - 2)); !problem.empty())
-        return problem;
-      rest.remove_prefix(close + 1);
-      if (!rest.empty() && rest.find_first_of(" \n\t") != 0)
-        return "attributes not separated in <" + name + ">";
-    }
-    if (open.empty() && ++roots > 1)
-      return "second root element";
-    if (!empty)
-      open.push_back(name);
+    if (std::string problem = TagProblem(std::string_view(xml.data() + lt + 1, gt - lt - 1), walk);
+        !problem.empty())
+      return problem;
   }
-  return open.empty() ? (roots == 1 ? "" : "no root element") : "unclosed <" + open.back() + ">";
+  if (!walk.Open.empty())
+    return "unclosed <" + walk.Open.back() + ">";
+  return walk.Roots == 1 ? "" : "no root element";
 }
 
 TEST(XmlCheck, CatchesMalformedText) {
