@@ -1,5 +1,14 @@
 // The main window: the nine input fields, the report name, the folder browser, OK and Close.
 // OK runs one calculation and carries out the end actions of its outcome.
+//
+// Error convention of ui: the window never lets a fault reach Qt's event loop. A run's end
+// comes back as its TRunResult and becomes the exact box of its outcome; a fault (EQuorvelFault)
+// that an action the user started raises (an end action, a change of folder in the browser,
+// whose controls pass it on through their FaultRaised signal) goes to the general error
+// report, ShowGeneralError, and the window stays as it was. The study window shows no box:
+// what its fields cannot give, a model fault and a refused export are said in its status
+// line, and a settings file that cannot be read or written is a note on stderr with the
+// settings kept in memory.
 #pragma once
 
 #include "run/Run.h"
