@@ -2,6 +2,8 @@
 // device written in place.
 #include "report/WholeFile.h"
 
+#include "report/TemporarySignals.h"
+
 #include <array>
 #include <cerrno>
 #include <climits>
@@ -16,96 +18,6 @@
 #include <unistd.h>
 
 namespace {
-
-// ---- temporary files removed on the signals that end a program -----------------------
-
-// SIGQUIT, SIGUSR1 and SIGALRM end a program by default just as SIGTERM does, so they are
-// caught alike. The handler may run at any point of the main program, so it reads only
-// these fixed buffers: a slot's path is complete before its flag says so.
-constexpr std::array<int, 6> CaughtSignals{SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGUSR1, SIGALRM};
-constexpr std::size_t SlotCount = 4;
-char SlotPath[SlotCount][PATH_MAX];
-volatile sig_atomic_t SlotUsed[SlotCount];
-struct sigaction PreviousActions[CaughtSignals.size()];
-bool Installed[CaughtSignals.size()];
-int Registered = 0;
-
-extern "C" void RemoveTemporariesAndEnd(int signal) {
-  for (std::size_t i = 0; i < SlotCount; ++i)
-    if (SlotUsed[i] != 0)
-      (void)::unlink(SlotPath[i]);
-  // SA_RESETHAND has put back the default action; the signal stays blocked until this
-  // handler returns, and then ends the process as it would have without us.
-  (void)::raise(signal);
-}
-
-// Blocks the caught signals for the lifetime of the object.
-class TSignalsBlocked {
-public:
-  TSignalsBlocked() {
-    sigset_t set;
-    sigemptyset(&set);
-    for (const int s : CaughtSignals)
-      sigaddset(&set, s);
-    (void)::pthread_sigmask(SIG_BLOCK, &set, &Old);
-  }
-  ~TSignalsBlocked() { (void)::pthread_sigmask(SIG_SETMASK, &Old, nullptr); }
-
-private:
-  sigset_t Old;
-};
-
-// Catches a signal only where it would end the process: one that the user ignores
-// (nohup) or handles stays as it is.
-void InstallHandlers() {
-  for (std::size_t i = 0; i < CaughtSignals.size(); ++i) {
-    struct sigaction current {};
-    (void)::sigaction(CaughtSignals[i], nullptr, &current);
-    Installed[i] = current.sa_handler == SIG_DFL && (current.sa_flags & SA_SIGINFO) == 0;
-    if (!Installed[i])
-      continue;
-    struct sigaction action {};
-    action.sa_handler = RemoveTemporariesAndEnd;
-    sigemptyset(&action.sa_mask);
-    action.sa_flags = SA_RESETHAND;
-    (void)::sigaction(CaughtSignals[i], &action, &PreviousActions[i]);
-  }
-}
-
-void RestoreHandlers() {
-  for (std::size_t i = 0; i < CaughtSignals.size(); ++i)
-    if (Installed[i])
-      (void)::sigaction(CaughtSignals[i], &PreviousActions[i], nullptr);
-}
-
-// Call with the signals blocked. False when every slot is taken or the path is too long;
-// the file is then still written, just not removed by a signal.
-bool Register(const std::string &path) {
-  if (path.size() >= PATH_MAX)
-    return false;
-  for (std::size_t i = 0; i < SlotCount; ++i) {
-    if (SlotUsed[i] != 0)
-      continue;
-    std::memcpy(SlotPath[i], path.c_str(), path.size() + 1);
-    SlotUsed[i] = 1;
-    if (Registered++ == 0)
-      InstallHandlers();
-    return true;
-  }
-  return false;
-}
-
-void Unregister(const std::string &path) {
-  TSignalsBlocked blocked;
-  for (std::size_t i = 0; i < SlotCount; ++i) {
-    if (SlotUsed[i] == 0 || path != SlotPath[i])
-      continue;
-    SlotUsed[i] = 0;
-    if (--Registered == 0)
-      RestoreHandlers();
-    return;
-  }
-}
 
 // ---- names ----------------------------------------------------------------------------
 
@@ -412,7 +324,7 @@ int TWholeFile::MakeTemporary(const std::string &besidePath) {
     if (Fd < 0)
       return errno;
     TempPath = temp;
-    Register(TempPath);
+    RegisterTemporary(TempPath);
   }
   Temporary = true;
   if (NewName) {
@@ -500,7 +412,7 @@ int TWholeFile::PutInPlace() {
         return errno;
       }
       TempPath = named;
-      Register(TempPath);
+      RegisterTemporary(TempPath);
       break;
     }
     if (TempPath.empty())
@@ -510,7 +422,7 @@ int TWholeFile::PutInPlace() {
   if (noReplaceError == EEXIST && NewName)
     return HeldByReportRun(Target) != 0 ? EWOULDBLOCK : NameTakenError;
   if (noReplaceError == 0 && !TempPath.empty()) {
-    Unregister(TempPath);
+    UnregisterTemporary(TempPath);
     TempPath.clear(); // it is the target's name now
   }
   return noReplaceError;
@@ -540,7 +452,7 @@ int TWholeFile::CopyIntoLinkedFile() {
 void TWholeFile::Abandon() {
   if (!TempPath.empty()) {
     (void)::unlink(TempPath.c_str());
-    Unregister(TempPath);
+    UnregisterTemporary(TempPath);
     TempPath.clear();
   }
   if (CreatedTarget) // the empty file that a link to nothing made
