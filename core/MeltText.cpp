@@ -1,11 +1,8 @@
-#include "cli/DieOptions.h"
+#include "core/MeltText.h"
 
 #include "core/InputData.h"
 
-#include <algorithm>
 #include <array>
-#include <charconv>
-#include <vector>
 
 namespace {
 
