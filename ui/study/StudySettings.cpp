@@ -1,6 +1,7 @@
 #include "ui/study/StudySettings.h"
 
 #include "report/WholeFile.h"
+#include "ui/study/StudyCases.h"
 
 #include <QFile>
 #include <QSettings>
@@ -159,6 +160,9 @@ TStudySettings LoadStudySettings() {
   if (geometry.typeId() == QMetaType::QByteArray)
     settings.Geometry = geometry.toByteArray();
   settings.Open = s.value(QStringLiteral("StudyWindow/Open")).toString() == QLatin1String("true");
+  const QVariant recent = s.value(QStringLiteral("Cases/Recent"));
+  if (recent.typeId() == QMetaType::QStringList || recent.typeId() == QMetaType::QString)
+    settings.RecentCases = ExistingCaseFiles(recent.toStringList());
   return settings;
 }
 
@@ -185,6 +189,7 @@ void SaveStudySettings(const TStudySettings &settings) {
                QString::fromLatin1(model.data(), qsizetype(model.size())));
     s.setValue(QStringLiteral("StudyWindow/Geometry"), settings.Geometry);
     s.setValue(QStringLiteral("StudyWindow/Open"), settings.Open);
+    s.setValue(QStringLiteral("Cases/Recent"), settings.RecentCases);
     s.sync();
     if (s.status() != QSettings::NoError)
       return;
