@@ -8,6 +8,8 @@
 #include "core/ExactPumpZone.h"
 
 #include <QComboBox>
+#include <QDir>
+#include <QFile>
 #include <QPlainTextEdit>
 
 #include <cmath>
@@ -207,6 +209,86 @@ TEST_F(StudyMeltDie, MalformedElementLinesAreNamed) {
     EXPECT_EQ(study->View().Question.DiePressure, 0);
     EXPECT_EQ(Cell(study, "AnswersTable", 0, 1), QStringLiteral("not given"));
   }
+}
+
+// The groups are kept from one start to the next: the sheet's numbers and law, the choice of
+// die, its elements in the --die form (a line that is none is not kept) and the extra
+// pressure in kgf/cm2.
+TEST_F(StudyMeltDie, GroupsKeptInTheSettings) {
+  TStudyWindow *study = OpenStudy();
+  Choose(study, "PressureUnitBox", 2); // bar
+  Choose(study, "MeltSourceBox", 1);
+  Choose(study, "ShiftLawBox", 1);
+  for (const auto &[edit, text] : {std::pair{"ConsistencyEdit", "5000"},
+                                   {"SheetIndexEdit", "0.55"},
+                                   {"MeltTemperatureEdit", "-10.5"},
+                                   {"ReferenceTemperatureEdit", "190"},
+                                   {"ShiftValueEdit", "0.02"},
+                                   {"DieExtraPressureEdit", "3"}})
+    Type(study, edit, QString::fromLatin1(text));
+  Choose(study, "DieKindBox", 1);
+  DieLines(study, QStringLiteral("circle:diameter=0.4,land=2\nnot an element\n"
+                                 "annulus:outer=1.2,inner=1,land=1.5"));
+  study->close();
+
+  const TStudySettings s = LoadStudySettings();
+  EXPECT_TRUE(s.Melt.FromSheet);
+  EXPECT_EQ(s.Melt.Law, TShiftLaw::slExponential);
+  EXPECT_EQ(s.Melt.Consistency, 5000);
+  EXPECT_EQ(s.Melt.Index, 0.55);
+  EXPECT_EQ(s.Melt.MeltTemperature, -10.5);
+  EXPECT_EQ(s.Melt.ReferenceTemperature, 190);
+  EXPECT_EQ(s.Melt.LawValue, 0.02);
+  EXPECT_TRUE(s.Die.FromElements);
+  ASSERT_EQ(s.Die.Elements.size(), 2u);
+  EXPECT_EQ(s.Die.Elements[0].Diameter, 0.4);
+  EXPECT_EQ(s.Die.Elements[0].Count, 1);
+  EXPECT_EQ(s.Die.Elements[1].Shape, TDieShape::dsAnnulus);
+  EXPECT_NEAR(s.Die.ExtraPressure, 3 / 0.980665, 1e-12);
+
+  TFollowedFields fields;
+  for (std::size_t i = 0; i < fields.size(); ++i)
+    fields[i] = {InputEdit(i), QString()};
+  TStudyWindow fresh(fields);
+  EXPECT_EQ(StudyEdit(&fresh, "ConsistencyEdit")->text(), QStringLiteral("5000"));
+  EXPECT_EQ(StudyEdit(&fresh, "MeltTemperatureEdit")->text(), QStringLiteral("-10.5"));
+  EXPECT_EQ(StudyEdit(&fresh, "ShiftValueEdit")->text(), QStringLiteral("0.02"));
+  EXPECT_EQ(fresh.findChild<QPlainTextEdit *>(QStringLiteral("DieElementsEdit"))->toPlainText(),
+            QStringLiteral("circle:diameter=0.4,land=2,count=1\n"
+                           "annulus:outer=1.2,inner=1,land=1.5"));
+  EXPECT_EQ(StudyEdit(&fresh, "DieExtraPressureEdit")->text(), QStringLiteral("3"));
+  EXPECT_FALSE(StudyEdit(&fresh, "DiePressureEdit")->isEnabled());
+  EXPECT_EQ(fresh.View().In.PowerLawIndex, 0.55);
+  EXPECT_NEAR(fresh.View().In.Viscosity, 5000 / 98.0665 * std::exp(-0.02 * (-10.5 - 190)), 1e-9);
+}
+
+// Stored values are checked on reading: one outside its rule, or a text that is no element,
+// is left out.
+class StudyDamagedGroups : public StudyMeltDie {
+protected:
+  void BeforeSetUp() override {
+    ASSERT_TRUE(QDir().mkpath(Config.path() + QStringLiteral("/quorvel")));
+    QFile file(SettingsFile());
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("[Melt]\nSource=data-sheet\nConsistency=-5\nIndex=abc\nMeltTemperature=-300\n"
+               "ReferenceTemperature=1e999\nLawValue=-1\nLaw=other\n"
+               "[Die]\nKind=elements\nElements=\"square:side=1\", \"circle:diameter=0.4,land=2\", "
+               "\"circle:diameter=-1,land=2\"\nExtraPressure=-2\n");
+  }
+};
+
+TEST_F(StudyDamagedGroups, ValuesOutOfTheirRuleAreLeftOut) {
+  const TStudySettings s = LoadStudySettings();
+  EXPECT_TRUE(s.Melt.FromSheet);
+  EXPECT_EQ(s.Melt.Law, TShiftLaw::slArrhenius);
+  for (const std::optional<double> &value :
+       {s.Melt.Consistency, s.Melt.Index, s.Melt.MeltTemperature, s.Melt.ReferenceTemperature,
+        s.Melt.LawValue})
+    EXPECT_FALSE(value.has_value());
+  ASSERT_EQ(s.Die.Elements.size(), 1u);
+  EXPECT_EQ(s.Die.Elements[0].Land, 2);
+  EXPECT_EQ(s.Die.ExtraPressure, 0);
+  EXPECT_EQ(StatusText(OpenStudy()), QStringLiteral("Give the consistency K of the data sheet."));
 }
 
 } // namespace

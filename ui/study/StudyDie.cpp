@@ -101,6 +101,31 @@ TDie TDieBox::Die(const TUnits &units, char separator, QStringList &problems) co
   return problems.size() == before ? die : TDie{};
 }
 
+TDieSettings TDieBox::Settings(const TUnits &units, char separator) const {
+  TDieSettings s;
+  s.FromElements = FromElements();
+  for (const QString &line : Lines->toPlainText().split(QLatin1Char('\n'))) {
+    TDieElement element;
+    std::string warning;
+    if (s.Elements.size() < MaxDieElements &&
+        ParseDieElement(line.trimmed().toUtf8().toStdString(), separator, element, warning).empty())
+      s.Elements.push_back(element);
+  }
+  const auto extra = TextToNumber(Extra->text().toUtf8().toStdString(), separator);
+  if (extra && *extra > 0 && std::isfinite(units.FromPressure(*extra)))
+    s.ExtraPressure = units.FromPressure(*extra);
+  return s;
+}
+
+void TDieBox::Restore(const TDieSettings &settings, char separator) {
+  const QSignalBlocker block(this);
+  Kind->setCurrentIndex(settings.FromElements ? 1 : 0);
+  QStringList lines;
+  for (const TDieElement &element : settings.Elements)
+    lines << Q(DieElementText(element, separator));
+  Lines->setPlainText(lines.join(QLatin1Char('\n')));
+}
+
 void TDieBox::ShowPressures(const TDie &die, const TDiePressures &pressures, const TUnits &units,
                             char separator) {
   if (!die.Given()) {

@@ -7,6 +7,7 @@
 
 #include "core/Die.h"
 #include "core/Units.h"
+#include "ui/study/StudySettings.h"
 
 #include <QGroupBox>
 #include <QString>
@@ -34,6 +35,11 @@ public:
   // The extra pressure's caption in the unit shown.
   void ShowUnit(const TUnits &units);
   QLineEdit *ExtraEdit() const { return Extra; }
+  // The group as the settings keep it (the lines that are elements, the extra pressure in
+  // kgf/cm2), and the choice and the elements as the settings had them (the extra pressure is
+  // the window's to write, as its other design values).
+  TDieSettings Settings(const TUnits &units, char separator) const;
+  void Restore(const TDieSettings &settings, char separator);
 
 signals:
   void Changed();

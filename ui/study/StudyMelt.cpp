@@ -1,5 +1,6 @@
 #include "ui/study/StudyMelt.h"
 
+#include "core/DieText.h"
 #include "core/InputData.h"
 #include "ui/study/StudyTables.h"
 
@@ -29,8 +30,8 @@ std::optional<double> RuleValue(const QLineEdit *edit, TValueRule rule, char sep
 }
 
 std::optional<double> NumberIn(const QLineEdit *edit, char separator) {
-  return edit->text().isEmpty() ? std::nullopt
-                                : TextToNumber(edit->text().toUtf8().toStdString(), separator);
+  const auto value = TextToNumber(edit->text().toUtf8().toStdString(), separator);
+  return value && std::isfinite(*value) ? value : std::nullopt;
 }
 
 } // namespace
@@ -108,15 +109,30 @@ void TMeltBox::ShowReportMelt(const QString &viscosity, const QString &index) {
       QStringLiteral("The report uses the main window's melt: μ0 %1, n %2").arg(viscosity, index));
 }
 
-TSheetValues TMeltBox::Values(char separator) const {
-  TSheetValues v;
-  v.Consistency = NumberIn(Consistency, separator);
-  v.Index = NumberIn(Index, separator);
-  v.MeltTemperature = NumberIn(MeltTemperature, separator);
-  v.ReferenceTemperature = NumberIn(ReferenceTemperature, separator);
-  const bool exponential = Law->currentIndex() == int(TShiftLaw::slExponential);
-  (exponential ? v.TemperatureCoefficient : v.ActivationEnergy) = NumberIn(LawValue, separator);
-  return v;
+TMeltSettings TMeltBox::Settings(char separator) const {
+  TMeltSettings s;
+  s.FromSheet = FromSheet();
+  s.Law = static_cast<TShiftLaw>(Law->currentIndex());
+  s.Consistency = NumberIn(Consistency, separator);
+  s.Index = NumberIn(Index, separator);
+  s.MeltTemperature = NumberIn(MeltTemperature, separator);
+  s.ReferenceTemperature = NumberIn(ReferenceTemperature, separator);
+  s.LawValue = NumberIn(LawValue, separator);
+  return s;
+}
+
+void TMeltBox::Restore(const TMeltSettings &settings, char separator) {
+  const QSignalBlocker block(this);
+  Source->setCurrentIndex(settings.FromSheet ? 1 : 0);
+  Law->setCurrentIndex(int(settings.Law));
+  const std::pair<QLineEdit *, std::optional<double>> fields[] = {
+      {Consistency, settings.Consistency},
+      {Index, settings.Index},
+      {MeltTemperature, settings.MeltTemperature},
+      {ReferenceTemperature, settings.ReferenceTemperature},
+      {LawValue, settings.LawValue}};
+  for (const auto &[edit, value] : fields)
+    edit->setText(value ? Q(ShortestText(*value, separator)) : QString());
 }
 
 std::optional<TMelt> TMeltBox::Melt(char separator, QStringList &problems) const {

@@ -6,6 +6,7 @@
 #pragma once
 
 #include "core/Melt.h"
+#include "ui/study/StudySettings.h"
 
 #include <QGroupBox>
 #include <QString>
@@ -16,12 +17,6 @@
 class QComboBox;
 class QLabel;
 class QLineEdit;
-
-// The data sheet's fields as typed: what a case file keeps of them, each given or not.
-struct TSheetValues {
-  std::optional<double> Consistency, Index, MeltTemperature, ReferenceTemperature, ActivationEnergy,
-      TemperatureCoefficient;
-};
 
 class TMeltBox : public QGroupBox {
   Q_OBJECT
@@ -35,9 +30,10 @@ public:
   std::optional<TMelt> Melt(char separator, QStringList &problems) const;
   // The index n that the data sheet gives, as typed.
   QString IndexText() const;
-  // The numbers of the sheet's fields, for a case file; none where a field is empty or not a
-  // number.
-  TSheetValues Values(char separator) const;
+  // The group as the settings keep it: each field's number, none where it is empty or not
+  // a number; and the group as the settings had it.
+  TMeltSettings Settings(char separator) const;
+  void Restore(const TMeltSettings &settings, char separator);
   // The line under the fields: which melt the report uses, from the main window's texts.
   void ShowReportMelt(const QString &viscosity, const QString &index);
 

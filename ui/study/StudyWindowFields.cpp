@@ -9,6 +9,7 @@
 #include "ui/common/Platform.h"
 #include "ui/study/ReadOut.h"
 #include "ui/study/StudyDie.h"
+#include "ui/study/StudyMelt.h"
 #include "ui/study/StudyTables.h"
 
 #include <QComboBox>
@@ -133,6 +134,14 @@ void TStudyWindow::RestoreSettings(const TStudySettings &settings) {
   if (!settings.Geometry.isEmpty())
     HasPlace = restoreGeometry(settings.Geometry);
   RecentCases = settings.RecentCases;
+  MeltBox->Restore(settings.Melt, separator);
+  DieBox->Restore(settings.Die, separator);
+  if (settings.Die.ExtraPressure > 0) {
+    const QSignalBlocker blockExtra(DieBox->ExtraEdit());
+    DieBox->ExtraEdit()->setText(
+        FieldNumber(Units.ToPressure(settings.Die.ExtraPressure), separator));
+  }
+  DiePressureEdit->setEnabled(!DieBox->FromElements());
 }
 
 void TStudyWindow::ShowDesignCaptions() {
@@ -181,6 +190,8 @@ void TStudyWindow::SaveSettings(bool open) {
   settings.Geometry = saveGeometry();
   settings.Open = open;
   settings.RecentCases = RecentCases;
+  settings.Melt = MeltBox->Settings(c.Separator);
+  settings.Die = DieBox->Settings(c.Units, c.Separator);
   SaveStudySettings(settings);
 }
 
