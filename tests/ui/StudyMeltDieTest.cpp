@@ -17,10 +17,6 @@
 
 namespace {
 
-QString Expected(double value) {
-  return std::isfinite(value) ? QString::number(value, 'g', 4) : QStringLiteral("-");
-}
-
 TModelRun RunOf(const TInputTexts &texts) {
   TInputData in;
   EXPECT_TRUE(ReadInputs(texts, in, '.').InputOk);

@@ -18,11 +18,9 @@
 TDieBox::TDieBox(QWidget *parent) : QGroupBox(QStringLiteral("Die"), parent) {
   setObjectName(QStringLiteral("DieBox"));
   auto *column = new QVBoxLayout(this);
-  Kind = new QComboBox(this);
-  Kind->setObjectName(QStringLiteral("DieKindBox"));
-  Kind->addItem(QStringLiteral("a pressure (the die pressure field)"));
-  Kind->addItem(QStringLiteral("elements in series"));
-  Kind->setAccessibleName(QStringLiteral("Die"));
+  Kind = NewChoice(this, "DieKindBox", QStringLiteral("Die"),
+                   {QStringLiteral("a pressure (the die pressure field)"),
+                    QStringLiteral("elements in series")});
   column->addWidget(Kind);
   ElementsPart = new QWidget(this);
   auto *form = new QFormLayout(ElementsPart);

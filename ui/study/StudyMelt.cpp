@@ -39,11 +39,8 @@ std::optional<double> NumberIn(const QLineEdit *edit, char separator) {
 TMeltBox::TMeltBox(QWidget *parent) : QGroupBox(QStringLiteral("Melt"), parent) {
   setObjectName(QStringLiteral("MeltBox"));
   auto *column = new QVBoxLayout(this);
-  Source = new QComboBox(this);
-  Source->setObjectName(QStringLiteral("MeltSourceBox"));
-  Source->addItem(QStringLiteral("as the main window"));
-  Source->addItem(QStringLiteral("from a data sheet"));
-  Source->setAccessibleName(QStringLiteral("Melt"));
+  Source = NewChoice(this, "MeltSourceBox", QStringLiteral("Melt"),
+                     {QStringLiteral("as the main window"), QStringLiteral("from a data sheet")});
   column->addWidget(Source);
   Sheet = new QWidget(this);
   auto *form = new QFormLayout(Sheet);
@@ -54,11 +51,8 @@ TMeltBox::TMeltBox(QWidget *parent) : QGroupBox(QStringLiteral("Melt"), parent) 
   MeltTemperature = AddField("MeltTemperatureEdit", QStringLiteral("Melt temperature (degC)"));
   ReferenceTemperature =
       AddField("ReferenceTemperatureEdit", QStringLiteral("Reference temperature (degC)"));
-  Law = new QComboBox(Sheet);
-  Law->setObjectName(QStringLiteral("ShiftLawBox"));
-  Law->addItem(QStringLiteral("activation energy"));
-  Law->addItem(QStringLiteral("temperature coefficient"));
-  Law->setAccessibleName(QStringLiteral("Temperature law"));
+  Law = NewChoice(Sheet, "ShiftLawBox", QStringLiteral("Temperature law"),
+                  {QStringLiteral("activation energy"), QStringLiteral("temperature coefficient")});
   auto *lawCaption = new QLabel(QStringLiteral("Temperature law"), Sheet);
   lawCaption->setBuddy(Law);
   form->addRow(lawCaption, Law);
