@@ -6,10 +6,12 @@
 
 #include "case/Case.h"
 
+#include <QAction>
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
 #include <QGroupBox>
+#include <QMenu>
 #include <QPlainTextEdit>
 #include <QTemporaryDir>
 
@@ -218,6 +220,18 @@ TEST_F(StudyCases, RecentCasesKeptWhileTheyExist) {
   EXPECT_EQ(LoadStudySettings().RecentCases,
             (QStringList{opened[2], opened[1], opened[3], opened[4]}));
   EXPECT_EQ(study->RecentCaseFiles(), (QStringList{opened[2], opened[1], opened[3], opened[4]}));
+  // The File menu lists the same, and a name chosen there is opened and pinned.
+  auto *menu = study->findChild<QMenu *>(QStringLiteral("RecentCasesMenu"));
+  ASSERT_NE(menu, nullptr);
+  emit menu->aboutToShow();
+  QStringList listed;
+  for (const QAction *a : menu->actions())
+    listed << a->toolTip();
+  EXPECT_EQ(listed, (QStringList{opened[2], opened[1], opened[3], opened[4]}));
+  study->Unpin();
+  menu->actions()[1]->trigger();
+  ASSERT_TRUE(study->PinnedCase().has_value());
+  EXPECT_EQ(study->PinnedCase()->Name, opened[1]);
 }
 
 // What the settings file holds is checked on reading: a folder, a relative name or a name

@@ -179,6 +179,23 @@ TEST_F(StudyMeltDie, DieElementsFeedTheAnswers) {
   }
 }
 
+// An annulus beyond the thin-gap range is taken, with the batch command's warning beside its
+// pressure.
+TEST_F(StudyMeltDie, ThickAnnulusIsTakenWithAWarning) {
+  TStudyWindow *study = OpenStudy();
+  Choose(study, "DieKindBox", 1);
+  DieLines(study, QStringLiteral("circle:diameter=0.8,land=1,count=16\n"
+                                 "annulus:outer=1.2,inner=0.5,land=1"));
+  EXPECT_TRUE(StatusText(study).isEmpty());
+  EXPECT_TRUE(StudyLabel(study, "DiePressuresLabel")
+                  .endsWith(QStringLiteral("\nLine 2: 'annulus:outer=1.2,inner=0.5,land=1': the "
+                                           "gap is more than half the mean radius (inner below "
+                                           "0.6 of outer): the thin-gap formula gives up to 2 % "
+                                           "too much pressure")))
+      << StudyLabel(study, "DiePressuresLabel").toStdString();
+  EXPECT_GT(study->View().Question.DiePressure, 0);
+}
+
 struct TBadLine {
   const char *Lines;
   const char *Status;

@@ -66,10 +66,11 @@ void TDieBox::ShowUnit(const TUnits &units) {
   Extra->setAccessibleName(ExtraLabel->text());
 }
 
-TDie TDieBox::Die(const TUnits &units, char separator, QStringList &problems) const {
+TDie TDieBox::Die(const TUnits &units, char separator, QStringList &problems) {
   if (!FromElements())
     return {};
   TDie die;
+  Warnings.clear();
   const qsizetype before = problems.size();
   const QStringList lines = Lines->toPlainText().split(QLatin1Char('\n'));
   for (qsizetype i = 0; i < lines.size(); ++i) {
@@ -84,6 +85,8 @@ TDie TDieBox::Die(const TUnits &units, char separator, QStringList &problems) co
       problems << QStringLiteral("Die, line %1: %2").arg(i + 1).arg(Q(error));
     else
       die.Elements.push_back(element);
+    if (!warning.empty())
+      Warnings << QStringLiteral("Line %1: %2").arg(i + 1).arg(Q(warning));
   }
   if (die.Elements.size() > MaxDieElements)
     problems << QStringLiteral("Die: more than %1 elements").arg(MaxDieElements);
@@ -158,5 +161,6 @@ void TDieBox::ShowPressures(const TDie &die, const TDiePressures &pressures, con
   else
     lines << QStringLiteral("The die has no pressure here: its formulas need a power-law index "
                             "above 0, a positive viscosity and a positive throughput.");
+  lines << Warnings;
   Pressures->setText(lines.join(QLatin1Char('\n')));
 }

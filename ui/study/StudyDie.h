@@ -27,8 +27,8 @@ public:
   bool FromElements() const;
   // The die the fields give, the extra pressure taken from `units`; a line that is not an
   // element, too many of them, or an extra pressure that is not a positive number are named
-  // in `problems` and give no die.
-  TDie Die(const TUnits &units, char separator, QStringList &problems) const;
+  // in `problems` and give no die. What --die would warn of is kept for ShowPressures.
+  TDie Die(const TUnits &units, char separator, QStringList &problems);
   // The elements' pressures and their total at the verdict's throughput, in `units`.
   void ShowPressures(const TDie &die, const TDiePressures &pressures, const TUnits &units,
                      char separator);
@@ -51,4 +51,5 @@ private:
   QLabel *ExtraLabel = nullptr;
   QLabel *Pressures = nullptr;
   QWidget *ElementsPart = nullptr; // shown for elements
+  QStringList Warnings;            // on the elements of the last Die
 };
