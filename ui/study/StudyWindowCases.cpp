@@ -168,11 +168,11 @@ void TStudyWindow::Unpin() {
 void TStudyWindow::RefreshPinned() {
   if (!Pinned)
     return;
-  // Shown in the window's units and answer model, as the live case is.
+  // Shown in the window's units and answer model, as the live case is; its texts keep the
+  // decimal symbol they were written with.
   Pinned->Case.Units.Pressure = Units.Pressure;
   Pinned->Case.Units.Flow = Units.Flow;
   Pinned->Case.Question.Model = Case.Question.Model;
-  Pinned->Case.Separator = Case.Separator;
   Pinned->View = StudyViewFor(Pinned->Case);
   ShowPinned();
 }
