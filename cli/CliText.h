@@ -2,11 +2,10 @@
 // written once.
 #pragma once
 
+#include "core/Quoted.h"
+
 #include <string>
 #include <string_view>
-
-// A text from the command line as messages show it: 'text'.
-std::string Quoted(std::string_view text);
 
 // "kg-h needs --melt-density": what a flow in kg/h lacks without the melt's density; the
 // error of --flow-units and its --help line both say it.

@@ -53,6 +53,20 @@ TEST_F(StudyAccessible, TreeOfTheWindow) {
       {"CopyButton", {QAccessible::PushButton, "Copy every quantity", {}}},
       {"ExportSvgButton", {QAccessible::PushButton, "Export the chart as SVG", {}}},
       {"ExportPngButton", {QAccessible::PushButton, "Export the chart as PNG", {}}},
+      {"MeltSourceBox", {QAccessible::ComboBox, "Melt", "as the main window"}},
+      {"ConsistencyEdit", {QAccessible::EditableText, "Consistency K (Pa·sⁿ)", ""}},
+      {"SheetIndexEdit", {QAccessible::EditableText, "Power-law index n (-)", ""}},
+      {"MeltTemperatureEdit", {QAccessible::EditableText, "Melt temperature (degC)", ""}},
+      {"ReferenceTemperatureEdit", {QAccessible::EditableText, "Reference temperature (degC)", ""}},
+      {"ShiftLawBox", {QAccessible::ComboBox, "Temperature law", "activation energy"}},
+      {"ShiftValueEdit", {QAccessible::EditableText, "Activation energy E (kJ/mol)", ""}},
+      {"DieKindBox", {QAccessible::ComboBox, "Die", "a pressure (the die pressure field)"}},
+      {"DieElementsEdit",
+       {QAccessible::EditableText, "Die elements, one a line from the screw", ""}},
+      {"DieExtraPressureEdit", {QAccessible::EditableText, "Extra pressure (kgf/cm2)", ""}},
+      {"PinnedSummary", {QAccessible::StaticText, "Pinned case", ""}},
+      {"PinnedTable", {QAccessible::Table, "Pinned case's values", {}}},
+      {"UnpinButton", {QAccessible::PushButton, "Unpin", {}}},
   };
   WalkAccessibleTree(study, table);
 

@@ -11,7 +11,14 @@
 #include <QLineEdit>
 #include <QTableWidget>
 
+#include <cmath>
 #include <ostream>
+
+// A number as the window writes it, formatted here by Qt rather than by the window's code:
+// four significant digits as on the summary page, %g style, "-" for none.
+inline QString Expected(double value) {
+  return std::isfinite(value) ? QString::number(value, 'g', 4) : QStringLiteral("-");
+}
 
 // Failures show texts as texts.
 inline void PrintTo(const QString &text, std::ostream *out) {

@@ -23,12 +23,6 @@
 
 namespace {
 
-// A number as the window writes it, formatted here by Qt rather than by the window's code:
-// four significant digits as on the summary page, %g style, "-" for none.
-QString Expected(double value) {
-  return std::isfinite(value) ? QString::number(value, 'g', 4) : QStringLiteral("-");
-}
-
 TCalcResults ModelFor(const TInputTexts &texts) {
   TInputData in;
   EXPECT_TRUE(ReadInputs(texts, in, '.').InputOk);

@@ -30,6 +30,9 @@ const QList<std::pair<QString, QString>> &KeyboardShortcuts() {
       {QStringLiteral("Ctrl+Shift+C"), QStringLiteral("copy the case as a CSV row (study window)")},
       {QStringLiteral("Left, Right"),
        QStringLiteral("move the what-if depth on the chart, Shift: ten steps (study window)")},
+      {QStringLiteral("Ctrl+O"),
+       QStringLiteral("open a case file as the pinned case (study window)")},
+      {QStringLiteral("Ctrl+S"), QStringLiteral("save the study window's case as a case file")},
       {QStringLiteral("Ctrl+W"), QStringLiteral("close the study window")},
       {QStringLiteral("F1"), QStringLiteral("the manual (study window)")},
   };

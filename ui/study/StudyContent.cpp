@@ -1,6 +1,7 @@
 #include "ui/study/StudyContent.h"
 
 #include "core/AnswerWords.h"
+#include "core/DieText.h"
 #include "core/FaultMessage.h"
 
 #include <algorithm>
@@ -67,7 +68,7 @@ std::string AnswerText(const TAnswer &answer, double scale, char separator) {
 std::string VerdictFor(const TStudyView &v, const TStudyCase &c) {
   if (!v.HasCase)
     return "No verdict: the fields give no case.";
-  return VerdictSentence({v.In, v.Design, c.Question, c.Units, v.Finished}, c.Separator);
+  return VerdictSentence({v.In, v.Design, v.Question, c.Units, v.Finished}, c.Separator);
 }
 
 std::vector<TQuantity> AnswerQuantities(const TStudyView &v, const TStudyCase &c) {
@@ -121,16 +122,42 @@ std::vector<TSensitivityRow> SensitivityRows(const TStudyView &v) {
   return rows;
 }
 
+// The nine texts of the case: with a melt from a data sheet, the viscosity text is its mu0
+// at the index that the case's text gives (none while that is not a number: the index is
+// then the field named).
+TInputTexts CaseTexts(const TStudyCase &c) {
+  TInputTexts texts = c.Texts;
+  if (!c.Melt)
+    return texts;
+  const std::size_t index = InputIndexOf(&TInputData::PowerLawIndex);
+  if (const std::optional<double> n = TextToNumber(texts[index], c.Separator))
+    texts[InputIndexOf(&TInputData::Viscosity)] =
+        ShortestText(MeltViscosity(*c.Melt, *n), c.Separator);
+  return texts;
+}
+
 } // namespace
+
+std::size_t InputIndexOf(double TInputData::*member) {
+  for (std::size_t i = 0; i < InputFields.size(); ++i)
+    if (InputFields[i].Member == member)
+      return i;
+  return 0;
+}
 
 TStudyView StudyViewFor(const TStudyCase &c) {
   TStudyView v;
-  const TReadInputsResult read = ReadInputs(c.Texts, v.In, c.Separator);
+  v.Question = c.Question;
+  const TInputTexts texts = CaseTexts(c);
+  const TReadInputsResult read =
+      c.Refused.empty() ? ReadInputs(texts, v.In, c.Separator) : TReadInputsResult{false, 0};
   const TUnits &units = c.Units;
   if (!read.InputOk) {
     v.RejectedField = read.RejectedField;
     const auto field = static_cast<std::size_t>(read.RejectedField);
-    v.Status = "\"" + c.Captions[field] + "\" is not a number: \"" + c.Texts[field] + "\"";
+    v.Status = !c.Refused.empty()
+                   ? c.Refused
+                   : "\"" + c.Captions[field] + "\" is not a number: \"" + texts[field] + "\"";
     v.Results = ResultQuantities(TCalcResults{}, units, c.HasDensity, c.Separator);
     v.Design = AnswerDesign(v.In, TCalcResults{}, false, {});
     v.Verdict = VerdictFor(v, c);
@@ -142,13 +169,20 @@ TStudyView StudyViewFor(const TStudyCase &c) {
   v.Finished = !v.Run.Fault.has_value();
   if (v.Run.Fault)
     v.Status = "The model stopped: " +
-               FaultMessage(*v.Run.Fault, c.Texts, ModelSteps,
+               FaultMessage(*v.Run.Fault, texts, ModelSteps,
                             [&c](std::size_t field) { return "\"" + c.Captions[field] + "\""; }) +
                ". Shown is what it stored.";
   else if (units.Flow == TFlowUnit::fuKgH && !c.HasDensity)
     v.Status = "Give the melt density to show flows in kg/h.";
   v.Results = ResultQuantities(ShownResults(v.Run), units, c.HasDensity, c.Separator);
-  v.Design = AnswerDesign(v.In, v.Run.Res, v.Finished, c.Question);
+  if (c.Die.Given() && v.Finished) {
+    const TVerdictDie die = VerdictDie(c.Die, v.In, v.Run.Res, c.Question);
+    v.Question = die.Question;
+    v.DiePressures = die.Pressures;
+  } else if (c.Die.Given()) {
+    v.Question.DiePressure = 0; // no run, no throughput to take the die's pressure at
+  }
+  v.Design = AnswerDesign(v.In, v.Run.Res, v.Finished, v.Question);
   v.Verdict = VerdictFor(v, c);
   v.Answers = AnswerQuantities(v, c);
   v.Sensitivity = SensitivityRows(v);

@@ -5,10 +5,13 @@
 #pragma once
 
 #include "core/Design.h"
+#include "core/Die.h"
+#include "core/Melt.h"
 #include "core/Model.h"
 #include "core/Units.h"
 
 #include <array>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -30,6 +33,13 @@ struct TStudyCase {
   TUnits Units;
   bool HasDensity = false;  // a melt density is given: kg/h can be shown
   TDesignQuestion Question; // kgf/cm2 and cm3/s; 0 where not given
+  // A melt from a data sheet: the viscosity is its mu0 at the case's index n, written as the
+  // batch command writes it for --consistency.
+  std::optional<TMelt> Melt;
+  // A die of elements: the die pressure is theirs at the verdict's throughput, in place of
+  // Question.DiePressure.
+  TDie Die;
+  std::string Refused; // why the window's own fields give no case; "" when they give one
 };
 
 struct TSensitivityRow {
@@ -45,6 +55,8 @@ struct TStudyView {
   TModelRun Run;
   bool Finished = false;
   TDesignAnswers Design;
+  TDesignQuestion Question;   // what the answers judge: a die's pressure in place of a typed one
+  TDiePressures DiePressures; // a die's, at the verdict's throughput; none without one
   std::string Status; // why there is no case, or where the model stopped; "" when it finished
   std::vector<TQuantity> Results; // the ten, "-" where the model stored nothing
   std::string Verdict;
@@ -53,6 +65,9 @@ struct TStudyView {
 };
 
 TStudyView StudyViewFor(const TStudyCase &c);
+
+// The index into InputFields of the input kept in `member`.
+std::size_t InputIndexOf(double TInputData::*member);
 
 // The ten results in `units`; flows "-" in kg/h without a density.
 std::vector<TQuantity> ResultQuantities(const TCalcResults &res, const TUnits &units,

@@ -1,6 +1,8 @@
 #include "ui/study/StudySettings.h"
 
+#include "core/DieText.h"
 #include "report/WholeFile.h"
+#include "ui/study/StudyCases.h"
 
 #include <QFile>
 #include <QSettings>
@@ -107,6 +109,77 @@ private:
   QString Path;
 };
 
+// A stored number of `rule`, else none.
+std::optional<double> StoredValue(const QSettings &s, const QString &key, TValueRule rule) {
+  bool ok = false;
+  const double value = s.value(key).toString().toDouble(&ok);
+  return ok && std::isfinite(value) && Satisfies(rule, value) ? std::optional(value) : std::nullopt;
+}
+
+// The melt's keys with the rule of each value and where the settings keep it.
+struct TMeltKey {
+  const char *Key;
+  TValueRule Rule;
+  std::optional<double> TMeltSettings::*Member;
+};
+constexpr TMeltKey MeltKeys[] = {
+    {"Melt/Consistency", TValueRule::vrPositive, &TMeltSettings::Consistency},
+    {"Melt/Index", TValueRule::vrAny, &TMeltSettings::Index},
+    {"Melt/MeltTemperature", TValueRule::vrAboveAbsoluteZero, &TMeltSettings::MeltTemperature},
+    {"Melt/ReferenceTemperature", TValueRule::vrAboveAbsoluteZero,
+     &TMeltSettings::ReferenceTemperature},
+    {"Melt/LawValue", TValueRule::vrNotNegative, &TMeltSettings::LawValue},
+};
+
+// A list as QSettings gives it back: one string alone is read as a string.
+QStringList StoredList(const QSettings &s, const QString &key) {
+  const QVariant value = s.value(key);
+  return value.typeId() == QMetaType::QStringList || value.typeId() == QMetaType::QString
+             ? value.toStringList()
+             : QStringList();
+}
+
+void LoadMeltAndDie(const QSettings &s, TStudySettings &settings) {
+  TMeltSettings &melt = settings.Melt;
+  melt.FromSheet = s.value(QStringLiteral("Melt/Source")).toString() == QLatin1String("data-sheet");
+  if (s.value(QStringLiteral("Melt/Law")).toString() == QLatin1String("temperature-coefficient"))
+    melt.Law = TShiftLaw::slExponential;
+  for (const TMeltKey &key : MeltKeys)
+    melt.*key.Member = StoredValue(s, QLatin1String(key.Key), key.Rule);
+  TDieSettings &die = settings.Die;
+  die.FromElements = s.value(QStringLiteral("Die/Kind")).toString() == QLatin1String("elements");
+  for (const QString &text : StoredList(s, QStringLiteral("Die/Elements"))) {
+    TDieElement element;
+    std::string warning;
+    if (die.Elements.size() < MaxDieElements &&
+        ParseDieElement(text.toStdString(), '.', element, warning).empty())
+      die.Elements.push_back(element);
+  }
+  die.ExtraPressure = StoredAmount(s, QStringLiteral("Die/ExtraPressure"), 0);
+}
+
+void SaveMeltAndDie(QSettings &s, const TStudySettings &settings) {
+  const TMeltSettings &melt = settings.Melt;
+  s.setValue(QStringLiteral("Melt/Source"),
+             melt.FromSheet ? QStringLiteral("data-sheet") : QStringLiteral("main-window"));
+  s.setValue(QStringLiteral("Melt/Law"), melt.Law == TShiftLaw::slExponential
+                                             ? QStringLiteral("temperature-coefficient")
+                                             : QStringLiteral("activation-energy"));
+  for (const TMeltKey &key : MeltKeys)
+    if (const std::optional<double> &value = melt.*key.Member)
+      s.setValue(QLatin1String(key.Key), QString::number(*value, 'g', 17));
+    else
+      s.remove(QLatin1String(key.Key));
+  const TDieSettings &die = settings.Die;
+  s.setValue(QStringLiteral("Die/Kind"),
+             die.FromElements ? QStringLiteral("elements") : QStringLiteral("pressure"));
+  QStringList elements;
+  for (const TDieElement &element : die.Elements)
+    elements << QString::fromStdString(DieElementText(element, '.'));
+  s.setValue(QStringLiteral("Die/Elements"), elements);
+  s.setValue(QStringLiteral("Die/ExtraPressure"), QString::number(die.ExtraPressure, 'g', 17));
+}
+
 // Makes the missing folders of `folder` (bytes), 0700 as XDG asks of a configuration folder.
 int MakeFolders(const std::string &folder) {
   for (std::size_t end = 1; end <= folder.size(); ++end)
@@ -159,6 +232,8 @@ TStudySettings LoadStudySettings() {
   if (geometry.typeId() == QMetaType::QByteArray)
     settings.Geometry = geometry.toByteArray();
   settings.Open = s.value(QStringLiteral("StudyWindow/Open")).toString() == QLatin1String("true");
+  settings.RecentCases = ExistingCaseFiles(StoredList(s, QStringLiteral("Cases/Recent")));
+  LoadMeltAndDie(s, settings);
   return settings;
 }
 
@@ -185,6 +260,8 @@ void SaveStudySettings(const TStudySettings &settings) {
                QString::fromLatin1(model.data(), qsizetype(model.size())));
     s.setValue(QStringLiteral("StudyWindow/Geometry"), settings.Geometry);
     s.setValue(QStringLiteral("StudyWindow/Open"), settings.Open);
+    s.setValue(QStringLiteral("Cases/Recent"), settings.RecentCases);
+    SaveMeltAndDie(s, settings);
     s.sync();
     if (s.status() != QSettings::NoError)
       return;

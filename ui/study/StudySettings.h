@@ -1,17 +1,38 @@
 // What the study window keeps from one start of the program to the next: the units, the melt
-// density, the die pressure, the measured output, the answers' model, its place and size, and
-// whether it was open. An INI file, $XDG_CONFIG_HOME/quorvel/quorvel.conf (~/.config when that is
-// not set). Only the study window and the start-up's question whether to reopen it read the file;
-// the main window and the report never do.
+// density, the die pressure, the measured output, the answers' model, its place and size,
+// whether it was open, the melt and die groups, and the case files used last. An INI file,
+// $XDG_CONFIG_HOME/quorvel/quorvel.conf (~/.config when that is not set). Only the study
+// window and the start-up's question whether to reopen it read the file; the main window and
+// the report never do.
 #pragma once
 
 #include "core/Design.h"
+#include "core/Die.h"
+#include "core/Melt.h"
 #include "core/Units.h"
 
 #include <QByteArray>
+#include <QStringList>
 
 #include <cstddef>
+#include <optional>
 #include <string>
+#include <vector>
+
+// The melt group: the main window's melt or a data sheet's, with each field's number (none
+// where it is empty).
+struct TMeltSettings {
+  bool FromSheet = false;
+  TShiftLaw Law = TShiftLaw::slArrhenius;
+  std::optional<double> Consistency, Index, MeltTemperature, ReferenceTemperature, LawValue;
+};
+
+// The die group: a typed pressure (TStudySettings::DiePressure) or elements in series.
+struct TDieSettings {
+  bool FromElements = false;
+  std::vector<TDieElement> Elements; // each one ParseDieElement reads, at most MaxDieElements
+  double ExtraPressure = 0;          // kgf/cm2; 0: none
+};
 
 struct TStudySettings {
   TUnits Units;              // MeltDensity 0: not given
@@ -23,6 +44,11 @@ struct TStudySettings {
   TAnswerModel Model = TAnswerModel::amExact;
   QByteArray Geometry; // QWidget::saveGeometry; empty: the window's own size
   bool Open = false;   // the window was open when the program ended
+  TMeltSettings Melt;
+  TDieSettings Die;
+  // Case files opened or saved last, most recent first: absolute names of existing regular
+  // files, at most five (ui/study/StudyCases.h).
+  QStringList RecentCases;
 };
 
 // The file's name as bytes, as the environment gives them: a folder name need not be UTF-8.

@@ -4,6 +4,7 @@
 #include "ui/study/Contrast.h"
 
 #include <QAccessible>
+#include <QComboBox>
 #include <QPainter>
 #include <QStyle>
 
@@ -34,6 +35,15 @@ TQuantityTable *NewTable(QWidget *parent, const char *name, const QString &acces
   table->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   table->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   return table;
+}
+
+QComboBox *NewChoice(QWidget *parent, const char *name, const QString &accessibleName,
+                     const QStringList &items) {
+  auto *box = new QComboBox(parent);
+  box->setObjectName(QLatin1String(name));
+  box->addItems(items);
+  box->setAccessibleName(accessibleName);
+  return box;
 }
 
 QStringList CaptionsOf(const QTableWidget *table) {

@@ -1,6 +1,7 @@
 // The study window's tables of quantities: built as high as their rows and as wide as every
 // text they may show, filled without measuring a column at each item, and the sensitivities'
-// bars; with the study's texts (UTF-8) as QString, which every part of the window writes.
+// bars, and the groups' choice boxes; with the study's texts (UTF-8) as QString, which every
+// part of the window writes.
 #pragma once
 
 #include "ui/study/StudyContent.h"
@@ -15,6 +16,8 @@
 #include <string>
 #include <string_view>
 #include <vector>
+
+class QComboBox;
 
 inline QString Q(const std::string &text) { return QString::fromStdString(text); }
 inline QString Q(std::string_view text) {
@@ -62,6 +65,11 @@ private:
 // are kept whatever it holds.
 TQuantityTable *NewTable(QWidget *parent, const char *name, const QString &accessibleName,
                          const QStringList &headers, int reservedRows);
+
+// A choice between `items`, named `name` for the tests and `accessibleName` for screen
+// readers.
+QComboBox *NewChoice(QWidget *parent, const char *name, const QString &accessibleName,
+                     const QStringList &items);
 
 // The texts of the first column.
 QStringList CaptionsOf(const QTableWidget *table);

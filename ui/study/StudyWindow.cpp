@@ -7,6 +7,8 @@
 #include "ui/common/Platform.h"
 #include "ui/study/Contrast.h"
 #include "ui/study/ReadOut.h"
+#include "ui/study/StudyDie.h"
+#include "ui/study/StudyMelt.h"
 #include "ui/study/StudyPlacement.h"
 #include "ui/study/StudyTables.h"
 
@@ -36,6 +38,9 @@ TStudyWindow::TStudyWindow(const TFollowedFields &fields, QWidget *parent)
   InstallAccessibleInterfaces();
   AskFileName = [this](const QString &caption, const QString &filter) {
     return QFileDialog::getSaveFileName(this, caption, QString(), filter);
+  };
+  AskOpenFileName = [this](const QString &caption, const QString &filter) {
+    return QFileDialog::getOpenFileName(this, caption, QString(), filter);
   };
   BuildControls();
   ReadablePlaceholders();
@@ -132,6 +137,20 @@ void TStudyWindow::BuildRightColumn() {
     inputs << field.Caption;
   KeepColumnsInView(SensitivityTable, inputs, {{QStringLiteral("-88.888")}, {}});
   static_cast<TQuantityTable *>(SensitivityTable)->FitRows();
+  BuildCaseGroups(right);
+}
+
+void TStudyWindow::BuildCaseGroups(QVBoxLayout *column) {
+  MeltBox = new TMeltBox(this);
+  column->addWidget(MeltBox);
+  DieBox = new TDieBox(this);
+  column->addWidget(DieBox);
+  column->addWidget(BuildPinnedBox());
+  connect(MeltBox, &TMeltBox::Changed, this, &TStudyWindow::Refresh);
+  connect(DieBox, &TDieBox::Changed, this, [this] {
+    DiePressureEdit->setEnabled(!DieBox->FromElements());
+    Refresh();
+  });
 }
 
 QSize TStudyWindow::ContentMinimum() const {
@@ -311,7 +330,8 @@ void TStudyWindow::ReadablePlaceholders() {
   // From the window's palette, which follows the desktop's: the fields' own hold the colour
   // chosen last time.
   const QPalette from = palette();
-  for (QLineEdit *edit : {MeltDensityEdit, DiePressureEdit, MeasuredOutputEdit}) {
+  for (QLineEdit *edit :
+       {MeltDensityEdit, DiePressureEdit, MeasuredOutputEdit, DieBox->ExtraEdit()}) {
     QPalette p = edit->palette();
     for (const QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive})
       p.setColor(group, QPalette::PlaceholderText,

@@ -1,10 +1,12 @@
 // The study window: a second top-level window beside the main window that follows the nine
 // input fields as they are typed and shows the results in units of the user's choice, the
 // design answers for a die pressure, the sensitivities and the chart. It only reads the main
-// window's fields; it writes no file unless asked to export, and it never touches the main
-// window. Built when the user first opens it.
+// window's fields; it writes no file unless asked to export or to save the case, and it never
+// touches the main window: a case file opened is pinned beside the live case, never typed into
+// the main window's fields. Built when the user first opens it.
 #pragma once
 
+#include "ui/study/StudyCases.h"
 #include "ui/study/StudyContent.h"
 #include "ui/study/StudySettings.h"
 
@@ -20,8 +22,10 @@
 
 class QBoxLayout;
 class QComboBox;
+class QGroupBox;
 class QLabel;
 class QLineEdit;
+class QMenu;
 class QMenuBar;
 class QPushButton;
 class QScrollArea;
@@ -29,6 +33,8 @@ class QTableWidget;
 class TReadOut;
 class QVBoxLayout;
 class TChartView;
+class TDieBox;
+class TMeltBox;
 
 // The field that a study window follows, with its caption.
 struct TFollowedField {
@@ -69,6 +75,29 @@ public:
 
   const TStudyView &View() const { return Current; }
 
+  // Asks for a file name and writes the case the window describes there as a case file: the
+  // main window's nine inputs as typed (with a data sheet's melt, its index and no viscosity),
+  // the melt, the die, the question and the units. A case the fields do not give is not
+  // written; the status line says why.
+  void SaveCase();
+  // Asks for a case file and pins it; OpenCaseFile pins the file `name`. A file that the
+  // reader refuses pins nothing and its message goes to the status line.
+  void OpenCase();
+  bool OpenCaseFile(const QString &name);
+  // Pins the live case as it stands, or lets the pinned case go.
+  void PinLiveCase();
+  void Unpin();
+  // The pinned case, in the window's units: its inputs, its run and its answers.
+  const std::optional<TPinnedCase> &PinnedCase() const { return Pinned; }
+  // The cases opened or saved last, most recent first: those that are still regular files.
+  const QStringList &RecentCaseFiles();
+  // Test seam: how a file to open is asked for (default: the desktop's standard open dialog).
+  std::function<QString(const QString &caption, const QString &filter)> AskOpenFileName;
+
+signals:
+  void PinnedCaseChanged();
+
+public:
   // Moves the window, before it is shown, beside `main` on main's screen: where it was
   // (restored or left by the user) when that covers nothing of `main`, else as
   // PlaceBeside says. True when it covers part of `main`, so that it must take the focus.
@@ -112,9 +141,22 @@ private:
   void WhatIfChanged(double depth);
   // Whether the chart may be written out; if not, the status line says why.
   bool ChartExportable();
-  // Asks for a name (given `suffix`, "svg", where it has none) and writes `bytes` there.
-  void WriteChart(const QString &caption, const QString &filter, const QString &suffix,
-                  const std::string &bytes);
+  // Asks for a name (given `suffix`, "svg", where it has none) and writes `bytes` there; the
+  // name written, or none when cancelled or not written.
+  QString WriteAskedFile(const QString &caption, const QString &filter, const QString &suffix,
+                         const std::string &bytes);
+  // The melt and the die groups, beside the chart.
+  void BuildCaseGroups(QVBoxLayout *column);
+  // Open, recent, save, pin and unpin in the File menu.
+  void AddCaseActions(QMenu *file);
+  QWidget *BuildPinnedBox();
+  std::optional<TCase> CaseToSave(QStringList &problems);
+  void RefreshPinned();
+  void ShowPinned();
+  void RememberCase(const QString &name);
+  void FillRecentMenu();
+  // The melt and the die of the window's groups into `c`; their problems to `problems`.
+  void AddMeltAndDie(TStudyCase &c, QStringList &problems);
   // The case as the fields now give it; design fields that are not positive numbers go to
   // `problems`.
   TStudyCase CaseNow(QStringList &problems);
@@ -160,4 +202,12 @@ private:
   QPushButton *CopyButton = nullptr;
   QPushButton *ExportSvgButton = nullptr;
   QPushButton *ExportPngButton = nullptr;
+  TMeltBox *MeltBox = nullptr;
+  TDieBox *DieBox = nullptr;
+  QGroupBox *PinnedBox = nullptr;
+  TReadOut *PinnedSummary = nullptr;
+  QTableWidget *PinnedTable = nullptr;
+  QMenu *RecentMenu = nullptr;
+  QStringList RecentCases; // absolute names, most recent first
+  std::optional<TPinnedCase> Pinned;
 };

@@ -8,6 +8,8 @@
 #include "ui/chart/ChartView.h"
 #include "ui/common/Platform.h"
 #include "ui/study/ReadOut.h"
+#include "ui/study/StudyDie.h"
+#include "ui/study/StudyMelt.h"
 #include "ui/study/StudyTables.h"
 
 #include <QComboBox>
@@ -94,9 +96,12 @@ TStudyCase TStudyWindow::CaseNow(QStringList &problems) {
                                      c.Separator, problems, same);
   c.HasDensity = density > 0;
   c.Units.MeltDensity = density;
+  QStringList typedDie; // a die pressure that is not a number matters only where it is used
   c.Question.DiePressure =
-      DesignValue(DiePressureEdit, DiePressureLabel->text(), c.Separator, problems,
+      DesignValue(DiePressureEdit, DiePressureLabel->text(), c.Separator, typedDie,
                   [&c](double v) { return c.Units.FromPressure(v); });
+  if (!DieBox->FromElements())
+    problems << typedDie;
   // In kg/h without a density the output is kept as typed, and not given (the status line
   // asks for the density).
   const double output =
@@ -104,6 +109,7 @@ TStudyCase TStudyWindow::CaseNow(QStringList &problems) {
                   [&c](double v) { return FlowKnown(c.Units) ? c.Units.FromFlow(v) : v; });
   c.Question.MeasuredOutput = FlowKnown(c.Units) ? output : 0;
   c.Question.Model = static_cast<TAnswerModel>(AnswerModelBox->currentIndex());
+  AddMeltAndDie(c, problems);
   return c;
 }
 
@@ -127,6 +133,15 @@ void TStudyWindow::RestoreSettings(const TStudySettings &settings) {
     MeasuredOutputEdit->setText(FieldNumber(settings.MeasuredOutputAsTyped, separator));
   if (!settings.Geometry.isEmpty())
     HasPlace = restoreGeometry(settings.Geometry);
+  RecentCases = settings.RecentCases;
+  MeltBox->Restore(settings.Melt, separator);
+  DieBox->Restore(settings.Die, separator);
+  if (settings.Die.ExtraPressure > 0) {
+    const QSignalBlocker blockExtra(DieBox->ExtraEdit());
+    DieBox->ExtraEdit()->setText(
+        FieldNumber(Units.ToPressure(settings.Die.ExtraPressure), separator));
+  }
+  DiePressureEdit->setEnabled(!DieBox->FromElements());
 }
 
 void TStudyWindow::ShowDesignCaptions() {
@@ -135,6 +150,7 @@ void TStudyWindow::ShowDesignCaptions() {
   DiePressureEdit->setAccessibleName(DiePressureLabel->text());
   MeasuredOutputLabel->setText(QStringLiteral("Measured output (%1)").arg(f));
   MeasuredOutputEdit->setAccessibleName(MeasuredOutputLabel->text());
+  DieBox->ShowUnit(Units);
 }
 
 void TStudyWindow::UnitsChanged() {
@@ -146,8 +162,9 @@ void TStudyWindow::UnitsChanged() {
   TUnits after = before;
   after.Pressure = static_cast<TPressureUnit>(std::max(0, PressureUnitBox->currentIndex()));
   after.Flow = static_cast<TFlowUnit>(std::max(0, FlowUnitBox->currentIndex()));
-  ConvertField(DiePressureEdit, separator,
-               [&](double v) { return after.ToPressure(before.FromPressure(v)); });
+  for (QLineEdit *edit : {DiePressureEdit, DieBox->ExtraEdit()})
+    ConvertField(edit, separator,
+                 [&](double v) { return after.ToPressure(before.FromPressure(v)); });
   if (FlowKnown(before) && FlowKnown(after))
     ConvertField(MeasuredOutputEdit, separator,
                  [&](double v) { return after.ToFlow(before.FromFlow(v)); });
@@ -162,13 +179,19 @@ void TStudyWindow::SaveSettings(bool open) {
   const TStudyCase c = CaseNow(ignored);
   TStudySettings settings;
   settings.Units = c.Units;
-  settings.DiePressure = c.Question.DiePressure;
+  QStringList ignoredDie;
+  settings.DiePressure =
+      DesignValue(DiePressureEdit, DiePressureLabel->text(), c.Separator, ignoredDie,
+                  [&c](double v) { return c.Units.FromPressure(v); });
   settings.MeasuredOutput = c.Question.MeasuredOutput;
   if (!FlowKnown(c.Units))
     settings.MeasuredOutputAsTyped = PositiveNumber(MeasuredOutputEdit, c.Separator).value_or(0);
   settings.Model = c.Question.Model;
   settings.Geometry = saveGeometry();
   settings.Open = open;
+  settings.RecentCases = RecentCases;
+  settings.Melt = MeltBox->Settings(c.Separator);
+  settings.Die = DieBox->Settings(c.Units, c.Separator);
   SaveStudySettings(settings);
 }
 
@@ -181,8 +204,8 @@ void TStudyWindow::Refresh() {
     problems.prepend(Q(Current.Status));
   if (Current.HasCase) {
     // Built as the batch command builds its chart, so an exported SVG has its bytes.
-    const std::optional<double> die =
-        c.Question.DiePressure > 0 ? std::optional(c.Question.DiePressure) : std::nullopt;
+    const double diePressure = Current.Question.DiePressure;
+    const std::optional<double> die = diePressure > 0 ? std::optional(diePressure) : std::nullopt;
     Chart->SetDecimalSeparator(c.Separator); // the read-out and the description
     TChartRequest request = ChartRequestFor(Current.In, Units, die, c.Question.Model);
     request.Colours = ScreenChartColours; // the export keeps the batch command's (SvgText)
@@ -194,6 +217,8 @@ void TStudyWindow::Refresh() {
   }
   Chart->setAccessibleDescription(Chart->Description());
   CaseProblems = problems.join(QLatin1Char('\n'));
+  DieBox->ShowPressures(c.Die, Current.DiePressures, c.Units, c.Separator);
+  RefreshPinned();
   ShowTables();
   ShowSensitivity();
   ShowWhatIf();
@@ -224,7 +249,7 @@ void TStudyWindow::ShowTables() {
 void TStudyWindow::ShowNotes() {
   // The summary's notes on the design answers.
   QStringList notes;
-  if (Current.Finished && Case.Question.DiePressure > 0) {
+  if (Current.Finished && Current.Question.DiePressure > 0) {
     const char separator = Case.Separator;
     const TCalcResults &res = Current.Run.Res;
     if (Current.Design.MinPumpDepth.Gap == TAnswerGap::agAbovePeak)

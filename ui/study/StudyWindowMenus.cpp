@@ -38,6 +38,7 @@ QMenuBar *TStudyWindow::BuildMenus() {
     return a;
   };
   QMenu *file = bar->addMenu(QStringLiteral("&File"));
+  AddCaseActions(file);
   action(file, "ExportSvgAction", QStringLiteral("Export chart as &SVG..."), {},
          [this] { ExportSvg(); });
   action(file, "ExportPngAction", QStringLiteral("Export chart as &PNG..."), {},
@@ -90,7 +91,12 @@ QString TStudyWindow::CopyText() const {
   auto given = [](const QLineEdit *edit) {
     return edit->text().isEmpty() ? std::string("not given") : edit->text().toStdString();
   };
-  lines.push_back({"Die pressure above the vent's pressure", given(DiePressureEdit),
+  // A die of elements: their total at the verdict's throughput.
+  const double dieTotal = Units.ToPressure(Current.Question.DiePressure);
+  lines.push_back({"Die pressure above the vent's pressure",
+                   !Case.Die.Given() ? given(DiePressureEdit)
+                   : dieTotal > 0    ? StudyNumber(dieTotal, separator)
+                                     : std::string("not given"),
                    std::string(Units.PressureName())});
   lines.push_back({"Measured output", given(MeasuredOutputEdit), std::string(Units.FlowName())});
   lines.push_back({"Melt density", given(MeltDensityEdit), "g/cm3"});
@@ -123,6 +129,7 @@ std::optional<QString> TStudyWindow::CsvRowText() const {
   study.Format = TOutputFormat::ofCsv;
   study.Units = Case.Units;
   study.Question = Case.Question;
+  study.Die = Case.Die;
   TCaseResult result;
   unsigned known = (1u << InputCount) - 1;
   if (Current.HasCase) {
@@ -165,8 +172,8 @@ bool TStudyWindow::ChartExportable() {
 void TStudyWindow::ExportSvg() {
   if (!ChartExportable())
     return;
-  WriteChart(QStringLiteral("Export the chart as SVG"), QStringLiteral("SVG images (*.svg)"),
-             QStringLiteral("svg"), Chart->SvgText());
+  WriteAskedFile(QStringLiteral("Export the chart as SVG"), QStringLiteral("SVG images (*.svg)"),
+                 QStringLiteral("svg"), Chart->SvgText());
 }
 
 void TStudyWindow::ExportPng() {
@@ -180,20 +187,20 @@ void TStudyWindow::ExportPng() {
     ShowStatus();
     return;
   }
-  WriteChart(QStringLiteral("Export the chart as PNG"), QStringLiteral("PNG images (*.png)"),
-             QStringLiteral("png"), bytes.toStdString());
+  WriteAskedFile(QStringLiteral("Export the chart as PNG"), QStringLiteral("PNG images (*.png)"),
+                 QStringLiteral("png"), bytes.toStdString());
 }
 
-void TStudyWindow::WriteChart(const QString &caption, const QString &filter, const QString &suffix,
-                              const std::string &bytes) {
+QString TStudyWindow::WriteAskedFile(const QString &caption, const QString &filter,
+                                     const QString &suffix, const std::string &bytes) {
   QString name = AskFileName(caption, filter);
   if (name.isEmpty())
-    return; // cancelled
+    return {}; // cancelled
   // A name typed without a suffix gets the filter's, as desktop programs do.
   if (QFileInfo(name).suffix().isEmpty())
     name += (name.endsWith(QLatin1Char('.')) ? QString() : QStringLiteral(".")) + suffix;
   // Only a regular file: a FIFO or a device could hold the window for ever, and the dialog
-  // offers no such thing to save a chart in.
+  // offers no such thing to save a file in.
   TWholeFile file;
   int error = file.Open(QFile::encodeName(name).toStdString(), TWholeFileTargets::wtRegularFiles);
   if (error == 0)
@@ -208,6 +215,7 @@ void TStudyWindow::WriteChart(const QString &caption, const QString &filter, con
     ExportNote = QStringLiteral("Cannot write %1: %2.")
                      .arg(name, QString::fromLocal8Bit(WholeFileErrorText(error)));
   ShowStatus();
+  return error == 0 ? name : QString();
 }
 
 bool TStudyWindow::eventFilter(QObject *watched, QEvent *event) {

@@ -1,0 +1,258 @@
+// Case files in the study window: the case saved and opened again is pinned with the very
+// results the live case had; opening never writes into the main window's fields; a file the
+// reader refuses pins nothing and its message is shown; the cases used last are kept in the
+// settings while they exist.
+#include "tests/ui/StudyTestSupport.h"
+
+#include "case/Case.h"
+
+#include <QAction>
+#include <QComboBox>
+#include <QDir>
+#include <QFile>
+#include <QGroupBox>
+#include <QMenu>
+#include <QPlainTextEdit>
+#include <QTemporaryDir>
+
+#include <functional>
+
+namespace {
+
+class StudyCases : public TStudyTest {
+protected:
+  static void Choose(TStudyWindow *study, const char *box, int index) {
+    study->findChild<QComboBox *>(QString::fromLatin1(box))->setCurrentIndex(index);
+  }
+  static void Type(TStudyWindow *study, const char *edit, const char *text) {
+    StudyEdit(study, edit)->setText(QString::fromUtf8(text));
+  }
+  // The value column of a table, row by row.
+  static QStringList Values(TStudyWindow *study, const char *table) {
+    auto *t = study->findChild<QTableWidget *>(QString::fromLatin1(table));
+    QStringList values;
+    for (int row = 0; row < t->rowCount(); ++row)
+      values << Cell(study, table, row, 1);
+    return values;
+  }
+  QStringList MainTexts() const {
+    QStringList texts;
+    for (std::size_t i = 0; i < InputCount; ++i)
+      texts << InputEdit(i)->text();
+    return texts;
+  }
+  QString Write(const char *name, const char *text) const {
+    const QString path = Files.filePath(QString::fromLatin1(name));
+    QFile file(path);
+    EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(text);
+    return path;
+  }
+  QTemporaryDir Files;
+};
+
+struct TSavedCase {
+  const char *Name;
+  std::function<void(TStudyWindow *)> Set;
+  const char *Line; // a line the file holds, worked out from what was typed
+};
+
+void Typed(TStudyWindow *study,
+           std::initializer_list<std::pair<const char *, const char *>> edits) {
+  for (const auto &[edit, text] : edits)
+    study->findChild<QLineEdit *>(QString::fromLatin1(edit))->setText(QString::fromUtf8(text));
+}
+
+// Two cases: one in MPa and l/h with a typed die pressure, one with a data sheet's melt and a
+// die of elements in kg/h.
+const TSavedCase SavedCases[] = {
+    {"mpa.toml",
+     [](TStudyWindow *s) {
+       s->findChild<QComboBox *>(QStringLiteral("PressureUnitBox"))->setCurrentIndex(1);
+       s->findChild<QComboBox *>(QStringLiteral("FlowUnitBox"))->setCurrentIndex(1);
+       Typed(s,
+             {{"MeltDensityEdit", "0.9"}, {"DiePressureEdit", "3"}, {"MeasuredOutputEdit", "20"}});
+     },
+     "die-pressure = 3.0"},
+    {"sheet.toml",
+     [](TStudyWindow *s) {
+       s->findChild<QComboBox *>(QStringLiteral("MeltSourceBox"))->setCurrentIndex(1);
+       Typed(s, {{"ConsistencyEdit", "8000"},
+                 {"SheetIndexEdit", "0.4"},
+                 {"MeltTemperatureEdit", "230"},
+                 {"ReferenceTemperatureEdit", "200"},
+                 {"ShiftValueEdit", "40"},
+                 {"MeltDensityEdit", "0.8"}});
+       s->findChild<QComboBox *>(QStringLiteral("FlowUnitBox"))->setCurrentIndex(2); // kg/h
+       s->findChild<QComboBox *>(QStringLiteral("DieKindBox"))->setCurrentIndex(1);
+       s->findChild<QPlainTextEdit *>(QStringLiteral("DieElementsEdit"))
+           ->setPlainText(QStringLiteral("circle:diameter=0.4,land=2,count=8\n"
+                                         "annulus:outer=1.2,inner=1,land=1.5"));
+       Typed(s, {{"DieExtraPressureEdit", "5"}, {"MeasuredOutputEdit", "15"}});
+     },
+     "activation-energy = 40.0"},
+};
+
+// Saved, then the main window's fields changed, then opened: the pinned case has the results
+// and answers that the live case had when saved, and the main window keeps its new texts.
+TEST_F(StudyCases, SavedCaseOpensPinnedWithTheSameResults) {
+  for (const TSavedCase &c : SavedCases) {
+    SCOPED_TRACE(c.Name);
+    TStudyWindow *study = OpenStudy();
+    InputEdit(4)->setText(QStringLiteral("75")); // rpm
+    c.Set(study);
+    // Nothing wrong with the case (the last case's note on its opening may stand).
+    ASSERT_TRUE(StatusText(study).isEmpty() ||
+                StatusText(study).startsWith(QStringLiteral("Opened ")))
+        << StatusText(study).toStdString();
+    const QStringList results = Values(study, "ResultsTable");
+    const QStringList answers = Values(study, "AnswersTable");
+    const QString path = Files.filePath(QString::fromLatin1(c.Name));
+    study->AskFileName = [&path](const QString &, const QString &) { return path; };
+    study->SaveCase();
+    EXPECT_EQ(StatusText(study), QStringLiteral("Wrote %1.").arg(path));
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QString text = QString::fromUtf8(file.readAll());
+    EXPECT_TRUE(text.contains(QStringLiteral("\nrpm = 75.0\n"))) << text.toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral("\n%1\n").arg(QLatin1String(c.Line))));
+
+    InputEdit(4)->setText(QStringLiteral("90"));
+    InputEdit(0)->setText(QStringLiteral("8"));
+    const QStringList before = MainTexts();
+    ASSERT_NE(Values(study, "ResultsTable"), results);
+    ASSERT_TRUE(study->OpenCaseFile(path));
+    EXPECT_EQ(MainTexts(), before);
+    ASSERT_TRUE(study->PinnedCase().has_value());
+    EXPECT_EQ(study->PinnedCase()->View.In.Rpm, 75);
+    EXPECT_EQ(Values(study, "PinnedTable"), results + answers);
+    EXPECT_TRUE(study->findChild<QGroupBox *>(QStringLiteral("PinnedBox"))->isVisible());
+    study->Unpin();
+    EXPECT_FALSE(study->PinnedCase().has_value());
+    EXPECT_FALSE(study->findChild<QGroupBox *>(QStringLiteral("PinnedBox"))->isVisible());
+    study->close();
+    for (std::size_t i = 0; i < InputCount; ++i)
+      InputEdit(i)->setText(QString::fromLatin1(InputFields[i].DefaultText.data(),
+                                                qsizetype(InputFields[i].DefaultText.size())));
+  }
+}
+
+TEST_F(StudyCases, LiveCasePinnedStaysAsItWas) {
+  TStudyWindow *study = OpenStudy();
+  Type(study, "DiePressureEdit", "20");
+  const QStringList shown = Values(study, "ResultsTable") + Values(study, "AnswersTable");
+  study->PinLiveCase();
+  InputEdit(8)->setText(QStringLiteral("0.5")); // pump depth
+  EXPECT_NE(Values(study, "ResultsTable") + Values(study, "AnswersTable"), shown);
+  EXPECT_EQ(Values(study, "PinnedTable"), shown);
+  EXPECT_EQ(study->PinnedCase()->View.In.PumpDepth, 0.39);
+}
+
+struct TRefusedFile {
+  const char *Name, *Text;
+  const char *Error; // the reader's message, after the file's name
+};
+
+TEST_F(StudyCases, RefusedFilePinsNothing) {
+  const TRefusedFile files[] = {
+      {"typo.toml", "[inputs]\nrpm = 60\nrmp = 70\n", ":3:1: unknown key 'rmp' in [inputs]"},
+      {"top.toml", "screw = 1\n",
+       ":1:1: unknown key 'screw' (inputs, melt, die, question or units)"},
+      {"string.toml", "[inputs]\nrpm = \"60\"\n", ":2:7: rpm: a string is not a number"},
+  };
+  TStudyWindow *study = OpenStudy();
+  const QStringList before = MainTexts();
+  for (const TRefusedFile &f : files) {
+    SCOPED_TRACE(f.Name);
+    const QString path = Write(f.Name, f.Text);
+    study->AskOpenFileName = [&path](const QString &, const QString &) { return path; };
+    study->OpenCase();
+    const std::string error = ReadCaseFile(QFile::encodeName(path).toStdString()).Error;
+    EXPECT_EQ(error, QFile::encodeName(path).toStdString() + f.Error);
+    EXPECT_EQ(StatusText(study),
+              QStringLiteral("Not opened: %1").arg(QString::fromStdString(error)));
+    EXPECT_FALSE(study->PinnedCase().has_value());
+    EXPECT_TRUE(study->RecentCaseFiles().isEmpty());
+  }
+  EXPECT_EQ(MainTexts(), before);
+}
+
+// A melt that reads but does not go together is refused in the batch command's words.
+TEST_F(StudyCases, MeltTheBatchCommandRefusesPinsNothing) {
+  const TRefusedFile files[] = {
+      {"nolaw.toml", "[melt]\nconsistency = 8000\nmelt-temperature = 230\n",
+       ": --melt-temperature: needs --reference-temperature T0, the temperature of K"},
+      {"both.toml",
+       "[melt]\nconsistency = 8000\nmelt-temperature = 230\nreference-temperature = 200\n"
+       "activation-energy = 40\ntemperature-coefficient = 0.02\n",
+       ": --activation-energy: goes without --temperature-coefficient (one temperature law or "
+       "the other)"},
+      {"alone.toml", "[melt]\nactivation-energy = 40\n",
+       ": --activation-energy: goes with --consistency K, the melt's consistency at the "
+       "reference temperature"},
+  };
+  TStudyWindow *study = OpenStudy();
+  for (const TRefusedFile &f : files) {
+    SCOPED_TRACE(f.Name);
+    const QString path = Write(f.Name, f.Text);
+    EXPECT_FALSE(study->OpenCaseFile(path));
+    EXPECT_EQ(StatusText(study),
+              QStringLiteral("Not opened: ") + path + QString::fromUtf8(f.Error));
+    EXPECT_FALSE(study->PinnedCase().has_value());
+  }
+}
+
+// Opened cases are kept most recent first, once each, at most five; a file gone since is
+// dropped from the settings and from the menu.
+TEST_F(StudyCases, RecentCasesKeptWhileTheyExist) {
+  TStudyWindow *study = OpenStudy();
+  QStringList opened;
+  for (const char *name : {"a.toml", "b.toml", "c.toml", "d.toml", "e.toml", "f.toml"})
+    opened.prepend(Write(name, "[inputs]\nrpm = 70\n"));
+  for (qsizetype i = opened.size() - 1; i >= 0; --i)
+    ASSERT_TRUE(study->OpenCaseFile(opened[i]));
+  ASSERT_TRUE(study->OpenCaseFile(opened[2])); // again: to the top, not twice
+  const QStringList expected = {opened[2], opened[0], opened[1], opened[3], opened[4]};
+  EXPECT_EQ(study->RecentCaseFiles(), expected);
+  study->SaveSettings(true);
+  EXPECT_EQ(LoadStudySettings().RecentCases, expected);
+  ASSERT_TRUE(QFile::remove(opened[0]));
+  EXPECT_EQ(LoadStudySettings().RecentCases,
+            (QStringList{opened[2], opened[1], opened[3], opened[4]}));
+  EXPECT_EQ(study->RecentCaseFiles(), (QStringList{opened[2], opened[1], opened[3], opened[4]}));
+  // The File menu lists the same, and a name chosen there is opened and pinned.
+  auto *menu = study->findChild<QMenu *>(QStringLiteral("RecentCasesMenu"));
+  ASSERT_NE(menu, nullptr);
+  emit menu->aboutToShow();
+  QStringList listed;
+  for (const QAction *a : menu->actions())
+    listed << a->toolTip();
+  EXPECT_EQ(listed, (QStringList{opened[2], opened[1], opened[3], opened[4]}));
+  study->Unpin();
+  menu->actions()[1]->trigger();
+  ASSERT_TRUE(study->PinnedCase().has_value());
+  EXPECT_EQ(study->PinnedCase()->Name, opened[1]);
+}
+
+// What the settings file holds is checked on reading: a folder, a relative name or a name
+// of no file is not a recent case.
+class StudyRecentSettings : public StudyCases {
+protected:
+  void BeforeSetUp() override {
+    ASSERT_TRUE(QDir().mkpath(Config.path() + QStringLiteral("/quorvel")));
+    Kept = Write("kept.toml", "[inputs]\nrpm = 70\n");
+    QFile file(SettingsFile());
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(QStringLiteral("[Cases]\nRecent=%1, kept.toml, %2, %3/none.toml\n")
+                   .arg(Files.path(), Kept, Files.path())
+                   .toUtf8());
+  }
+  QString Kept;
+};
+
+TEST_F(StudyRecentSettings, OnlyExistingFilesAreRead) {
+  EXPECT_EQ(LoadStudySettings().RecentCases, QStringList{Kept});
+  EXPECT_EQ(OpenStudy()->RecentCaseFiles(), QStringList{Kept});
+}
+
+} // namespace

@@ -1,0 +1,76 @@
+#include "ui/study/StudyCases.h"
+
+#include "core/DieText.h"
+#include "core/MeltText.h"
+
+#include <QFileInfo>
+
+#include <algorithm>
+
+namespace {
+
+template <class TUnit, std::size_t N>
+TUnit UnitNamed(const std::optional<std::string> &name, const std::array<TUnitInfo, N> &table,
+                TUnit fallback) {
+  for (std::size_t i = 0; i < table.size(); ++i)
+    if (name && *name == table[i].Option)
+      return static_cast<TUnit>(i);
+  return fallback;
+}
+
+// The case's melt read as the batch command reads a case's melt: its numbers as option texts
+// that read back to the very doubles, and its words for a melt that does not go together.
+std::string MeltOfFile(const TCase &file, std::optional<TMelt> &melt) {
+  auto text = [](const std::optional<double> &value) {
+    return value ? std::optional(ShortestText(*value, '.')) : std::nullopt;
+  };
+  const TMeltTexts texts{text(file.Consistency), text(file.MeltTemperature),
+                         text(file.ReferenceTemperature), text(file.ActivationEnergy),
+                         text(file.TemperatureCoefficient)};
+  return ParseMelt(texts, '.', melt);
+}
+
+} // namespace
+
+TStudyCase StudyCaseOfFile(const TCase &file, const TStudyCase &live) {
+  TStudyCase c;
+  c.Separator = live.Separator;
+  c.Captions = live.Captions;
+  const TInputTexts defaults = DefaultInputTexts(c.Separator);
+  for (std::size_t i = 0; i < c.Texts.size(); ++i)
+    c.Texts[i] = file.Inputs[i] ? ShortestText(*file.Inputs[i], c.Separator) : defaults[i];
+  c.HasDensity = file.MeltDensity.has_value();
+  c.Units = live.Units;
+  c.Units.MeltDensity = file.MeltDensity.value_or(0);
+  // The question's numbers are in the file's own units.
+  TUnits own = c.Units;
+  own.Pressure = UnitNamed(file.Units, PressureUnits, TPressureUnit::puKgfCm2);
+  own.Flow = UnitNamed(file.FlowUnits, FlowUnits, TFlowUnit::fuCm3S);
+  c.Question.Model = live.Question.Model;
+  c.Question.DiePressure = file.DiePressure ? own.FromPressure(*file.DiePressure) : 0;
+  const bool flowKnown = own.Flow != TFlowUnit::fuKgH || c.HasDensity;
+  c.Question.MeasuredOutput =
+      file.MeasuredOutput && flowKnown ? own.FromFlow(*file.MeasuredOutput) : 0;
+  c.Die.Elements = file.Die;
+  c.Die.ExtraPressure = file.DieExtraPressure ? own.FromPressure(*file.DieExtraPressure) : 0;
+  c.Refused = MeltOfFile(file, c.Melt);
+  return c;
+}
+
+QStringList WithRecentCase(const QStringList &names, const QString &name) {
+  QStringList list{name};
+  for (const QString &other : names)
+    if (other != name && list.size() < MaxRecentCases)
+      list << other;
+  return list;
+}
+
+QStringList ExistingCaseFiles(const QStringList &names) {
+  QStringList list;
+  for (const QString &name : names) {
+    const QFileInfo info(name);
+    if (info.isAbsolute() && info.isFile() && !list.contains(name) && list.size() < MaxRecentCases)
+      list << name;
+  }
+  return list;
+}
