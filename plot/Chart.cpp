@@ -97,6 +97,17 @@ void DefaultChartRange(const TInputData &in, double &from, double &to) {
   }
 }
 
+void AddPinnedCurve(TChart &chart, const TInputData &pinned) {
+  chart.PinnedRuns.clear();
+  if (const auto optimum = Optimum(pinned)) {
+    TChart other;
+    other.From = chart.From;
+    other.To = chart.To;
+    ExactCurve(pinned, *optimum, other);
+    chart.PinnedRuns = std::move(other.ExactRuns);
+  }
+}
+
 TChart ComputeChart(const TInputData &in, double from, double to) {
   TChart chart;
   if (to < from)

@@ -35,6 +35,9 @@ struct TChart {
   // metering depth on, where it starts to build) and its peak; empty where it has no answer.
   std::vector<std::vector<TChartPoint>> ExactRuns;
   std::optional<TChartPoint> ExactOptimum;
+  // A second design pinned beside this one (the study window's pinned case): its exact
+  // curve over the same depths, so two designs compare on one chart. Empty for one design.
+  std::vector<std::vector<TChartPoint>> PinnedRuns;
 };
 
 inline constexpr int ChartSamples = 241;
@@ -46,6 +49,9 @@ void DefaultChartRange(const TInputData &in, double &from, double &to);
 
 // The chart for the inputs over [from, to] (to < from is swapped), ChartSamples points.
 TChart ComputeChart(const TInputData &in, double from, double to);
+
+// The exact curve of `pinned` over the depths of `chart`, as its PinnedRuns.
+void AddPinnedCurve(TChart &chart, const TInputData &pinned);
 
 // Text for XML character data and attribute values.
 std::string XmlEscaped(std::string_view text);

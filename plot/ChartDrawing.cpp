@@ -80,7 +80,8 @@ void Curve(TDrawer &d, const TChartLayout &l) {
   d.Group("curve", "", false);
   for (const auto &[runs, color, role] :
        {std::tuple{&l.Curve, &l.CurveColor, TPrimitiveRole::prCurve},
-        std::tuple{&l.ExactCurve, &l.ExactCurveColor, TPrimitiveRole::prExactCurve}})
+        std::tuple{&l.ExactCurve, &l.ExactCurveColor, TPrimitiveRole::prExactCurve},
+        std::tuple{&l.PinnedCurve, &l.PinnedCurveColor, TPrimitiveRole::prPinnedCurve}})
     for (const auto &run : *runs)
       d.Add(TPrimitiveKind::pkPolyline, role, run).Stroke = {*color, CurveWidth, {}};
   d.Ungrouped();

@@ -28,7 +28,7 @@ std::pair<double, double> PressureSpan(const TChart &chart, const TChartRequest 
       high = std::max(high, p * f);
     }
   };
-  for (const auto *runs : {&chart.Runs, &chart.ExactRuns})
+  for (const auto *runs : {&chart.Runs, &chart.ExactRuns, &chart.PinnedRuns})
     for (const auto &run : *runs)
       for (const TChartPoint &point : run)
         take(point.Pressure);
@@ -261,6 +261,7 @@ void TLayoutBuilder::ClipRuns(const std::vector<std::vector<TChartPoint>> &runs,
 void TLayoutBuilder::Curve() {
   ClipRuns(Chart.Runs, L.Curve);
   ClipRuns(Chart.ExactRuns, L.ExactCurve);
+  ClipRuns(Chart.PinnedRuns, L.PinnedCurve);
 }
 
 std::string InputsLine(const TInputData &in) {
@@ -430,6 +431,9 @@ void TLayoutBuilder::Legend() {
   if (!L.ExactCurve.empty())
     items.insert(items.begin() + 1,
                  {TLegendSample::lsLine, {"Pmax, exact power-law", L.ExactCurveColor}});
+  if (!L.PinnedCurve.empty())
+    items.insert(items.begin() + (L.ExactCurve.empty() ? 1 : 2),
+                 {TLegendSample::lsLine, {"Pmax, pinned case (exact)", L.PinnedCurveColor}});
   items.insert(items.end(), LegendItems.begin(), LegendItems.end());
   double x = L.Plot.Left, baseline = L.Plot.Bottom + 72;
   const TTextExtent digit = Measure("0", TextSize, false);

@@ -42,6 +42,7 @@ struct TChartRequest {
   TChartColours Colours = PrintChartColours;
   std::optional<double> DiePressure;                  // Pd, kgf/cm2: a horizontal line
   std::optional<std::pair<double, double>> DieWindow; // [h1, h2], cm: depths that hold at Pd
+  std::optional<TInputData> Pinned; // a second design, its exact curve beside (TChart::PinnedRuns)
 };
 
 struct TTick {
@@ -99,6 +100,8 @@ struct TChartLayout {
   std::string CurveColor = "#1f5fa8";
   std::vector<std::vector<TPointF>> ExactCurve; // the exact pump zone's, drawn over it
   std::string ExactCurveColor = "#a0410d";
+  std::vector<std::vector<TPointF>> PinnedCurve; // a pinned design's exact curve, over both
+  std::string PinnedCurveColor = "#4b4b8f";
   std::vector<TChartShade> Shades;
   std::vector<TChartLine> Lines;
   std::vector<TChartMark> Marks;

@@ -51,6 +51,7 @@ enum class TPrimitiveRole {
   prLine,
   prCurve,
   prExactCurve,
+  prPinnedCurve,
   prMark,
   prWhatIf,
   prLegend,

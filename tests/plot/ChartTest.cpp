@@ -1,7 +1,9 @@
 // The chart: its marked points against the model, its curve, and SVG that is well-formed XML.
 #include "plot/Chart.h"
 #include "plot/ChartSvg.h"
+#include "plot/FontMetrics.h"
 
+#include "core/ExactPumpZone.h"
 #include "core/Model.h"
 
 #include <gtest/gtest.h>
@@ -302,6 +304,42 @@ TEST(Chart, OptimumMarkedWithOrWithoutTheExactCurve) {
     EXPECT_EQ(svg.find("no optimum"), std::string::npos);
     EXPECT_EQ(svg.find("id=\"exact-optimum\"") != std::string::npos, exact);
   }
+}
+
+// A pinned design beside the live one: its exact curve over the live chart's depths, each
+// point the exact pump zone's pressure of the pinned inputs; drawn with its legend entry,
+// and a chart without one keeps every byte.
+TEST(Chart, PinnedDesignsExactCurveOverTheSameDepths) {
+  const TInputData in = DefaultInputData();
+  TInputData pinned = in;
+  pinned.Rpm = 90;
+  TChart chart = ComputeChart(in, 0.1, 1);
+  const std::string alone = Svg(chart, in, 1, "kgf/cm2");
+  AddPinnedCurve(chart, pinned);
+  ASSERT_EQ(chart.PinnedRuns.size(), 1u);
+  const TExactPumpZone zone = SolveExactPumpZone(pinned, Model(pinned), 0);
+  ASSERT_EQ(zone.Status, TExactStatus::esSolved);
+  for (const TChartPoint &p : chart.PinnedRuns[0]) {
+    EXPECT_GE(p.Depth, 0.1);
+    EXPECT_LE(p.Depth, 1);
+    EXPECT_EQ(p.Pressure, p.Depth > zone.Cutoff ? zone.PressureAt(p.Depth) : 0) << p.Depth;
+  }
+  TChartRequest request;
+  request.In = in;
+  const auto laid = LayoutChart(chart, request, DejaVuSansExtent);
+  ASSERT_TRUE(std::holds_alternative<TChartLayout>(laid));
+  const TChartLayout &l = std::get<TChartLayout>(laid);
+  EXPECT_EQ(l.PinnedCurve.size(), 1u);
+  // Faster, the pinned design builds more: its curve lies above the live exact curve.
+  EXPECT_LT(l.PinnedCurve[0][l.PinnedCurve[0].size() / 2].Y,
+            l.ExactCurve[0][l.ExactCurve[0].size() / 2].Y);
+  const std::string svg = ChartSvg(l);
+  EXPECT_NE(svg.find("stroke=\"#4b4b8f\""), std::string::npos);
+  EXPECT_NE(svg.find(">Pmax, pinned case (exact)</text>"), std::string::npos);
+  EXPECT_EQ(XmlProblem(svg), "");
+  EXPECT_EQ(alone.find("pinned"), std::string::npos);
+  AddPinnedCurve(chart, pinned);
+  EXPECT_EQ(chart.PinnedRuns.size(), 1u) << "added again, not twice";
 }
 
 // The optimum does not depend on the given depth: a depth where the model faults still

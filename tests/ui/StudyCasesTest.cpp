@@ -5,6 +5,7 @@
 #include "tests/ui/StudyTestSupport.h"
 
 #include "case/Case.h"
+#include "ui/chart/ChartView.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -146,6 +147,24 @@ TEST_F(StudyCases, LiveCasePinnedStaysAsItWas) {
   EXPECT_NE(Values(study, "ResultsTable") + Values(study, "AnswersTable"), shown);
   EXPECT_EQ(Values(study, "PinnedTable"), shown);
   EXPECT_EQ(study->PinnedCase()->View.In.PumpDepth, 0.39);
+}
+
+// The pinned case's exact curve goes onto the chart beside the live one's (the export
+// too), and comes off with Unpin.
+TEST_F(StudyCases, PinnedCurveOnTheChartBesideTheLiveOne) {
+  TStudyWindow *study = OpenStudy();
+  auto *chart = study->findChild<TChartView *>(QStringLiteral("Chart"));
+  const std::string pinnedLegend = ">Pmax, pinned case (exact)</text>";
+  EXPECT_EQ(chart->SvgText().find(pinnedLegend), std::string::npos);
+  study->PinLiveCase();
+  EXPECT_NE(chart->SvgText().find(pinnedLegend), std::string::npos);
+  InputEdit(4)->setText(QStringLiteral("90")); // rpm: the live curve moves, the pinned stays
+  const std::string svg = chart->SvgText();
+  EXPECT_NE(svg.find(pinnedLegend), std::string::npos);
+  EXPECT_NE(svg.find("stroke=\"#4b4b8f\""), std::string::npos);
+  study->Unpin();
+  EXPECT_EQ(chart->SvgText().find(pinnedLegend), std::string::npos);
+  InputEdit(4)->setText(QStringLiteral("60.0"));
 }
 
 struct TRefusedFile {

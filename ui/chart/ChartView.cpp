@@ -143,6 +143,8 @@ void TChartView::SetRequest(const TChartRequest &request) {
   double from = 0, to = 0;
   DefaultChartRange(request.In, from, to);
   s.Chart = ComputeChart(request.In, from, to);
+  if (request.Pinned)
+    AddPinnedCurve(s.Chart, *request.Pinned);
   auto layout = LayoutChart(s.Chart, request, MeasureChartText);
   if (auto *error = std::get_if<std::string>(&layout)) {
     s.Layout.reset();

@@ -48,6 +48,8 @@ TStudyWindow::TStudyWindow(const TFollowedFields &fields, QWidget *parent)
   for (const TFollowedField &field : Fields)
     connect(field.Edit, &QLineEdit::textChanged, this, &TStudyWindow::Refresh);
   connect(Chart, &TChartView::WhatIfDepthChanged, this, &TStudyWindow::WhatIfChanged);
+  // The pinned case's curve goes onto the chart beside the live one's.
+  connect(this, &TStudyWindow::PinnedCaseChanged, this, &TStudyWindow::Refresh);
   qApp->installEventFilter(this);
   Refresh();
 }

@@ -209,6 +209,8 @@ void TStudyWindow::Refresh() {
     Chart->SetDecimalSeparator(c.Separator); // the read-out and the description
     TChartRequest request = ChartRequestFor(Current.In, Units, die, c.Question.Model);
     request.Colours = ScreenChartColours; // the export keeps the batch command's (SvgText)
+    if (Pinned && Pinned->View.HasCase)
+      request.Pinned = Pinned->View.In;
     Chart->SetRequest(request);
     if (const QString problem = Chart->Problem(); !problem.isEmpty())
       problems << QStringLiteral("The chart cannot be drawn: %1").arg(problem);
