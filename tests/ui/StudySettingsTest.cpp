@@ -68,6 +68,36 @@ TEST_F(StudySettings, RoundTrip) {
   EXPECT_EQ(fresh.size(), QSize(900, 650));
 }
 
+// A file written by an earlier version, key by key as it stands in the file: each value comes
+// back. (A round trip alone would pass with a key misspelt the same way for both.)
+TEST_F(StudySettings, ReadsTheKeysOfTheFileAsWritten) {
+  ASSERT_TRUE(QDir().mkpath(QFileInfo(SettingsFile()).absolutePath()));
+  QFile file(SettingsFile());
+  ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+  file.write("[Units]\nPressure=mpa\nFlow=l-h\nMeltDensity=0.8\n"
+             "[Design]\nDiePressure=12\nMeasuredOutput=30\nMeasuredOutputAsTyped=25\n"
+             "AnswerModel=closed-form\n[StudyWindow]\nOpen=true\n"
+             "[Melt]\nSource=data-sheet\nLaw=temperature-coefficient\nConsistency=8000\n"
+             "[Die]\nKind=elements\nElements=\"circle:diameter=0.4,land=2\"\nExtraPressure=5\n");
+  file.close();
+  const TStudySettings loaded = LoadStudySettings();
+  EXPECT_EQ(loaded.Units.Pressure, TPressureUnit::puMPa);
+  EXPECT_EQ(loaded.Units.Flow, TFlowUnit::fuLH);
+  EXPECT_EQ(loaded.Units.MeltDensity, 0.8);
+  EXPECT_EQ(loaded.DiePressure, 12);
+  EXPECT_EQ(loaded.MeasuredOutput, 30);
+  EXPECT_EQ(loaded.MeasuredOutputAsTyped, 25);
+  EXPECT_EQ(loaded.Model, TAnswerModel::amClosedForm);
+  EXPECT_TRUE(loaded.Open);
+  EXPECT_TRUE(loaded.Melt.FromSheet);
+  EXPECT_EQ(loaded.Melt.Law, TShiftLaw::slExponential);
+  EXPECT_EQ(loaded.Melt.Consistency, 8000);
+  EXPECT_TRUE(loaded.Die.FromElements);
+  ASSERT_EQ(loaded.Die.Elements.size(), 1u);
+  EXPECT_EQ(loaded.Die.Elements[0].Diameter, 0.4);
+  EXPECT_EQ(loaded.Die.ExtraPressure, 5);
+}
+
 // Open when the program ends with it open: the main window's closing says so.
 TEST_F(StudySettings, OpenWhenTheProgramEndsWithIt) {
   OpenStudy();

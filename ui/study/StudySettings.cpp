@@ -131,6 +131,42 @@ constexpr TMeltKey MeltKeys[] = {
     {"Melt/LawValue", TValueRule::vrNotNegative, &TMeltSettings::LawValue},
 };
 
+// The file's other keys, each written once here for reading and for writing.
+namespace Keys {
+constexpr char Pressure[] = "Units/Pressure", Flow[] = "Units/Flow",
+               AnswerModel[] = "Design/AnswerModel", Geometry[] = "StudyWindow/Geometry",
+               Open[] = "StudyWindow/Open", RecentCases[] = "Cases/Recent",
+               DieElements[] = "Die/Elements";
+} // namespace Keys
+
+// The amounts kept, not negative: each key with where the settings keep its value.
+struct TAmountKey {
+  const char *Key;
+  double &(*Of)(TStudySettings &);
+};
+const TAmountKey AmountKeys[] = {
+    {"Units/MeltDensity", [](TStudySettings &s) -> double & { return s.Units.MeltDensity; }},
+    {"Design/DiePressure", [](TStudySettings &s) -> double & { return s.DiePressure; }},
+    {"Design/MeasuredOutput", [](TStudySettings &s) -> double & { return s.MeasuredOutput; }},
+    {"Design/MeasuredOutputAsTyped",
+     [](TStudySettings &s) -> double & { return s.MeasuredOutputAsTyped; }},
+    {"Die/ExtraPressure", [](TStudySettings &s) -> double & { return s.Die.ExtraPressure; }},
+};
+
+// A choice of two kept as one of two words; anything else reads as the second.
+struct TChoiceKey {
+  const char *Key, *First, *Second;
+  bool Read(const QSettings &s) const {
+    return s.value(QLatin1String(Key)).toString() == QLatin1String(First);
+  }
+  void Write(QSettings &s, bool first) const {
+    s.setValue(QLatin1String(Key), QLatin1String(first ? First : Second));
+  }
+};
+constexpr TChoiceKey MeltSourceKey{"Melt/Source", "data-sheet", "main-window"};
+constexpr TChoiceKey MeltLawKey{"Melt/Law", "temperature-coefficient", "activation-energy"};
+constexpr TChoiceKey DieKindKey{"Die/Kind", "elements", "pressure"};
+
 // A list as QSettings gives it back: one string alone is read as a string.
 QStringList StoredList(const QSettings &s, const QString &key) {
   const QVariant value = s.value(key);
@@ -141,43 +177,37 @@ QStringList StoredList(const QSettings &s, const QString &key) {
 
 void LoadMeltAndDie(const QSettings &s, TStudySettings &settings) {
   TMeltSettings &melt = settings.Melt;
-  melt.FromSheet = s.value(QStringLiteral("Melt/Source")).toString() == QLatin1String("data-sheet");
-  if (s.value(QStringLiteral("Melt/Law")).toString() == QLatin1String("temperature-coefficient"))
+  melt.FromSheet = MeltSourceKey.Read(s);
+  if (MeltLawKey.Read(s))
     melt.Law = TShiftLaw::slExponential;
   for (const TMeltKey &key : MeltKeys)
     melt.*key.Member = StoredValue(s, QLatin1String(key.Key), key.Rule);
   TDieSettings &die = settings.Die;
-  die.FromElements = s.value(QStringLiteral("Die/Kind")).toString() == QLatin1String("elements");
-  for (const QString &text : StoredList(s, QStringLiteral("Die/Elements"))) {
+  die.FromElements = DieKindKey.Read(s);
+  for (const QString &text : StoredList(s, QLatin1String(Keys::DieElements))) {
     TDieElement element;
     std::string warning;
     if (die.Elements.size() < MaxDieElements &&
         ParseDieElement(text.toStdString(), '.', element, warning).empty())
       die.Elements.push_back(element);
   }
-  die.ExtraPressure = StoredAmount(s, QStringLiteral("Die/ExtraPressure"), 0);
 }
 
 void SaveMeltAndDie(QSettings &s, const TStudySettings &settings) {
   const TMeltSettings &melt = settings.Melt;
-  s.setValue(QStringLiteral("Melt/Source"),
-             melt.FromSheet ? QStringLiteral("data-sheet") : QStringLiteral("main-window"));
-  s.setValue(QStringLiteral("Melt/Law"), melt.Law == TShiftLaw::slExponential
-                                             ? QStringLiteral("temperature-coefficient")
-                                             : QStringLiteral("activation-energy"));
+  MeltSourceKey.Write(s, melt.FromSheet);
+  MeltLawKey.Write(s, melt.Law == TShiftLaw::slExponential);
   for (const TMeltKey &key : MeltKeys)
     if (const std::optional<double> &value = melt.*key.Member)
       s.setValue(QLatin1String(key.Key), QString::number(*value, 'g', 17));
     else
       s.remove(QLatin1String(key.Key));
   const TDieSettings &die = settings.Die;
-  s.setValue(QStringLiteral("Die/Kind"),
-             die.FromElements ? QStringLiteral("elements") : QStringLiteral("pressure"));
+  DieKindKey.Write(s, die.FromElements);
   QStringList elements;
   for (const TDieElement &element : die.Elements)
     elements << QString::fromStdString(DieElementText(element, '.'));
-  s.setValue(QStringLiteral("Die/Elements"), elements);
-  s.setValue(QStringLiteral("Die/ExtraPressure"), QString::number(die.ExtraPressure, 'g', 17));
+  s.setValue(QLatin1String(Keys::DieElements), elements);
 }
 
 // Makes the missing folders of `folder` (bytes), 0700 as XDG asks of a configuration folder.
@@ -217,22 +247,19 @@ TStudySettings LoadStudySettings() {
   if (s.status() != QSettings::NoError)
     return settings;
   settings.Units.Pressure =
-      StoredUnit(s, QStringLiteral("Units/Pressure"), PressureUnits, settings.Units.Pressure);
-  settings.Units.Flow = StoredUnit(s, QStringLiteral("Units/Flow"), FlowUnits, settings.Units.Flow);
-  settings.Units.MeltDensity = StoredAmount(s, QStringLiteral("Units/MeltDensity"), 0);
-  settings.DiePressure = StoredAmount(s, QStringLiteral("Design/DiePressure"), 0);
-  settings.MeasuredOutput = StoredAmount(s, QStringLiteral("Design/MeasuredOutput"), 0);
-  settings.MeasuredOutputAsTyped =
-      StoredAmount(s, QStringLiteral("Design/MeasuredOutputAsTyped"), 0);
-  const QString model = s.value(QStringLiteral("Design/AnswerModel")).toString();
+      StoredUnit(s, QLatin1String(Keys::Pressure), PressureUnits, settings.Units.Pressure);
+  settings.Units.Flow = StoredUnit(s, QLatin1String(Keys::Flow), FlowUnits, settings.Units.Flow);
+  for (const TAmountKey &key : AmountKeys)
+    key.Of(settings) = StoredAmount(s, QLatin1String(key.Key), 0);
+  const QString model = s.value(QLatin1String(Keys::AnswerModel)).toString();
   for (std::size_t i = 0; i < std::size(AnswerModelNames); ++i)
     if (model == QLatin1String(AnswerModelNames[i].data(), qsizetype(AnswerModelNames[i].size())))
       settings.Model = static_cast<TAnswerModel>(i);
-  const QVariant geometry = s.value(QStringLiteral("StudyWindow/Geometry"));
+  const QVariant geometry = s.value(QLatin1String(Keys::Geometry));
   if (geometry.typeId() == QMetaType::QByteArray)
     settings.Geometry = geometry.toByteArray();
-  settings.Open = s.value(QStringLiteral("StudyWindow/Open")).toString() == QLatin1String("true");
-  settings.RecentCases = ExistingCaseFiles(StoredList(s, QStringLiteral("Cases/Recent")));
+  settings.Open = s.value(QLatin1String(Keys::Open)).toString() == QLatin1String("true");
+  settings.RecentCases = ExistingCaseFiles(StoredList(s, QLatin1String(Keys::RecentCases)));
   LoadMeltAndDie(s, settings);
   return settings;
 }
@@ -244,23 +271,17 @@ void SaveStudySettings(const TStudySettings &settings) {
     return;
   {
     QSettings s(copy.FileName(), QSettings::IniFormat);
-    s.setValue(QStringLiteral("Units/Pressure"),
-               OptionName(InfoOf(settings.Units.Pressure).Option));
-    s.setValue(QStringLiteral("Units/Flow"), OptionName(InfoOf(settings.Units.Flow).Option));
-    s.setValue(QStringLiteral("Units/MeltDensity"),
-               QString::number(settings.Units.MeltDensity, 'g', 17));
-    s.setValue(QStringLiteral("Design/DiePressure"),
-               QString::number(settings.DiePressure, 'g', 17));
-    s.setValue(QStringLiteral("Design/MeasuredOutput"),
-               QString::number(settings.MeasuredOutput, 'g', 17));
-    s.setValue(QStringLiteral("Design/MeasuredOutputAsTyped"),
-               QString::number(settings.MeasuredOutputAsTyped, 'g', 17));
+    s.setValue(QLatin1String(Keys::Pressure), OptionName(InfoOf(settings.Units.Pressure).Option));
+    s.setValue(QLatin1String(Keys::Flow), OptionName(InfoOf(settings.Units.Flow).Option));
+    TStudySettings amounts = settings; // the table reaches each amount by reference
+    for (const TAmountKey &key : AmountKeys)
+      s.setValue(QLatin1String(key.Key), QString::number(key.Of(amounts), 'g', 17));
     const std::string_view model = AnswerModelNames[static_cast<std::size_t>(settings.Model)];
-    s.setValue(QStringLiteral("Design/AnswerModel"),
+    s.setValue(QLatin1String(Keys::AnswerModel),
                QString::fromLatin1(model.data(), qsizetype(model.size())));
-    s.setValue(QStringLiteral("StudyWindow/Geometry"), settings.Geometry);
-    s.setValue(QStringLiteral("StudyWindow/Open"), settings.Open);
-    s.setValue(QStringLiteral("Cases/Recent"), settings.RecentCases);
+    s.setValue(QLatin1String(Keys::Geometry), settings.Geometry);
+    s.setValue(QLatin1String(Keys::Open), settings.Open);
+    s.setValue(QLatin1String(Keys::RecentCases), settings.RecentCases);
     SaveMeltAndDie(s, settings);
     s.sync();
     if (s.status() != QSettings::NoError)
