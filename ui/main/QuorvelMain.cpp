@@ -159,15 +159,27 @@ void TForm1::BitBtn1Click() {
 }
 
 TStudyWindow *TForm1::OpenStudyWindow(bool activate) {
-  if (!Study) {
-    TFollowedFields fields;
-    const auto edits = InputEdits();
-    QLabel *const labels[] = {Label1, Label2, Label3, Label4, Label5,
-                              Label6, Label7, Label8, Label9};
-    for (std::size_t i = 0; i < fields.size(); ++i)
-      fields[i] = {edits[i], labels[i]->text()};
-    Study = new TStudyWindow(fields);
-  }
+  if (!Study)
+    MakeStudyWindow(LoadStudySettings());
+  return ShowStudyWindow(activate);
+}
+
+TStudyWindow *TForm1::OpenStudyWindow(bool activate, const TStudySettings &settings) {
+  if (!Study)
+    MakeStudyWindow(settings);
+  return ShowStudyWindow(activate);
+}
+
+void TForm1::MakeStudyWindow(const TStudySettings &settings) {
+  TFollowedFields fields;
+  const auto edits = InputEdits();
+  QLabel *const labels[] = {Label1, Label2, Label3, Label4, Label5, Label6, Label7, Label8, Label9};
+  for (std::size_t i = 0; i < fields.size(); ++i)
+    fields[i] = {edits[i], labels[i]->text()};
+  Study = new TStudyWindow(fields, settings);
+}
+
+TStudyWindow *TForm1::ShowStudyWindow(bool activate) {
   const QPointer<QWidget> active = QApplication::activeWindow();
   // Where it has to cover part of this window, it takes the focus: a key typed next must not
   // land unseen in a field behind it.

@@ -33,6 +33,7 @@ class TFileListBox;
 class TImage;
 class TPanel;
 class TStudyWindow;
+struct TStudySettings;
 struct TBuiltControls;
 
 class TForm1 : public QWidget {
@@ -69,6 +70,8 @@ public:
   // leaves the focus where it is (a window opened at start-up), unless the screen has no room
   // beside this window and the study window covers part of it.
   TStudyWindow *OpenStudyWindow(bool activate);
+  // The same, made from settings already read when it is not there yet.
+  TStudyWindow *OpenStudyWindow(bool activate, const TStudySettings &settings);
   // The study window once it has been built, else null.
   TStudyWindow *StudyWindow() const;
 
@@ -95,6 +98,8 @@ private:
   void TakeControls(const TBuiltControls &built);
   // The study window's way in (F2 and the picture's context menu) and the help beside it.
   void BuildStudyAction();
+  void MakeStudyWindow(const TStudySettings &settings);
+  TStudyWindow *ShowStudyWindow(bool activate);
   // Edit1 to Edit9, in the order of the core's inputs.
   std::array<QLineEdit *, InputCount> InputEdits() const {
     return {Edit1, Edit2, Edit3, Edit4, Edit5, Edit6, Edit7, Edit8, Edit9};

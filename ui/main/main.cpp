@@ -63,8 +63,10 @@ int main(int argc, char *argv[]) {
   InitApplication();
   CreateForms();
   Form1->ShowCentred();
-  // Opened beside the main window, which keeps the focus in its first field.
-  if (study || LoadStudySettings().Open)
-    Form1->OpenStudyWindow(false);
+  // Opened beside the main window, which keeps the focus in its first field. The settings
+  // file is read once, for whether the window was open and for the window itself.
+  const TStudySettings settings = LoadStudySettings();
+  if (study || settings.Open)
+    Form1->OpenStudyWindow(false, settings);
   return QApplication::exec();
 }

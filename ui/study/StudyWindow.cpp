@@ -31,6 +31,10 @@
 #include <algorithm>
 
 TStudyWindow::TStudyWindow(const TFollowedFields &fields, QWidget *parent)
+    : TStudyWindow(fields, LoadStudySettings(), parent) {}
+
+TStudyWindow::TStudyWindow(const TFollowedFields &fields, const TStudySettings &settings,
+                           QWidget *parent)
     : QWidget(parent, Qt::Window), Fields(fields) {
   setObjectName(QStringLiteral("StudyWindow"));
   setWindowTitle(QStringLiteral("Quorvel Study"));
@@ -44,7 +48,7 @@ TStudyWindow::TStudyWindow(const TFollowedFields &fields, QWidget *parent)
   };
   BuildControls();
   ReadablePlaceholders();
-  RestoreSettings(LoadStudySettings());
+  RestoreSettings(settings);
   for (const TFollowedField &field : Fields)
     connect(field.Edit, &QLineEdit::textChanged, this, &TStudyWindow::Refresh);
   connect(Chart, &TChartView::WhatIfDepthChanged, this, &TStudyWindow::WhatIfChanged);

@@ -49,6 +49,9 @@ public:
   // Follows `fields` (Edit1 to Edit9 of the main window, in their order); takes its units,
   // design values, place and size from the settings.
   explicit TStudyWindow(const TFollowedFields &fields, QWidget *parent = nullptr);
+  // With the settings already read (the start-up reads them to know whether to open it).
+  TStudyWindow(const TFollowedFields &fields, const TStudySettings &settings,
+               QWidget *parent = nullptr);
   ~TStudyWindow() override;
 
   // The settings as they stand, with `open` as whether the window is to reopen next time.
