@@ -483,31 +483,6 @@ std::variant<TChartLayout, std::string> TLayoutBuilder::Build() {
 
 } // namespace
 
-double TChartLayout::XOf(double depth) const {
-  return Plot.Left + (depth - X.From) / (X.To - X.From) * (Plot.Right - Plot.Left);
-}
-
-double TChartLayout::DepthAt(double x) const {
-  return X.From + (x - Plot.Left) / (Plot.Right - Plot.Left) * (X.To - X.From);
-}
-
-double TChartLayout::YOf(double pressure) const {
-  return Plot.Bottom - (pressure - Y.From) / (Y.To - Y.From) * (Plot.Bottom - Plot.Top);
-}
-
-double TChartLayout::PressureAt(double y) const {
-  return Y.From + (Plot.Bottom - y) / (Plot.Bottom - Plot.Top) * (Y.To - Y.From);
-}
-
-double TChartLayout::YOnPlot(double pressure) const {
-  const double y = YOf(pressure);
-  return std::isnan(y) ? Plot.Bottom : std::clamp(y, Plot.Top, Plot.Bottom);
-}
-
-bool TChartLayout::InPlot(TPointF p) const {
-  return p.X >= Plot.Left && p.X <= Plot.Right && p.Y >= Plot.Top && p.Y <= Plot.Bottom;
-}
-
 std::variant<TChartLayout, std::string>
 LayoutChart(const TChart &chart, const TChartRequest &request, const TMeasureText &measure) {
   return TLayoutBuilder(chart, request, measure).Build();
