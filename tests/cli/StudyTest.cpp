@@ -252,6 +252,39 @@ TEST(EvaluateCase, FaultKeepsWhatWasStoredInItsOwnUnit) {
   EXPECT_EQ(CaseOutcomeName(r.Outcome), "overflow");
 }
 
+// A result that the model stored but that its unit takes beyond the double: the row is an
+// overflow and the cell is empty, for a flow as for a pressure. (1e308 cm3/s is beyond the
+// double in l/h, x 3.6; 1e308 kgf/cm2 in psi, x 14.22.)
+TEST(Rows, ConvertedBeyondTheDoubleIsAnOverflow) {
+  struct TCase {
+    const char *Name;
+    double TCalcResults::*Result;
+    TUnits Units;
+    const char *Column;
+  };
+  TUnits lh, psi;
+  lh.Flow = TFlowUnit::fuLH;
+  psi.Pressure = TPressureUnit::puPsi;
+  const TCase cases[] = {{"flow", &TCalcResults::DragFlow, lh, "drag-flow-l-h"},
+                         {"pressure", &TCalcResults::MaxPressure, psi, "max-pressure-psi"}};
+  for (const TCase &c : cases) {
+    SCOPED_TRACE(c.Name);
+    const TInputData in = DefaultInputData();
+    TCaseResult res = EvaluateCase(in);
+    ASSERT_EQ(res.Outcome, TCaseOutcome::coFinished);
+    TStudy study;
+    study.Units = c.Units;
+    std::string json;
+    AppendJsonRow(json, in, res, study, (1u << InputCount) - 1);
+    EXPECT_NE(json.find("\"outcome\":\"finished\""), std::string::npos) << json;
+    res.Res.*c.Result = 1e308;
+    json.clear();
+    AppendJsonRow(json, in, res, study, (1u << InputCount) - 1);
+    EXPECT_NE(json.find("\"outcome\":\"overflow\""), std::string::npos) << json;
+    EXPECT_NE(json.find("\"" + std::string(c.Column) + "\":null"), std::string::npos) << json;
+  }
+}
+
 TEST(Rows, CsvAndJsonOfOneCase) {
   const TInputData in = DefaultInputData();
   TCaseResult res;
