@@ -99,4 +99,8 @@ void *HandleOf(int fd);
 // A descriptor over a handle, which it then owns; -1 with errno when the C runtime has no
 // room (the handle is then closed).
 int DescriptorOf(void *handle);
+// Whether a replace that Windows refused with `code` may go through when tried again: another
+// program holds the old file (access denied while it is open without delete sharing, a
+// sharing violation, a byte range it has locked), which it lets go of in its own time.
+bool ReplaceMayClear(unsigned long code);
 #endif

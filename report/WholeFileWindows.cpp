@@ -3,6 +3,7 @@
 #include "report/WholeFile.h"
 
 #include "core/SystemError.h"
+#include "report/FileAccess.h"
 
 #include <array>
 #include <atomic>
@@ -132,6 +133,15 @@ int HeldByReportRun(const std::string &path) {
 // stays that file's. A program that holds `to` open (a spreadsheet showing the CSV)
 // makes the system refuse with access denied or a sharing violation: that is retried until
 // `wait` has passed, then given as ReplaceRefusedError.
+} // namespace
+
+bool ReplaceMayClear(unsigned long code) {
+  return code == ERROR_ACCESS_DENIED || code == ERROR_SHARING_VIOLATION ||
+         code == ERROR_LOCK_VIOLATION;
+}
+
+namespace {
+
 int MoveOver(const std::string &from, const std::string &to, bool replace,
              std::chrono::milliseconds wait) {
   const std::wstring source = WidePath(from), target = WidePath(to);
@@ -143,8 +153,7 @@ int MoveOver(const std::string &from, const std::string &to, bool replace,
     const DWORD code = GetLastError();
     if (!replace && (code == ERROR_ALREADY_EXISTS || code == ERROR_FILE_EXISTS))
       return HeldByReportRun(to) != 0 ? EWOULDBLOCK : NameTakenError; // taken meanwhile
-    if (code != ERROR_ACCESS_DENIED && code != ERROR_SHARING_VIOLATION &&
-        code != ERROR_LOCK_VIOLATION)
+    if (!ReplaceMayClear(code))
       return ErrnoFromWindowsError(code);
     if (std::chrono::steady_clock::now() >= deadline)
       return ReplaceRefusedError;

@@ -325,4 +325,24 @@ TEST(WindowsErrorText, SystemTextsWithoutTheirLineEnd) {
   }
 }
 
+// The codes under which a replace is tried again until its wait runs out: each way another
+// program holds the old file. Any other refusal ends at once.
+TEST(WindowsReplace, TriedAgainOnlyWhileAnotherProgramHoldsTheFile) {
+  for (const DWORD code : {ERROR_ACCESS_DENIED, ERROR_SHARING_VIOLATION, ERROR_LOCK_VIOLATION})
+    EXPECT_TRUE(ReplaceMayClear(code)) << code;
+  for (const DWORD code : {ERROR_FILE_NOT_FOUND, ERROR_PATH_NOT_FOUND, ERROR_DISK_FULL,
+                           ERROR_INVALID_NAME, ERROR_WRITE_PROTECT, ERROR_NOT_SAME_DEVICE})
+    EXPECT_FALSE(ReplaceMayClear(code)) << code;
+}
+
+// "\\?\" goes before a full path of 260 characters or more (MAX_PATH, 260, counts the
+// closing NUL), never before one of 259.
+TEST(WindowsWidePath, LongNamePrefixFromTwoHundredAndSixtyCharacters) {
+  const std::string folder = "C:\\" + std::string(200, 'a') + "\\"; // 204 characters
+  const std::wstring wideFolder = L"C:\\" + std::wstring(200, L'a') + L"\\";
+  EXPECT_EQ(WidePath(folder + std::string(55, 'b')), wideFolder + std::wstring(55, L'b'));
+  EXPECT_EQ(WidePath(folder + std::string(56, 'b')),
+            L"\\\\?\\" + wideFolder + std::wstring(56, L'b'));
+}
+
 } // namespace
