@@ -488,23 +488,9 @@ protected:
   TNamedTemporaries Kind{std::get<1>(GetParam())};
 };
 
-// Another program puts something under the name while the rows are written: it stays as it
-// is, the old file too, and Commit says so.
-TEST_P(WholeFileSwap, WhatTookTheNameIsLeftAlone) {
-  const TSwapCase &c = std::get<0>(GetParam());
-  WriteFileBytes("elsewhere.csv", "another program's\n");
-  if (!c.New)
-    WriteFileBytes("out.csv", "old\n");
-  if (c.Linked) {
-    ASSERT_EQ(::link("out.csv", "second.csv"), 0);
-  }
-  TWholeFile file;
-  ASSERT_EQ(file.Open("out.csv", AlsoPipes), 0);
-  ASSERT_EQ(file.Write("new rows\n"), 0);
-  if (!c.New) {
-    ASSERT_EQ(::rename("out.csv", "moved.csv"), 0);
-  }
-  switch (c.Swap) {
+// What another program puts under the name "out.csv".
+void SwapIn(TSwap swap) {
+  switch (swap) {
   case TSwap::sFile:
     WriteFileBytes("out.csv", "another program's\n");
     break;
@@ -520,8 +506,11 @@ TEST_P(WholeFileSwap, WhatTookTheNameIsLeftAlone) {
   case TSwap::sRemoved:
     break;
   }
-  EXPECT_EQ(file.Commit(), NameTakenError);
-  switch (c.Swap) {
+}
+
+// That it is still there as it was put.
+void ExpectLeftAlone(TSwap swap) {
+  switch (swap) {
   case TSwap::sFile:
     EXPECT_EQ(ReadFileBytes("out.csv"), "another program's\n");
     break;
@@ -538,6 +527,27 @@ TEST_P(WholeFileSwap, WhatTookTheNameIsLeftAlone) {
     EXPECT_FALSE(fs::exists(fs::symlink_status("out.csv")));
     break;
   }
+}
+
+// Another program puts something under the name while the rows are written: it stays as it
+// is, the old file too, and Commit says so.
+TEST_P(WholeFileSwap, WhatTookTheNameIsLeftAlone) {
+  const TSwapCase &c = std::get<0>(GetParam());
+  WriteFileBytes("elsewhere.csv", "another program's\n");
+  if (!c.New)
+    WriteFileBytes("out.csv", "old\n");
+  if (c.Linked) {
+    ASSERT_EQ(::link("out.csv", "second.csv"), 0);
+  }
+  TWholeFile file;
+  ASSERT_EQ(file.Open("out.csv", AlsoPipes), 0);
+  ASSERT_EQ(file.Write("new rows\n"), 0);
+  if (!c.New) {
+    ASSERT_EQ(::rename("out.csv", "moved.csv"), 0);
+  }
+  SwapIn(c.Swap);
+  EXPECT_EQ(file.Commit(), NameTakenError);
+  ExpectLeftAlone(c.Swap);
   EXPECT_EQ(ReadFileBytes("elsewhere.csv"), "another program's\n");
   if (!c.New) {
     EXPECT_EQ(ReadFileBytes("moved.csv"), "old\n");
