@@ -13,21 +13,10 @@ quorvel_ensure_packages xvfb x11-utils imagemagick openbox
 program=$(realpath "$build/quorvel")
 [ -x "$program" ] || { echo "No $program: build first (cmake --build --preset dev)" >&2; exit 1; }
 
-# A fixed scratch path, since the folder list shows it.
-scratch=${TMPDIR:-/tmp}/quorvel-screenshot
-rm -rf "$scratch"
-mkdir -p "$scratch"
-xvfb_pid= wm_pid= app_pid=
-cleanup() {
-  [ -n "$app_pid" ] && kill "$app_pid" 2>/dev/null || true
-  [ -n "$wm_pid" ] && kill "$wm_pid" 2>/dev/null || true
-  [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null || true
-  rm -rf "$scratch"
-}
-trap cleanup EXIT
+source scripts/xvfb.sh
+quorvel_screenshot_scratch "${TMPDIR:-/tmp}/quorvel-screenshot"
 
 # A virtual screen on a free display number.
-source scripts/xvfb.sh
 quorvel_start_xvfb "$scratch" 800x600x24
 openbox >/dev/null 2>&1 &
 wm_pid=$!

@@ -19,17 +19,9 @@ quorvel_ensure_packages xvfb x11-utils xdotool imagemagick openbox
 program=$(realpath "$build/quorvel")
 [ -x "$program" ] || { echo "No $program: build first (cmake --build --preset dev)" >&2; exit 1; }
 
-scratch=${TMPDIR:-/tmp}/quorvel-study-shot
-rm -rf "$scratch"
+source scripts/xvfb.sh
+quorvel_screenshot_scratch "${TMPDIR:-/tmp}/quorvel-study-shot"
 mkdir -p "$scratch/work" "$scratch/config/quorvel"
-xvfb_pid= wm_pid= app_pid=
-cleanup() {
-  [ -n "$app_pid" ] && kill "$app_pid" 2>/dev/null || true
-  [ -n "$wm_pid" ] && kill "$wm_pid" 2>/dev/null || true
-  [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null || true
-  rm -rf "$scratch"
-}
-trap cleanup EXIT
 
 # The study window's own settings: MPa, and a die that the default screw holds (the die
 # pressure is kept in kgf/cm2: 3 kgf/cm2 is 0.294 MPa).
@@ -41,7 +33,6 @@ Flow=l-h
 DiePressure=3
 CONF
 
-source scripts/xvfb.sh
 quorvel_start_xvfb "$scratch" "$((1900 * scale))x$((1000 * scale))x24"
 openbox >/dev/null 2>&1 &
 wm_pid=$!

@@ -1,4 +1,5 @@
-# Sourced by bench/startup.sh and docs/screenshot.sh: a virtual X screen on a free display.
+# Sourced by bench/startup.sh and the screenshot scripts of docs/: a virtual X screen on a
+# free display.
 # quorvel_start_xvfb SCRATCH GEOMETRY: starts Xvfb, exports DISPLAY, sets xvfb_pid, and gives
 # the programs a private runtime folder and no D-Bus session bus (Qt's question for the
 # accessibility bus would otherwise make libdbus start one for each program).
@@ -10,4 +11,21 @@ quorvel_start_xvfb() {
   export DISPLAY=":$(cat "$scratch/display")"
   export DBUS_SESSION_BUS_ADDRESS=disabled: XDG_RUNTIME_DIR="$scratch/runtime"
   mkdir -m 700 "$XDG_RUNTIME_DIR"
+}
+
+# quorvel_screenshot_scratch FOLDER: makes FOLDER anew (a fixed path, since the folder list
+# shows it) and, when the script ends, stops the program, the window manager and Xvfb
+# (app_pid, wm_pid, xvfb_pid, as the script sets them) and removes the folder.
+quorvel_screenshot_scratch() {
+  scratch=$1
+  rm -rf "$scratch"
+  mkdir -p "$scratch"
+  xvfb_pid= wm_pid= app_pid=
+  trap quorvel_screenshot_cleanup EXIT
+}
+quorvel_screenshot_cleanup() {
+  [ -n "$app_pid" ] && kill "$app_pid" 2>/dev/null || true
+  [ -n "$wm_pid" ] && kill "$wm_pid" 2>/dev/null || true
+  [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null || true
+  rm -rf "$scratch"
 }

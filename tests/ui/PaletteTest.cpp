@@ -28,17 +28,6 @@ double Contrast(const QColor &a, const QColor &b) {
   return (std::max(x, y) + 0.05) / (std::min(x, y) + 0.05);
 }
 
-// A dark desktop palette: light grey text on dark grey, as dark themes ship it.
-QPalette DarkPalette() {
-  QPalette p(QColor(53, 53, 53)); // button and window colour
-  p.setColor(QPalette::Window, QColor(53, 53, 53));
-  p.setColor(QPalette::WindowText, QColor(230, 230, 230));
-  p.setColor(QPalette::Base, QColor(35, 35, 35));
-  p.setColor(QPalette::Text, QColor(230, 230, 230));
-  p.setColor(QPalette::ButtonText, QColor(230, 230, 230));
-  return p;
-}
-
 struct TCaption {
   QWidget *Widget;
   QColor Foreground, Background;

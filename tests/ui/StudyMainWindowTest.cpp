@@ -306,16 +306,6 @@ TEST_F(StudyReach, EveryControlNamedAndOnTheTabRing) {
   EXPECT_EQ(QApplication::focusWidget()->window(), study); // Tab stays inside the window
 }
 
-QPalette DarkPalette() {
-  QPalette p(QColor(53, 53, 53));
-  p.setColor(QPalette::Window, QColor(53, 53, 53));
-  p.setColor(QPalette::WindowText, QColor(230, 230, 230));
-  p.setColor(QPalette::Base, QColor(35, 35, 35));
-  p.setColor(QPalette::Text, QColor(230, 230, 230));
-  p.setColor(QPalette::ButtonText, QColor(230, 230, 230));
-  return p;
-}
-
 // Every text of the study window at 4.5:1 or better against what it is drawn on, on the
 // light palette and on a dark one that arrives while the window is open.
 TEST_F(StudyReach, TextsReadableOnLightAndDarkPalettes) {

@@ -3,6 +3,7 @@
 #include "ui/browser/Browser.h"
 
 #include <QApplication>
+#include <QColor>
 #include <QDialog>
 #include <QDir>
 #include <QFileInfo>
@@ -109,6 +110,16 @@ QStringList TWindowTest::Texts() const {
         Window->Edit7, Window->Edit8, Window->Edit9, Window->Edit10})
     texts << edit->text();
   return texts;
+}
+
+QPalette DarkPalette() {
+  QPalette p(QColor(53, 53, 53)); // button and window colour
+  p.setColor(QPalette::Window, QColor(53, 53, 53));
+  p.setColor(QPalette::WindowText, QColor(230, 230, 230));
+  p.setColor(QPalette::Base, QColor(35, 35, 35));
+  p.setColor(QPalette::Text, QColor(230, 230, 230));
+  p.setColor(QPalette::ButtonText, QColor(230, 230, 230));
+  return p;
 }
 
 QString TestProgramTitle() { return QFileInfo(QCoreApplication::applicationFilePath()).fileName(); }

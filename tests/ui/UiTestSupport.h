@@ -6,6 +6,7 @@
 #include "ui/main/CalcFinished.h"
 #include "ui/main/QuorvelMain.h"
 
+#include <QPalette>
 #include <QPointer>
 #include <QRect>
 #include <QString>
@@ -72,6 +73,9 @@ protected:
   QPointer<TForm1> Window;
   TModalWatch Boxes;
 };
+
+// A dark desktop palette: light grey text on dark grey, as dark themes ship it.
+QPalette DarkPalette();
 
 // The title of a test program: its file name as it stands, since the build names it in
 // lower case and without a ".".
