@@ -2,6 +2,7 @@
 // file the user could write is replaced, and the replacement keeps what the file carries;
 // links are resolved by the kernel; nothing but regular files where only those may go; the
 // file under the name at the end is the one found at the start; nothing is left behind.
+#include "report/ReportFile.h"
 #include "report/WholeFile.h"
 #include "tests/support/OtherUser.h"
 #include "tests/support/TestSupport.h"
@@ -571,5 +572,48 @@ INSTANTIATE_TEST_SUITE_P(Cases, WholeFileSwap,
                          });
 
 INSTANTIATE_TEST_SUITE_P(Kinds, WholeFileBothKinds, testing::Bool(), KindName);
+
+} // namespace
+
+namespace {
+
+// A link that takes the name while the rows are written is another program's doing, even
+// when it leads to a report that a run holds: only a run's own file under the name stands
+// for that run. Commit says the name was taken, and the link and the report stay as they
+// are; for a name that was free and for an old file alike, with both kinds of temporary.
+TEST_F(WholeFilePosix, LinkToAHeldReportIsNotTheReportRun) {
+  WriteFileBytes("report.txt", "a report being written\r\n");
+  const int fd = OpenForWriting("report.txt", false);
+  ASSERT_GE(fd, 0);
+  TReportLock lock;
+  ASSERT_EQ(lock.Acquire(fd), 0);
+  (void)CloseDescriptor(fd);
+  for (const bool named : {false, true})
+    for (const bool existed : {false, true}) {
+      SCOPED_TRACE(testing::Message() << (named ? "named" : "unnamed") << " temporary, "
+                                      << (existed ? "old file" : "free name"));
+      const TNamedTemporaries kind(named);
+      if (existed)
+        WriteFileBytes("out.csv", "old\n");
+      TWholeFile file;
+      ASSERT_EQ(file.Open("out.csv", AlsoPipes), 0);
+      ASSERT_EQ(file.Write("rows\n"), 0);
+      if (existed) {
+        ASSERT_EQ(::rename("out.csv", "moved.csv"), 0);
+      }
+      fs::create_symlink("report.txt", "out.csv");
+      EXPECT_EQ(file.Commit(), NameTakenError);
+      EXPECT_TRUE(fs::is_symlink("out.csv"));
+      EXPECT_EQ(ReadFileBytes("report.txt"), "a report being written\r\n");
+      std::vector<std::string> expected = {"out.csv", "report.txt"};
+      if (existed) {
+        EXPECT_EQ(ReadFileBytes("moved.csv"), "old\n");
+        expected.insert(expected.begin(), "moved.csv");
+      }
+      EXPECT_EQ(FolderEntries(), expected);
+      fs::remove("out.csv");
+      fs::remove("moved.csv");
+    }
+}
 
 } // namespace

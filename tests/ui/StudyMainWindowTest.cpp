@@ -390,3 +390,68 @@ TEST_F(StudyReach, SensitivityBarsStandOutFromTheirRows) {
 }
 
 } // namespace
+
+#include "tests/support/OtherUser.h"
+
+namespace {
+
+// The process's effective ids are nobody's for the object's lifetime (the real and saved ids
+// stay root's, so that it can come back): what the study window does meanwhile, it does as a
+// user who may write only what others may.
+class TActingAsNobody {
+public:
+  TActingAsNobody() : Acting(::setegid(NobodyId) == 0 && ::seteuid(NobodyId) == 0) {}
+  ~TActingAsNobody() {
+    (void)::seteuid(0);
+    (void)::setegid(0);
+  }
+  TActingAsNobody(const TActingAsNobody &) = delete;
+  TActingAsNobody &operator=(const TActingAsNobody &) = delete;
+  const bool Acting;
+};
+
+// A file the user may not write is refused as the batch command refuses it, never replaced
+// and never "Wrote": a read-only file of the user's own, and another user's file that others
+// may only read, in a folder where everyone may create files.
+TEST_F(StudyReach, ExportRefusesWhatTheUserMayNotWrite) {
+  if (const std::string why = WhyNotTwoUsers(); !why.empty())
+    GTEST_SKIP() << why;
+  TStudyWindow *study = OpenStudy();
+  QTemporaryDir exports;
+  const QByteArray folder = QFile::encodeName(exports.path());
+  ASSERT_EQ(::chmod(folder.constData(), 0777), 0);
+  const struct {
+    const char *Name;
+    uid_t Owner;
+    mode_t Mode;
+  } cases[] = {{"own-read-only.svg", NobodyId, 0444}, {"roots.svg", 0, 0644}};
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.Name);
+    const QString name = exports.filePath(QString::fromLatin1(c.Name));
+    const QByteArray path = QFile::encodeName(name);
+    QFile file(name);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("old\n");
+    file.close();
+    ASSERT_EQ(::chown(path.constData(), c.Owner, c.Owner), 0);
+    ASSERT_EQ(::chmod(path.constData(), c.Mode), 0);
+    study->AskFileName = [&name](const QString &, const QString &) { return name; };
+    {
+      const TActingAsNobody nobody;
+      ASSERT_TRUE(nobody.Acting);
+      study->ExportSvg();
+    }
+    EXPECT_EQ(StatusText(study), QStringLiteral("Cannot write %1: Permission denied.").arg(name));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(file.readAll(), QByteArray("old\n"));
+    file.close();
+    struct stat status {};
+    ASSERT_EQ(::stat(path.constData(), &status), 0);
+    EXPECT_EQ(status.st_uid, c.Owner);
+    EXPECT_EQ(status.st_mode & 07777, c.Mode);
+  }
+  EXPECT_EQ(QDir(exports.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+            QStringList({"own-read-only.svg", "roots.svg"}));
+}
+
+} // namespace
