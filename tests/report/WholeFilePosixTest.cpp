@@ -586,7 +586,7 @@ TEST_F(WholeFilePosix, LinkToAHeldReportIsNotTheReportRun) {
   const int fd = OpenForWriting("report.txt", false);
   ASSERT_GE(fd, 0);
   TReportLock lock;
-  ASSERT_EQ(lock.Acquire(fd), 0);
+  ASSERT_EQ(lock.Acquire(fd).State, TLockState::lsTaken);
   (void)CloseDescriptor(fd);
   for (const bool named : {false, true})
     for (const bool existed : {false, true}) {
