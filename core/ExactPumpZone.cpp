@@ -17,6 +17,11 @@ constexpr double Pi = 3.14159265358979323846;
 constexpr int PieceNodes = 16;           // Chebyshev nodes (first kind) per piece
 constexpr double PieceTolerance = 1e-11; // the last coefficients over the first, per piece
 constexpr double MinPieceWidth = 0x1p-24;
+// The most pieces a curve may take. Every melt from n = 0.1 to 2 at helix angles from 1e-25
+// rad to 89.9 degrees settles in 30 or fewer pieces; a case beyond the double's reach (a helix
+// angle of 3e-82 rad, from a barrel of 9e81 cm) halved its pieces down to MinPieceWidth, millions
+// of them, for minutes. Beyond this the curve is one that did not converge.
+constexpr std::size_t MaxPieces = 128;
 
 // Chebyshev series value and derivative series on [-1, 1].
 double Clenshaw(const std::vector<double> &c, double x) {
@@ -109,6 +114,8 @@ bool TExactCurve::BuildPieces(double qDrag, const TChannelFlow &drag) {
   std::vector<std::pair<double, double>> todo{{0.0, 1.0}};
   double scale = 0;
   while (!todo.empty()) {
+    if (Pieces.size() + todo.size() > MaxPieces)
+      return false;
     const auto [lo, hi] = todo.back();
     todo.pop_back();
     std::array<double, PieceNodes> values{};

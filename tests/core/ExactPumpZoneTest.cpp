@@ -4,6 +4,7 @@
 // solution integrated here by Simpson's rule, and a reference solve with many more nodes and
 // a tighter tolerance.
 #include "core/ExactPumpZone.h"
+#include "core/AnswerWords.h"
 #include "core/Design.h"
 #include "core/PowerLawChannel.h"
 
@@ -218,6 +219,25 @@ TEST(PowerLawChannel, ConvergesFromTheNewtonianStartEverywhere) {
   const TChannelFlow cut = SolveChannel(0.1, 0.3, 0.1, TChannelQuadrature{8, 1.0, 1e-14, 1});
   EXPECT_EQ(cut.Status, TChannelStatus::csNotConverged);
   EXPECT_TRUE(std::isnan(cut.GradientZ));
+}
+
+// A helix angle far beyond any screw (3e-82 rad, from a barrel of 9.2e81 cm, found by the
+// chart layout's fuzz target) gave a table that never settled: halved down to its least
+// piece, millions of solves. It ends as a curve that did not converge, and the answers and
+// the chart say so rather than wait.
+TEST(ExactCurve, ATableThatWillNotSettleEndsAsNotConverged) {
+  TInputData in = DefaultInputData();
+  in.BarrelDiameter = 9.225103991616984e+81;
+  in.PowerLawIndex = 1.4142135623730951;
+  const TCalcResults res = Results(in);
+  ASSERT_LT(res.HelixAngle, 1e-80);
+  const TExactCurve curve(in.PowerLawIndex, res.HelixAngle);
+  EXPECT_EQ(curve.Status(), TExactStatus::esNotConverged);
+  const TDesignAnswers a = AnswerDesign(in, res, true, {5, 0});
+  EXPECT_EQ(a.ExactMaxPressure.Gap, TAnswerGap::agNotConverged);
+  EXPECT_FALSE(a.HasVerdict);
+  EXPECT_EQ(AnswerOrReason(a.MinPumpDepth, 1, {4, '.'}),
+            "none: the exact pump zone did not converge");
 }
 
 // Every table builds, its solves started from their neighbours, over the melts at the
