@@ -125,15 +125,21 @@ TEST(Runner, FailingSinkStopsEveryWorker) {
       auto calls = std::make_shared<std::atomic<int>>(0);
       auto done = std::make_shared<std::promise<int>>();
       std::future<int> result = done->get_future();
-      std::thread([study, calls, done, failure, failOn] {
+      std::thread runner([study, calls, done, failure, failOn] {
         const int error = RunStudy(
             study, Base(), {4, 16},
             [&](std::string_view) { return ++*calls >= failOn ? failure : 0; },
             [](std::uint64_t, std::uint64_t) {});
         done->set_value(error);
-      }).detach();
-      ASSERT_EQ(result.wait_for(std::chrono::seconds(20)), std::future_status::ready)
-          << "a worker is still waiting";
+      });
+      // Joined when it has finished, let go only when it hangs. Detached every time, it once
+      // ended the Windows build's run under Wine with "Resource deadlock avoided" from a join
+      // (winpthreads hands a finished thread's id out again).
+      if (result.wait_for(std::chrono::seconds(20)) != std::future_status::ready) {
+        runner.detach();
+        FAIL() << "a worker is still waiting";
+      }
+      runner.join();
       EXPECT_EQ(result.get(), failure);
       EXPECT_EQ(calls->load(), failOn);
     }
