@@ -30,7 +30,7 @@ echo "Windows build: $((SECONDS - start)) s"
 export WINEPREFIX="$PWD/build-windows/wine" WINEDEBUG=-all
 mkdir -p "$WINEPREFIX"
 trap 'wineserver -k >/dev/null 2>&1 || true' EXIT
-wineserver -p </dev/null >/dev/null 2>&1
+wineserver -p </dev/null >/dev/null 2>&1 || true # one already serving this prefix will do
 wine wineboot </dev/null >/dev/null 2>&1 || true # its status says nothing about our tests
 start=$SECONDS
 ctest --preset windows -j "$jobs"
