@@ -149,6 +149,23 @@ TEST_F(StudyCases, LiveCasePinnedStaysAsItWas) {
   EXPECT_EQ(study->PinnedCase()->View.In.PumpDepth, 0.39);
 }
 
+// The pinned case follows the window's units and answer model, as the live one does: pinned
+// as the live case, it shows what the live case shows after each switch.
+TEST_F(StudyCases, PinnedCaseInTheWindowsUnitsAndModel) {
+  TStudyWindow *study = OpenStudy();
+  Type(study, "DiePressureEdit", "3");
+  study->PinLiveCase();
+  const auto both = [&] { return Values(study, "ResultsTable") + Values(study, "AnswersTable"); };
+  for (const auto &[box, index] : {std::pair{"PressureUnitBox", 1}, std::pair{"FlowUnitBox", 1},
+                                   std::pair{"AnswerModelBox", 1}}) {
+    SCOPED_TRACE(box);
+    const QStringList before = Values(study, "PinnedTable");
+    study->findChild<QComboBox *>(QString::fromLatin1(box))->setCurrentIndex(index);
+    EXPECT_NE(Values(study, "PinnedTable"), before);
+    EXPECT_EQ(Values(study, "PinnedTable"), both());
+  }
+}
+
 // The pinned case's exact curve goes onto the chart beside the live one's (the export
 // too), and comes off with Unpin.
 TEST_F(StudyCases, PinnedCurveOnTheChartBesideTheLiveOne) {

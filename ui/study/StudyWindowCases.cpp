@@ -169,7 +169,12 @@ void TStudyWindow::RefreshPinned() {
   if (!Pinned)
     return;
   // Shown in the window's units and answer model, as the live case is; its texts keep the
-  // decimal symbol they were written with.
+  // decimal symbol they were written with. Worked out again only when one of those changed:
+  // a keystroke in the main window's fields leaves the pinned case as it was.
+  TStudyCase &c = Pinned->Case;
+  if (c.Units.Pressure == Units.Pressure && c.Units.Flow == Units.Flow &&
+      c.Question.Model == Case.Question.Model)
+    return;
   Pinned->Case.Units.Pressure = Units.Pressure;
   Pinned->Case.Units.Flow = Units.Flow;
   Pinned->Case.Question.Model = Case.Question.Model;
