@@ -30,7 +30,8 @@ bool TCase::operator==(const TCase &other) const {
   for (const TCaseNumber &number : CaseNumbers)
     if (this->*number.Member != other.*number.Member)
       return false;
-  return Inputs == other.Inputs && Units == other.Units && FlowUnits == other.FlowUnits;
+  return Inputs == other.Inputs && AnswerModel == other.AnswerModel && Units == other.Units &&
+         FlowUnits == other.FlowUnits;
 }
 
 namespace {
@@ -85,6 +86,31 @@ std::string UnknownKey(std::string_view file, const toml::key &key, const std::s
          (in.empty() ? std::string(" (inputs, melt, die, question or units)") : " in " + in);
 }
 
+// A string that must be one of `names`: the message, or empty with `value` set to it.
+template <class Names>
+std::string ReadChoice(const toml::node &node, std::string_view file, std::string_view key,
+                       const Names &names, std::optional<std::string> &value) {
+  const auto *text = node.as_string();
+  std::string list;
+  for (const std::string_view name : names) {
+    if (text && name == std::string_view(text->get())) {
+      value = std::string(name);
+      return {};
+    }
+    list += (list.empty() ? "\"" : ", \"") + std::string(name) + "\"";
+  }
+  return Where(file, node.source()) + std::string(key) + ": not one of " + list;
+}
+
+template <std::size_t N>
+std::string ReadUnit(const toml::node &node, std::string_view file, std::string_view key,
+                     const std::array<TUnitInfo, N> &units, std::optional<std::string> &value) {
+  std::array<std::string_view, N> names;
+  for (std::size_t i = 0; i < N; ++i)
+    names[i] = units[i].Option;
+  return ReadChoice(node, file, key, names, value);
+}
+
 std::string ReadInputs(const toml::table &table, std::string_view file, TCase &c) {
   for (const auto &[key, node] : table) {
     // A name of its own for the key: lambdas do not capture structured bindings in clang 14.
@@ -107,6 +133,12 @@ std::string ReadNumbers(const toml::table &table, std::string_view name, std::st
                         TCase &c) {
   for (const auto &[key, node] : table) {
     const std::string_view keyName = key.str();
+    if (name == "question" && keyName == "answer-model") {
+      if (std::string error = ReadChoice(node, file, keyName, AnswerModelNames, c.AnswerModel);
+          !error.empty())
+        return error;
+      continue;
+    }
     const auto number = std::find_if(CaseNumbers.begin(), CaseNumbers.end(), [&](const auto &n) {
       return n.Table == name && n.Key == keyName;
     });
@@ -173,21 +205,6 @@ std::string ReadDie(const toml::node &node, std::string_view file, TCase &c) {
   return {};
 }
 
-template <std::size_t N>
-std::string ReadUnit(const toml::node &node, std::string_view file, std::string_view key,
-                     const std::array<TUnitInfo, N> &units, std::optional<std::string> &value) {
-  const auto *text = node.as_string();
-  std::string names;
-  for (const TUnitInfo &unit : units) {
-    if (text && unit.Option == std::string_view(text->get())) {
-      value = std::string(unit.Option);
-      return {};
-    }
-    names += (names.empty() ? "\"" : ", \"") + std::string(unit.Option) + "\"";
-  }
-  return Where(file, node.source()) + std::string(key) + ": not one of " + names;
-}
-
 std::string ReadUnits(const toml::table &table, std::string_view file, TCase &c) {
   for (const auto &[key, node] : table) {
     std::string error;
@@ -247,6 +264,8 @@ std::string NumbersTable(const TCase &c, std::string_view table) {
   for (const TCaseNumber &number : CaseNumbers)
     if (number.Table == table)
       AppendNumber(body, number.Key, c.*number.Member);
+  if (table == "question" && c.AnswerModel)
+    body += "answer-model = \"" + *c.AnswerModel + "\"\n";
   return body.empty() ? body : "\n[" + std::string(table) + "]\n" + body;
 }
 

@@ -7,7 +7,7 @@
 //   [[die]]     one table per element in series from the screw: shape = "circle", "slit" or
 //               "annulus" and the keys of --die (diameter, land, count, ...)
 //   [question]  die-pressure, die-extra-pressure (in the [units] pressure unit),
-//               measured-output (in its flow unit)
+//               measured-output (in its flow unit), answer-model = "exact" | "closed-form"
 //   [units]     units = "kgf-cm2" | "mpa" | "bar" | "psi", flow-units = "cm3-s" | "l-h" | "kg-h"
 //
 // Values are TOML numbers (integer or float, finite) and, for the shape and the units, TOML
@@ -45,6 +45,7 @@ struct TCase {
   std::vector<TDieElement> Die;
   // [question]
   std::optional<double> DiePressure, DieExtraPressure, MeasuredOutput;
+  std::optional<std::string> AnswerModel; // a name of AnswerModelNames
   // [units]: the batch command's names of the units
   std::optional<std::string> Units, FlowUnits;
 

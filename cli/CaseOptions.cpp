@@ -3,6 +3,8 @@
 #include "cli/CliMessages.h"
 #include "cli/DieOptions.h"
 
+#include <cmath>
+
 namespace {
 
 // The option text that a number of a case outside [inputs] and [[die]] stands for, under
@@ -59,8 +61,77 @@ bool Overridden(const TCliOptions &line, std::string_view key) {
 
 } // namespace
 
-TCliOptions WithCase(const TCase &c, const TCliOptions &commandLine, char separator) {
-  TCliOptions options = commandLine;
+namespace {
+
+// The unit of `table` named `name`, `fallback` for no name; none for a name that is not one
+// (the study's own check says so).
+template <class Unit, std::size_t N>
+std::optional<Unit> UnitNamed(const std::optional<std::string> &name,
+                              const std::array<TUnitInfo, N> &table, Unit fallback) {
+  if (!name)
+    return fallback;
+  for (std::size_t i = 0; i < N; ++i)
+    if (table[i].Option == *name)
+      return static_cast<Unit>(i);
+  return std::nullopt;
+}
+
+// The units a case's numbers are written in, and those the options will say them in.
+struct TCaseConversion {
+  std::optional<TUnits> From, To; // none: a unit name that is not one, nothing converted
+};
+
+TCaseConversion ConversionOf(const TCase &c, const TCliOptions &commandLine, char separator,
+                             bool severalCases) {
+  const TStudyTexts &line = commandLine.Study;
+  const auto fromPressure = UnitNamed(c.Units, PressureUnits, TPressureUnit::puKgfCm2);
+  const auto fromFlow = UnitNamed(c.FlowUnits, FlowUnits, TFlowUnit::fuCm3S);
+  const auto toPressure = line.Units ? UnitNamed(line.Units, PressureUnits, TPressureUnit::puKgfCm2)
+                          : severalCases ? std::optional(TPressureUnit::puKgfCm2)
+                                         : fromPressure;
+  const auto toFlow = line.FlowUnits ? UnitNamed(line.FlowUnits, FlowUnits, TFlowUnit::fuCm3S)
+                      : severalCases ? std::optional(TFlowUnit::fuCm3S)
+                                     : fromFlow;
+  TCaseConversion conversion;
+  if (!fromPressure || !fromFlow || !toPressure || !toFlow)
+    return conversion;
+  // The density of the run: the command line's, else the case's (0: none).
+  double density = c.MeltDensity.value_or(0);
+  if (line.MeltDensity)
+    density = TextToNumber(*line.MeltDensity, separator).value_or(0);
+  conversion.From = TUnits{*fromPressure, *fromFlow, density};
+  conversion.To = TUnits{*toPressure, *toFlow, density};
+  return conversion;
+}
+
+// `value` of the case's `key`, written in the units `from`, as the number the options say in
+// the units `to`: the same double when the unit is the same. The message when it cannot be.
+std::string Converted(std::string_view key, double &value, const TUnits &from, const TUnits &to) {
+  const bool flow = key == "measured-output";
+  if (flow ? from.Flow == to.Flow : from.Pressure == to.Pressure)
+    return {};
+  const std::string_view fromName = flow ? from.FlowName() : from.PressureName();
+  const std::string_view toName = flow ? to.FlowName() : to.PressureName();
+  const std::string what =
+      std::string(key) + " = " + ShortestText(value, '.') + " " + std::string(fromName);
+  if (flow && (from.Flow == TFlowUnit::fuKgH || to.Flow == TFlowUnit::fuKgH) &&
+      !(from.MeltDensity > 0))
+    return what + ": no melt density to convert it to " + std::string(toName) +
+           " (--melt-density, or melt-density in [melt])";
+  const double converted =
+      flow ? to.ToFlow(from.FromFlow(value)) : to.ToPressure(from.FromPressure(value));
+  if (!(converted > 0) || !std::isfinite(converted))
+    return what + ": beyond the numbers in " + std::string(toName);
+  value = converted;
+  return {};
+}
+
+} // namespace
+
+TCaseWithOptions WithCase(const TCase &c, const TCliOptions &commandLine, char separator,
+                          bool severalCases) {
+  TCaseWithOptions result{commandLine, {}};
+  TCliOptions &options = result.Options;
   for (std::size_t i = 0; i < InputFields.size(); ++i) {
     const bool byConsistency = i == ViscosityIndex() && commandLine.Study.Melt.Consistency;
     if (c.Inputs[i] && !commandLine.Given[i] && !byConsistency) {
@@ -68,20 +139,34 @@ TCliOptions WithCase(const TCase &c, const TCliOptions &commandLine, char separa
       options.Given[i] = true;
     }
   }
+  const TCaseConversion units = ConversionOf(c, commandLine, separator, severalCases);
   for (const TCaseNumber &number : CaseNumbers) {
     std::optional<std::string> *text = TextOf(options, number.Key);
-    if (c.*number.Member && !*TextOf(commandLine, number.Key) &&
-        !Overridden(commandLine, number.Key))
-      *text = ShortestText(*(c.*number.Member), separator);
+    if (!(c.*number.Member) || *TextOf(commandLine, number.Key) ||
+        Overridden(commandLine, number.Key))
+      continue;
+    double value = *(c.*number.Member);
+    if (number.Table == "question" && units.From) {
+      if (std::string error = Converted(number.Key, value, *units.From, *units.To);
+          !error.empty()) {
+        result.Error = std::move(error);
+        return result;
+      }
+    }
+    *text = ShortestText(value, separator);
   }
   if (commandLine.Study.Dies.empty() && !commandLine.Study.DiePressure)
     for (const TDieElement &e : c.Die)
       options.Study.Dies.push_back(DieElementText(e, separator));
-  if (!commandLine.Study.Units && c.Units)
+  if (!commandLine.Study.AnswerModel && c.AnswerModel)
+    options.Study.AnswerModel = c.AnswerModel;
+  // Several cases share the columns of the command line's units; one case alone is shown in
+  // its own where the command line names none.
+  if (!severalCases && !commandLine.Study.Units && c.Units)
     options.Study.Units = c.Units;
-  if (!commandLine.Study.FlowUnits && c.FlowUnits)
+  if (!severalCases && !commandLine.Study.FlowUnits && c.FlowUnits)
     options.Study.FlowUnits = c.FlowUnits;
-  return options;
+  return result;
 }
 
 TCaseOfOptions CaseOfOptions(const TCliOptions &options, char separator) {
@@ -118,6 +203,7 @@ TCaseOfOptions CaseOfOptions(const TCliOptions &options, char separator) {
     }
     c.Die.push_back(e);
   }
+  c.AnswerModel = options.Study.AnswerModel;
   c.Units = options.Study.Units;
   c.FlowUnits = options.Study.FlowUnits;
   result.Case = std::move(c);

@@ -90,6 +90,13 @@ int WriteStudy(const TStudy &study, const TCliOptions &options, const TInputText
   // The rows say which cases were rejected; the status says it as the report's does.
   if (written.Status == 0 && base.RejectedField >= 0)
     return CliExitStatus(roInputRejected);
+  // One case is one run: a model fault ends it with the status and the line that the report
+  // and the summary give, whatever the format. A sweep's status says nothing of its cases.
+  if (written.Status == 0 && study.Axes.empty())
+    if (const TModelRun run = RunModel(study.CaseInputs(base.In, 0), {}); run.Fault) {
+      Say(CliFaultMessage(*run.Fault, texts, ModelSteps));
+      return CliExitStatus(roFault);
+    }
   return written.Status;
 }
 
@@ -264,7 +271,8 @@ int WriteCaseFile(const TCliOptions &options, char separator) {
 }
 
 // The rows of several cases into one output, one study after the other: the columns of all
-// of them, in the first case's units, the header once.
+// of them, the header once. Each case keeps its own melt density; their units are the same,
+// those of the command line (or the model's), each case's numbers converted to them.
 int WriteCaseRows(std::vector<TCheckedRun> &runs, const TCliOptions &options, char separator) {
   TStudy::TSharedColumns shared;
   for (const TCheckedRun &run : runs) {
@@ -277,7 +285,6 @@ int WriteCaseRows(std::vector<TCheckedRun> &runs, const TCliOptions &options, ch
   for (std::size_t k = 0; k < runs.size(); ++k) {
     TStudy &s = *runs[k].Study.Study;
     s.Shared = shared;
-    s.Units = runs[0].Study.Study->Units;
     s.Header = k == 0;
   }
   const TOutputStatus written =
@@ -306,10 +313,12 @@ int RunCommand(const TCliOptions &options, char separator) {
     const TCaseRead read = ReadCaseFile(name);
     if (!read.Case)
       return UsageError("--case: " + read.Error);
-    TCliOptions withCase = WithCase(*read.Case, options, separator);
-    if (options.Cases.size() > 1 && !withCase.Study.Format)
-      withCase.Study.Format = "csv";
-    runs.push_back(CheckRun(std::move(withCase), separator, name));
+    TCaseWithOptions withCase = WithCase(*read.Case, options, separator, options.Cases.size() > 1);
+    if (!withCase.Error.empty())
+      return UsageError("'" + name + "': " + withCase.Error);
+    if (options.Cases.size() > 1 && !withCase.Options.Study.Format)
+      withCase.Options.Study.Format = "csv";
+    runs.push_back(CheckRun(std::move(withCase.Options), separator, name));
   }
   if (options.Cases.empty())
     runs.push_back(CheckRun(options, separator, {}));

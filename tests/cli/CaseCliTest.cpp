@@ -46,9 +46,41 @@ TEST_F(CaseProcess, WrittenCaseGivesBackTheSameRows) {
       {"--consistency", "3e3", "--melt-temperature", "215.5", "--reference-temperature", "190",
        "--temperature-coefficient", "0.0173", "--power-law-index", "0.3333333333333333333", "--rpm",
        "0.1e3"},
+      // The answer model: the closed form holds this die where the exact zone floods.
+      {"--answer-model", "closed-form", "--die-pressure", "6"},
+      {"--answer-model", "exact", "--die-pressure", "6", "--measured-output", "20"},
+      // Every input, and every unit of the question.
+      {"--barrel-diameter",
+       "6.35",
+       "--meter-depth",
+       "0.28",
+       "--screw-pitch",
+       "6.35",
+       "--flight-width",
+       "0.6",
+       "--rpm",
+       "95",
+       "--viscosity",
+       "1.7",
+       "--power-law-index",
+       "0.42",
+       "--pump-ld",
+       "7",
+       "--pump-depth",
+       "0.5",
+       "--units",
+       "bar",
+       "--flow-units",
+       "l-h",
+       "--die-extra-pressure",
+       "12.5",
+       "--die",
+       "slit:width=20,gap=0.15,land=3",
+       "--measured-output",
+       "70"},
   };
   for (const std::vector<std::string> &design : designs) {
-    for (const char *format : {"csv", "json"}) {
+    for (const char *format : {"csv", "json", "summary"}) {
       std::vector<std::string> direct = design;
       direct.insert(direct.end(), {"--format", format, "-"});
       const TProcessResult rows = RunReport(direct);
@@ -110,7 +142,7 @@ TEST_F(CaseProcess, CommandLineOverridesTheCase) {
 }
 
 // One row per case, with the columns of all of them; a case without a die or an output
-// leaves those cells empty; the units of the first case.
+// leaves those cells empty; the command line's units (here the model's) for every row.
 TEST_F(CaseProcess, SeveralCasesOneRowEach) {
   WriteFileBytes("a.toml", "[inputs]\nrpm = 40\n[question]\ndie-pressure = 0.5\n"
                            "[units]\nunits = \"mpa\"\n");
@@ -119,8 +151,9 @@ TEST_F(CaseProcess, SeveralCasesOneRowEach) {
                            "[question]\nmeasured-output = 30\n");
   const TProcessResult r = RunReport({"--case", "a.toml", "--case", "b.toml"});
   ASSERT_EQ(r.status, 0) << r.err;
-  const TProcessResult a = RunReport({"--case", "a.toml", "--format", "csv"});
-  const TProcessResult b = RunReport({"--case", "b.toml", "--format", "csv", "--units", "mpa"});
+  // Without --units every row is in the model's units, a's MPa converted.
+  const TProcessResult a = RunReport({"--case", "a.toml", "--format", "csv", "--units", "kgf-cm2"});
+  const TProcessResult b = RunReport({"--case", "b.toml", "--format", "csv"});
   // b's own header is the union of the two; its row is b's own.
   const std::vector<std::string> lines = Lines(r.out), aLines = Lines(a.out), bLines = Lines(b.out);
   ASSERT_EQ(lines.size(), 3u) << r.out;
@@ -139,7 +172,123 @@ TEST_F(CaseProcess, SeveralCasesOneRowEach) {
   const TProcessResult json =
       RunReport({"--case", "a.toml", "--case", "b.toml", "--format", "json"});
   ASSERT_EQ(json.status, 0) << json.err;
-  EXPECT_NE(json.out.find("\"die-1-pressure-mpa\":null"), std::string::npos) << json.out;
+  EXPECT_NE(json.out.find("\"die-1-pressure\":null"), std::string::npos) << json.out;
+}
+
+// The value of column `name` in a CSV row of `rows` (row 1 is the first after the header).
+std::string Cell(const std::string &rows, const std::string &name, std::size_t row = 1) {
+  const std::vector<std::string> lines = Lines(rows);
+  if (lines.size() <= row)
+    return "(no row)";
+  const std::vector<std::string> header = Cells(lines[0]), cells = Cells(lines[row]);
+  const auto at = std::find(header.begin(), header.end(), name);
+  return at == header.end() ? "(no column " + name + ")"
+                            : cells.at(static_cast<std::size_t>(at - header.begin()));
+}
+
+double CellNumber(const std::string &rows, const std::string &name, std::size_t row = 1) {
+  return std::stod(Cell(rows, name, row));
+}
+
+// A case's numbers mean what its own [units] say, whatever unit the output is in: the die of
+// 50 psi is the same die in a bar, MPa or kgf/cm2 column, and its verdict does not move. The
+// factors here are those of the units' definitions (1 kgf = 9.80665 N, 1 lb = 0.45359237 kg,
+// 1 in = 2.54 cm).
+TEST_F(CaseProcess, CaseNumbersMeanTheFilesOwnUnits) {
+  WriteFileBytes("p.toml", "[melt]\nmelt-density = 0.8\n"
+                           "[question]\ndie-pressure = 50\nmeasured-output = 90\n"
+                           "[units]\nunits = \"psi\"\nflow-units = \"l-h\"\n");
+  const long double psiInKgfCm2 = 0.45359237L / (2.54L * 2.54L);
+  const long double kgfCm2 = 50 * psiInKgfCm2;
+  const long double cm3s = 90 / 3.6L;
+  struct TUnitCase {
+    const char *Units, *FlowUnits, *PressureColumn, *FlowColumn;
+    long double Pressure, Flow; // the case's die pressure and output in these units
+  } units[] = {
+      {"psi", "l-h", "die-pressure-psi", "measured-output-l-h", 50, 90},
+      {"bar", "cm3-s", "die-pressure-bar", "", kgfCm2 * 0.980665L, cm3s},
+      {"mpa", "kg-h", "die-pressure-mpa", "", kgfCm2 * 0.0980665L, cm3s * 0.8L * 3.6L},
+      {"kgf-cm2", "l-h", "die-pressure", "", kgfCm2, 90},
+  };
+  const TProcessResult alone = RunReport({"--case", "p.toml", "--format", "csv", "-"});
+  ASSERT_EQ(alone.status, 0) << alone.err;
+  EXPECT_EQ(Cell(alone.out, "die-pressure-psi"), "50");
+  const double fill = CellNumber(alone.out, "fill-fraction");
+  const double efficiency = CellNumber(alone.out, "output-efficiency");
+  for (const TUnitCase &u : units) {
+    const TProcessResult r = RunReport({"--case", "p.toml", "--units", u.Units, "--flow-units",
+                                        u.FlowUnits, "--format", "csv", "-"});
+    ASSERT_EQ(r.status, 0) << u.Units << ": " << r.err;
+    EXPECT_NEAR(CellNumber(r.out, u.PressureColumn), static_cast<double>(u.Pressure),
+                1e-12 * static_cast<double>(u.Pressure))
+        << u.Units;
+    EXPECT_NEAR(CellNumber(r.out, "fill-fraction"), fill, 1e-12 * fill) << u.Units;
+    EXPECT_NEAR(CellNumber(r.out, "output-efficiency"), efficiency, 1e-12 * efficiency)
+        << u.FlowUnits;
+    // The case it writes holds the same die in the command line's units, and reads back to
+    // the same rows.
+    ASSERT_EQ(RunReport({"--case", "p.toml", "--units", u.Units, "--flow-units", u.FlowUnits,
+                         "--write-case", "w.toml"})
+                  .status,
+              0);
+    const TProcessResult again = RunReport({"--case", "w.toml", "--format", "csv", "-"});
+    EXPECT_EQ(again.out, r.out) << ReadFileBytes("w.toml");
+    std::filesystem::remove("w.toml");
+  }
+  // The summary says the same verdict in every unit.
+  const TProcessResult summary = RunReport({"--case", "p.toml", "--format", "summary"});
+  const TProcessResult inBar =
+      RunReport({"--case", "p.toml", "--units", "bar", "--format", "summary"});
+  const auto verdict = [](const std::string &page) {
+    const std::size_t at = page.find("  Holds");
+    return at == std::string::npos ? page.substr(0, 0) : page.substr(at, page.find('\n', at) - at);
+  };
+  EXPECT_NE(verdict(summary.out), "") << summary.out;
+  EXPECT_EQ(verdict(inBar.out), verdict(summary.out)) << inBar.out;
+  EXPECT_NE(inBar.out.find("Die pressure 3.447 bar"), std::string::npos) << inBar.out;
+}
+
+// Several cases: each row is its own case, its own density and units of reading, in the
+// command line's columns (or the model's), the same for every row.
+TEST_F(CaseProcess, SeveralCasesEachWithItsOwnDensityAndUnits) {
+  WriteFileBytes("a.toml", "[melt]\nmelt-density = 0.75\n[question]\nmeasured-output = 80\n"
+                           "die-pressure = 0.4\n[units]\nunits = \"mpa\"\nflow-units = \"kg-h\"\n");
+  WriteFileBytes("b.toml", "[melt]\nmelt-density = 0.9\n[question]\nmeasured-output = 80\n"
+                           "die-pressure = 50\n[units]\nunits = \"psi\"\nflow-units = \"kg-h\"\n");
+  WriteFileBytes("c.toml", "[question]\nmeasured-output = 20\n");
+  for (const char *flow : {"cm3-s", "l-h", "kg-h"}) {
+    const TProcessResult both = RunReport(
+        {"--case", "a.toml", "--case", "b.toml", "--units", "bar", "--flow-units", flow, "-"});
+    ASSERT_EQ(both.status, 0) << both.err;
+    ASSERT_EQ(Lines(both.out).size(), 3u) << both.out;
+    // Each row is the case run alone in the same columns.
+    for (std::size_t k = 0; k < 2; ++k) {
+      const TProcessResult alone = RunReport({"--case", k == 0 ? "a.toml" : "b.toml", "--units",
+                                              "bar", "--flow-units", flow, "--format", "csv", "-"});
+      ASSERT_EQ(alone.status, 0) << alone.err;
+      EXPECT_EQ(Lines(both.out)[k + 1], Lines(alone.out).at(1)) << flow;
+    }
+    // 80 kg/h of two melts: the lighter one is the larger volume, by the densities' ratio.
+    EXPECT_NEAR(CellNumber(both.out, "output-efficiency", 1) /
+                    CellNumber(both.out, "output-efficiency", 2),
+                0.9 / 0.75, 1e-12)
+        << both.out;
+    EXPECT_NEAR(CellNumber(both.out, "die-pressure-bar", 2),
+                50 * 0.45359237 / (2.54 * 2.54) * 0.980665, 1e-12);
+    EXPECT_NEAR(CellNumber(both.out, "die-pressure-bar", 1), 4, 1e-12);
+  }
+  // A kg/h column for a case without a density names that case.
+  const TProcessResult missing =
+      RunReport({"--case", "a.toml", "--case", "c.toml", "--flow-units", "kg-h", "-"});
+  EXPECT_EQ(missing.status, 2);
+  EXPECT_NE(missing.err.find("'c.toml'"), std::string::npos) << missing.err;
+  EXPECT_EQ(missing.out, "");
+  // So does one without an output to convert, whose rows still need the density.
+  WriteFileBytes("e.toml", "[inputs]\nrpm = 50\n");
+  const TProcessResult noOutput =
+      RunReport({"--case", "a.toml", "--case", "e.toml", "--flow-units", "kg-h", "-"});
+  EXPECT_EQ(noOutput.status, 2);
+  EXPECT_NE(noOutput.err.find("'e.toml'"), std::string::npos) << noOutput.err;
 }
 
 struct TBadFile {

@@ -225,6 +225,26 @@ TEST_F(StudyProcess, FaultingCasesInTheMiddle) {
   }
 }
 
+// One case is one run in every format: a model fault exits 1 with the line that names the
+// fault's step and inputs, the rows or the page showing what the model stored; a finished
+// case exits 0 without a word. A sweep (above) exits 0 whatever its cases did.
+TEST_F(StudyProcess, OneCaseFaultExitsOneInEveryFormat) {
+  const std::string line =
+      "quorvel-report: division by zero in the pump zone, step 4 (--pump-depth is 0)";
+  for (const char *format : {"csv", "json", "summary", "report"}) {
+    SCOPED_TRACE(format);
+    const TProcessResult fault = RunReport({"--pump-depth", "0", "--format", format, "-"});
+    EXPECT_EQ(fault.status, 1);
+    EXPECT_EQ(fault.err.substr(0, line.size()), line) << fault.err;
+    EXPECT_NE(fault.out, "");
+    const TProcessResult fine = RunReport({"--format", format, "-"});
+    EXPECT_EQ(fine.status, 0) << fine.err;
+    EXPECT_EQ(fine.err, "");
+  }
+  // A sweep of faulting cases says so in its rows only.
+  EXPECT_EQ(RunReport({"--sweep", "pump-depth=0:0:2", "--format", "csv", "-"}).status, 0);
+}
+
 // Defaults: max-pressure 8.547139957 kgf/cm2, drag flow 31.19282202 cm3/s.
 TEST_F(StudyProcess, UnitsConvertTheStoredValues) {
   const TProcessResult r = RunReport(
