@@ -198,7 +198,9 @@ std::string ColumnsHelp() {
       "; with --die-pressure then die-pressure (with --die then die-1-pressure ... for its "
       "elements and die-extra-pressure), fill-fraction, vent-margin (empty when the vent "
       "floods), vent-floods (true/false), min-pump-depth, max-pump-depth (cm, empty beyond the "
-      "barrel's radius), flights-needed, pump-ratio, die-to-max-pressure (Pd/Pmax), surge-risk "
+      "barrel's radius), depth-window (" +
+      Joined(WindowKindNames, ", ") +
+      "), flights-needed, pump-ratio, die-to-max-pressure (Pd/Pmax), surge-risk "
       "(true/false), max-pressure-exact, peak-max-pressure-exact, optimum-pump-depth-exact "
       "(cm), drag-flow-exact, answer-model; last, with a measured output, output-efficiency. A "
       "pressure or flow column in another unit than the default carries it in its name (" +

@@ -157,7 +157,13 @@ std::string DesignPart(const TInputData &in, const TCalcResults &res, const TUni
     if (a.VentMargin.HasValue())
       text += Line("Vent margin (length not running full)",
                    AnswerNumber(100 * a.VentMargin.Value, share), "%");
-    if (a.MinPumpDepth.HasValue() || a.MaxPumpDepth.HasValue())
+    TWindowKind window = TWindowKind::wkNone;
+    const bool hasKind = WindowKindOf(a, window);
+    if (hasKind && window == TWindowKind::wkEveryDepth)
+      text += Wrapped("Depth window: every depth holds the die, from " +
+                      WindowEndWords(a.MinPumpDepth, in, num) + " to " +
+                      WindowEndWords(a.MaxPumpDepth, in, num) + ".");
+    else if (hasKind && window == TWindowKind::wkWindow)
       text += Line("Depth window (depths that hold the die)",
                    WindowEndWords(a.MinPumpDepth, in, num) + " to " +
                        WindowEndWords(a.MaxPumpDepth, in, num),

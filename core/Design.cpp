@@ -301,6 +301,25 @@ TDesignAnswers AnswerDesign(const TInputData &in, const TCalcResults &res, bool 
   return a;
 }
 
+bool WindowKindOf(const TDesignAnswers &a, TWindowKind &kind) {
+  const auto open = [](const TAnswer &end) {
+    return end.Gap == TAnswerGap::agFromMeter || end.Gap == TAnswerGap::agTooDeep;
+  };
+  const TAnswer &lo = a.MinPumpDepth, &hi = a.MaxPumpDepth;
+  if (!a.HasVerdict)
+    return false;
+  if (open(lo) && open(hi))
+    kind = TWindowKind::wkEveryDepth;
+  else if ((lo.HasValue() || open(lo)) && (hi.HasValue() || open(hi)))
+    kind = TWindowKind::wkWindow;
+  else if (lo.Gap == TAnswerGap::agAbovePeak || lo.Gap == TAnswerGap::agNoPressure ||
+           lo.Gap == TAnswerGap::agNotDeeper)
+    kind = TWindowKind::wkNone;
+  else
+    return false;
+  return true;
+}
+
 namespace {
 
 enum TInput { iD, iH, iT, iE, iRpm, iMu, iN, iZ, iHp };

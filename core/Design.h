@@ -98,6 +98,18 @@ struct TDesignAnswers {
 TDesignAnswers AnswerDesign(const TInputData &in, const TCalcResults &res, bool finished,
                             const TDesignQuestion &question);
 
+// What the depth window of a verdict says as a whole: no depth of a pump zone holds the die
+// (the die needs more than the peak, the zone builds nothing, or the depths that would hold it
+// are not deeper than the metering zone); some range of depths does, with at least one end
+// that is a depth; or every depth from the metering zone's to the barrel's radius does, the
+// window open at both ends.
+enum class TWindowKind { wkNone, wkWindow, wkEveryDepth };
+inline constexpr std::string_view WindowKindNames[] = {"none", "window", "every-depth"};
+// The kind of the answers' window; false (nothing to say) without a verdict or where the
+// window has no answer (a model fault, the exact pump zone outside its range or not
+// converged).
+bool WindowKindOf(const TDesignAnswers &a, TWindowKind &kind);
+
 // The pump depths at which the pressure equals `pressure` (kgf/cm2), left and right of the
 // optimum, for the melt and screw of `in` whose model run gave `res`. Empty with
 // agAbovePeak when `pressure` exceeds the peak pressure, agNoPressure when the peak is not

@@ -34,6 +34,7 @@ enum class TColumnKind {
   ckFloods,
   ckSurge,
   ckAnswerModel,
+  ckWindowKind,
   // One of the design answers (Answer) as it is, or converted to the pressure or flow unit:
   ckAnswer,
   ckAnswerPressure,
@@ -82,6 +83,7 @@ inline constexpr TColumn DieColumns[] = {
     {"vent-floods", TColumnKind::ckFloods, -1, nullptr},
     {"min-pump-depth", TColumnKind::ckAnswer, -1, nullptr, &TDesignAnswers::MinPumpDepth},
     {"max-pump-depth", TColumnKind::ckAnswer, -1, nullptr, &TDesignAnswers::MaxPumpDepth},
+    {"depth-window", TColumnKind::ckWindowKind, -1, nullptr},
     {"flights-needed", TColumnKind::ckAnswer, -1, nullptr, &TDesignAnswers::FlightsNeeded},
     {"pump-ratio", TColumnKind::ckAnswer, -1, nullptr, &TDesignAnswers::PumpRatio},
     {"die-to-max-pressure", TColumnKind::ckAnswer, -1, nullptr, &TDesignAnswers::PressureRatio},

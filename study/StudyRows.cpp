@@ -157,7 +157,8 @@ private:
 };
 
 // The outcome and the answer model (quoted in JSON), vent-floods and surge-risk (true/false,
-// empty or null where there is no verdict) are words; every other cell a number or nothing.
+// empty or null where there is no verdict) and the depth window's kind (quoted, empty or
+// null where there is none) are words; every other cell a number or nothing.
 template <bool Json>
 void PutCell(TRowBuffer &row, const TColumn &column, const TInputData &in, const TCaseResult &res,
              const TRowFormat &format, const TRowCase &rowCase, unsigned knownInputs,
@@ -174,6 +175,18 @@ void PutCell(TRowBuffer &row, const TColumn &column, const TInputData &in, const
     row.Put(AnswerModelNames[static_cast<std::size_t>(format.Question.Model)]);
     if (Json)
       row.Put('"');
+  } else if (column.Kind == TColumnKind::ckWindowKind) {
+    TWindowKind kind{};
+    if (rowCase.Outcome == TCaseOutcome::coFinished && !rowCase.NoVerdict &&
+        WindowKindOf(rowCase.Answers, kind)) {
+      if (Json)
+        row.Put('"');
+      row.Put(WindowKindNames[static_cast<std::size_t>(kind)]);
+      if (Json)
+        row.Put('"');
+    } else if (Json) {
+      row.Put("null");
+    }
   } else if (column.Kind == TColumnKind::ckFloods || column.Kind == TColumnKind::ckSurge) {
     const TDesignAnswers &a = rowCase.Answers;
     if (rowCase.Outcome == TCaseOutcome::coFinished && !rowCase.NoVerdict && a.HasVerdict)

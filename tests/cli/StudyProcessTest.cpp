@@ -849,7 +849,7 @@ TEST_F(StudyProcess, DesignColumnsFollowFromTheRowsOwnResults) {
   ASSERT_EQ(r.status, 0) << r.err;
   const std::string header = r.out.substr(0, r.out.find('\n'));
   EXPECT_TRUE(header.ends_with(",opt-dimensionless-pressure,die-pressure,fill-fraction,vent-margin,"
-                               "vent-floods,min-pump-depth,max-pump-depth,flights-needed,"
+                               "vent-floods,min-pump-depth,max-pump-depth,depth-window,flights-needed,"
                                "pump-ratio,die-to-max-pressure,surge-risk,max-pressure-exact,"
                                "peak-max-pressure-exact,optimum-pump-depth-exact,drag-flow-exact,"
                                "answer-model,output-efficiency"))
@@ -945,6 +945,72 @@ TEST_F(StudyProcess, DesignCellsEmptyWhereTheyHaveNoMeaning) {
   // 11 bar over the peak pressure in bar.
   EXPECT_NEAR(Number(atPeak.at("die-to-max-pressure")), 11 / Number(atPeak.at("max-pressure-bar")),
               1e-14);
+}
+
+// depth-window tells a window apart from every depth and from none, and each is what single
+// runs at its ends say: an open end holds right up to the metering depth or the barrel's
+// radius, and "none" is a die above the peak.
+TEST_F(StudyProcess, DepthWindowKindAgreesWithTheDepthsItNames) {
+  const std::string sheet = std::string(QUORVEL_SOURCE_DIR) + "/examples/sheet-die.toml";
+  struct TKindCase {
+    std::vector<std::string> Args;
+    const char *Kind;
+    const char *SummaryWords;
+  } cases[] = {
+      {{"--die-pressure", "4"}, "window", "Depth window (depths that hold the die)"},
+      {{"--die-pressure", "4", "--answer-model", "closed-form"},
+       "window",
+       "Depth window (depths that hold the die)"},
+      {{"--die-pressure", "100"}, "none", "Depth window: none; no channel depth"},
+      {{"--case", sheet},
+       "every-depth",
+       "Depth window: every depth holds the die, from deeper "
+       "than the metering zone's 0.25 cm\n  to deeper than "
+       "the screw allows (beyond 3 cm)."},
+      {{"--die-pressure", "4", "--pump-depth", "0"}, "", "The model stopped"},
+  };
+  for (const TKindCase &c : cases) {
+    SCOPED_TRACE(c.Kind);
+    std::vector<std::string> args = c.Args;
+    args.insert(args.end(), {"--format", "csv", "-"});
+    const TProcessResult r = RunReport(args);
+    const std::vector<TRow> rows = ParseCsv(r.out);
+    ASSERT_EQ(rows.size(), 1u) << r.err;
+    const TRow &row = rows[0];
+    EXPECT_EQ(row.at("depth-window"), c.Kind);
+    const std::string kind = c.Kind;
+    const bool open = kind == "every-depth";
+    if (kind == "window") {
+      EXPECT_LT(Number(row.at("meter-depth")), Number(row.at("min-pump-depth")));
+      EXPECT_LT(Number(row.at("min-pump-depth")), Number(row.at("max-pump-depth")));
+    }
+    if (kind == "none") {
+      EXPECT_GT(100, Number(row.at("peak-max-pressure-exact")));
+    }
+    if (open) {
+      EXPECT_EQ(row.at("min-pump-depth"), "");
+      EXPECT_EQ(row.at("max-pump-depth"), "");
+      // Both ends hold: just deeper than the metering zone, and at the barrel's radius.
+      for (const char *depth : {"0.2500000001", "3"}) {
+        std::vector<std::string> at = c.Args;
+        at.insert(at.end(), {"--pump-depth", depth, "--format", "csv", "-"});
+        const std::vector<TRow> end = ParseCsv(RunReport(at).out);
+        ASSERT_EQ(end.size(), 1u);
+        EXPECT_EQ(end[0].at("vent-floods"), "false") << depth;
+      }
+    }
+    std::vector<std::string> page = c.Args;
+    page.insert(page.end(), {"--format", "summary"});
+    const std::string summary = RunReport(page).out;
+    EXPECT_NE(summary.find(c.SummaryWords), std::string::npos) << summary;
+  }
+  // In JSON the kind is a string, and null where there is none.
+  const TProcessResult json =
+      RunReport({"--format", "json", "--sweep", "pump-depth=0:0.39:2", "--die-pressure", "4"});
+  EXPECT_NE(json.out.find("\"depth-window\":null"), std::string::npos) << json.out;
+  EXPECT_NE(json.out.find("\"depth-window\":\"window\""), std::string::npos) << json.out;
+  // Without a die pressure there is no such column.
+  EXPECT_EQ(RunReport({"--format", "csv", "-"}).out.find("depth-window"), std::string::npos);
 }
 
 // A die pressure typed in MPa is written as typed, not after a trip through kgf/cm2.
