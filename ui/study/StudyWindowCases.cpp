@@ -101,6 +101,7 @@ std::optional<TCase> TStudyWindow::CaseToSave(QStringList &problems) {
     file.DiePressure = Typed(DiePressureEdit, c.Separator);
   if (c.Question.MeasuredOutput > 0)
     file.MeasuredOutput = Typed(MeasuredOutputEdit, c.Separator);
+  file.AnswerModel = std::string(AnswerModelNames[static_cast<std::size_t>(c.Question.Model)]);
   file.Units = std::string(InfoOf(c.Units.Pressure).Option);
   file.FlowUnits = std::string(InfoOf(c.Units.Flow).Option);
   return file;
