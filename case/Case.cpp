@@ -269,6 +269,110 @@ std::string NumbersTable(const TCase &c, std::string_view table) {
   return body.empty() ? body : "\n[" + std::string(table) + "]\n" + body;
 }
 
+// Where `text` nests deeper than MaxCaseNesting, as "file:line:col: ..."; "" when it does
+// not. A scan of TOML's lexical shape, bounded by the text's length and by the limit: dotted
+// parts of a key (before its "=", or in a [table] header) and open arrays and inline tables,
+// skipping strings and comments. What it lets through is within the limit whether or not it
+// is TOML at all; the parser then says what else is wrong.
+std::string NestingProblem(std::string_view text, std::string_view file) {
+  enum class TPlace { tpKey, tpHeader, tpValue };
+  TPlace place = TPlace::tpKey;
+  int parts = 1;    // dotted parts of the key or header being read
+  std::string open; // '[' and '{' of the values open here, innermost last
+  std::size_t line = 1, column = 0;
+  const auto tooDeep = [&] {
+    return std::string(file) + ":" + std::to_string(line) + ":" + std::to_string(column) +
+           ": keys and tables nest deeper than " + std::to_string(MaxCaseNesting) + " levels";
+  };
+  // A key inside inline tables nests below them.
+  const auto deeper = [&] { return open.size() + static_cast<std::size_t>(parts); };
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const char c = text[i];
+    if ((static_cast<unsigned char>(c) & 0xC0) != 0x80) // a character, not a continuation
+      ++column;
+    if (c == '\n') {
+      ++line;
+      column = 0;
+      if (open.empty()) {
+        place = TPlace::tpKey;
+        parts = 1;
+      }
+      continue;
+    }
+    if (c == '#') { // a comment, to the end of the line
+      while (i + 1 < text.size() && text[i + 1] != '\n')
+        ++i;
+      continue;
+    }
+    if (c == '"' || c == '\'') {
+      const bool multiLine = place == TPlace::tpValue && text.substr(i, 3) == std::string(3, c);
+      const std::string_view close = multiLine ? text.substr(i, 3) : text.substr(i, 1);
+      // Steps over one byte of the string, keeping the line and column.
+      const auto step = [&] {
+        ++i;
+        if (i < text.size() && text[i] == '\n') {
+          ++line;
+          column = 0;
+        } else if (i < text.size() && (static_cast<unsigned char>(text[i]) & 0xC0) != 0x80) {
+          ++column;
+        }
+      };
+      for (std::size_t k = 1; k < close.size(); ++k)
+        step();
+      for (step(); i < text.size(); step()) {
+        if (c == '"' && text[i] == '\\') {
+          step();
+        } else if (text.substr(i, close.size()) == close) {
+          for (std::size_t k = 1; k < close.size(); ++k)
+            step();
+          break;
+        } else if (text[i] == '\n' && !multiLine) {
+          break; // an unterminated string: the parser says so
+        }
+      }
+      if (i < text.size() && text[i] == '\n' && !multiLine && open.empty()) {
+        place = TPlace::tpKey;
+        parts = 1;
+      }
+      continue;
+    }
+    switch (place) {
+    case TPlace::tpKey:
+    case TPlace::tpHeader:
+      if (c == '.' && (++parts, deeper() > static_cast<std::size_t>(MaxCaseNesting)))
+        return tooDeep();
+      if (place == TPlace::tpKey && c == '=')
+        place = TPlace::tpValue;
+      else if (place == TPlace::tpKey && c == '[' && open.empty() && parts == 1)
+        place = TPlace::tpHeader;
+      else if (place == TPlace::tpHeader && c == ']')
+        place = TPlace::tpValue; // nothing but a comment may follow
+      else if (place == TPlace::tpKey && c == '}' && !open.empty()) {
+        open.pop_back(); // an empty inline table
+        place = TPlace::tpValue;
+      }
+      break;
+    case TPlace::tpValue:
+      if (c == '[' || c == '{') {
+        open += c;
+        if (open.size() > static_cast<std::size_t>(MaxCaseNesting))
+          return tooDeep();
+        if (c == '{') {
+          place = TPlace::tpKey;
+          parts = 1;
+        }
+      } else if ((c == ']' || c == '}') && !open.empty()) {
+        open.pop_back();
+      } else if (c == ',' && !open.empty() && open.back() == '{') {
+        place = TPlace::tpKey;
+        parts = 1;
+      }
+      break;
+    }
+  }
+  return {};
+}
+
 } // namespace
 
 TCaseRead ReadCaseText(std::string_view text, std::string_view fileName) {
@@ -276,6 +380,10 @@ TCaseRead ReadCaseText(std::string_view text, std::string_view fileName) {
   if (text.size() > MaxCaseFileSize) {
     read.Error = std::string(fileName) + ": larger than " + std::to_string(MaxCaseFileSize >> 20) +
                  " MiB, not a case file";
+    return read;
+  }
+  if (std::string problem = NestingProblem(text, fileName); !problem.empty()) {
+    read.Error = std::move(problem);
     return read;
   }
   toml::parse_result parsed = toml::parse(text, fileName);

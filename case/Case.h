@@ -77,12 +77,20 @@ inline constexpr std::array<TCaseNumber, 9> CaseNumbers{{
 // a wrong file given by mistake is refused at once.
 inline constexpr std::size_t MaxCaseFileSize = 1 << 20;
 
+// The deepest that a case's keys, tables and values may nest. A case nests two levels (a
+// [[die]] table and its keys); toml++ parses dotted keys and table headers by recursion
+// with no bound of its own, so a header of some hundred thousand dotted parts would exhaust
+// the stack: the reader refuses a deeper file before it is parsed.
+inline constexpr int MaxCaseNesting = 64;
+
 struct TCaseRead {
   std::optional<TCase> Case;
   std::string Error; // "case.toml:3:7: ...", one line; empty on success
 };
 
-// Reads a case from its text; `fileName` names it in the errors.
+// Reads a case from its text; `fileName` names it in the errors. A text whose dotted keys,
+// table headers, arrays or inline tables nest deeper than MaxCaseNesting is refused with the
+// line and column where it goes too deep, without parsing it.
 TCaseRead ReadCaseText(std::string_view text, std::string_view fileName);
 // Reads the file `name` (UTF-8 on every system), at most MaxCaseFileSize bytes.
 TCaseRead ReadCaseFile(const std::string &name);

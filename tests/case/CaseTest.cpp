@@ -187,6 +187,67 @@ TEST_P(CaseMalformed, RefusedWithItsPlaceAndKey) {
 INSTANTIATE_TEST_SUITE_P(Table, CaseMalformed, ::testing::ValuesIn(BadCases()),
                          [](const auto &bad) { return std::string(bad.param.Name); });
 
+std::string Repeated(std::string_view part, std::size_t times) {
+  std::string text;
+  text.reserve(part.size() * times);
+  for (std::size_t i = 0; i < times; ++i)
+    text += part;
+  return text;
+}
+
+// Keys, headers, arrays and inline tables deeper than the limit are refused where they go too
+// deep, before the parser sees them, at any depth that fits in a case file (a million open
+// arrays is one byte each); the parser recursed once per dotted part and ran out of stack.
+TEST(CaseNesting, DeeperThanTheLimitRefusedWhereItGoesTooDeep) {
+  const std::string words =
+      ": keys and tables nest deeper than " + std::to_string(MaxCaseNesting) + " levels";
+  struct TDeep {
+    const char *Name;
+    std::string Text;
+    std::size_t Line, Column;
+  } cases[] = {
+      // The 64th dot of "[a.a.a..." is the 65th level, at column 1 + 2 * 64.
+      {"Header", "[" + Repeated("a.", 500000) + "a]\n", 1, 129},
+      {"ArrayHeader", "# deep\n[[" + Repeated("a.", 100) + "a]]\n", 2, 130},
+      {"DottedKey", "[inputs]\n" + Repeated("a.", 400000) + "a = 1\n", 2, 128},
+      {"QuotedParts", Repeated("\"a\".", 70) + "a = 1\n", 1, 256},
+      {"Arrays", "x = " + Repeated("[", 1000000) + "\n", 1, 69},
+      {"InlineTables", "x = " + Repeated("{a = ", 100) + "1\n", 1, 4 + 5 * 64 + 1},
+      {"KeyInInlineTables", "x = " + Repeated("{a = ", 31) + "{" + Repeated("b.", 40) + "b = 1\n",
+       1, 4 + 5 * 31 + 1 + 2 * 32},
+  };
+  for (const TDeep &c : cases) {
+    SCOPED_TRACE(c.Name);
+    ASSERT_LE(c.Text.size(), MaxCaseFileSize);
+    const TCaseRead read = ReadCaseText(c.Text, "deep.toml");
+    EXPECT_FALSE(read.Case);
+    EXPECT_EQ(read.Error,
+              "deep.toml:" + std::to_string(c.Line) + ":" + std::to_string(c.Column) + words);
+  }
+}
+
+// At the limit, and where brackets and dots stand in strings and comments, the scan lets the
+// text through to the parser and the reader's own rules.
+TEST(CaseNesting, AtTheLimitAndInStringsLeftToTheParser) {
+  const std::string texts[] = {
+      Repeated("a.", MaxCaseNesting - 1) + "a = 1\n",
+      "x = " + Repeated("[", MaxCaseNesting) + Repeated("]", MaxCaseNesting) + "\n",
+      "x = \"" + Repeated("[{.", 1000) + "\"\n",
+      "x = '''\n" + Repeated("[[.", 1000) + "\n'''\n",
+      "x = \"\"\"\n" + Repeated("{\\\"\"", 1000) + "\n\"\"\"\n",
+      "x = \"\\\"" + Repeated("[", 100) + "\"\n",
+      "# " + Repeated("[a.", 1000) + "\nx = 1\n",
+      "x = {}\ny = { a = [1, 2], b = {} }\n",
+  };
+  for (const std::string &text : texts) {
+    const TCaseRead read = ReadCaseText(text, "c.toml");
+    EXPECT_FALSE(read.Case);
+    EXPECT_EQ(read.Error.find("nest deeper"), std::string::npos) << read.Error;
+    EXPECT_NE(read.Error.find("unknown key"), std::string::npos) << read.Error;
+  }
+  EXPECT_TRUE(ReadCaseText(FullCase, "full.toml").Case);
+}
+
 // Cases of random doubles, the same on every run.
 class TRandomCases {
 public:
