@@ -4,29 +4,54 @@
 
 #include <cmath>
 #include <unistd.h>
+#include <vector>
 
 namespace {
 
-// The chart must go elsewhere than the rows or the report: not to the same file, and to
-// standard output ("-", or a name for its file such as /dev/stdout) only when they do not go
-// there. Files are compared by device and inode. Empty when it does.
-std::string PlotClash(const TCliOptions &options, const TStudy &study) {
-  if (!options.Plot)
-    return {};
+// One output of a run: the option that names it ("" for FILE), its name and what it holds.
+struct TOutputName {
+  std::string Option, Name, What;
+};
+
+std::vector<TOutputName> OutputsOf(const TCliOptions &options, const TStudy &study) {
+  std::vector<TOutputName> outputs;
   const bool rows = study.Format != TOutputFormat::ofReport;
-  if (!options.FileGiven && !rows)
-    return {}; // the chart alone
-  const std::string file = options.FileGiven ? options.FileName : "-";
-  const std::string &plot = *options.Plot;
-  const auto isStdout = [](const std::string &name) {
-    return name == "-" || NameIsOpenAs(name, STDOUT_FILENO);
-  };
-  if (isStdout(plot) && isStdout(file))
-    return (plot == "-" ? std::string("--plot: standard output")
-                        : "--plot: '" + plot + "' is standard output, which") +
-           " already takes the " + (rows ? "rows" : "report");
-  if (plot != "-" && file != "-" && NameTheSameFile(plot, file))
-    return "--plot: '" + plot + "' is the same file as '" + file + "'";
+  if (options.FileGiven || rows)
+    outputs.push_back({"", options.FileGiven ? options.FileName : "-", rows ? "rows" : "report"});
+  if (options.Plot)
+    outputs.push_back({"--plot", *options.Plot, "chart"});
+  if (options.WriteCase)
+    outputs.push_back({"--write-case", *options.WriteCase, "case"});
+  return outputs;
+}
+
+bool IsStandardOutput(const std::string &name) {
+  return name == "-" || NameIsOpenAs(name, STDOUT_FILENO);
+}
+
+// Every output must go elsewhere than every other and than every case file the run reads: not
+// to the same file, and to standard output ("-", or a name for its file such as
+// /dev/stdout) only when no other output goes there. Files are compared by device and inode;
+// nothing is written. Empty when they do.
+std::string OutputClash(const TCliOptions &options, const TStudy &study) {
+  const std::vector<TOutputName> outputs = OutputsOf(options, study);
+  for (std::size_t j = 1; j < outputs.size(); ++j)
+    for (std::size_t i = 0; i < j; ++i) {
+      const TOutputName &first = outputs[i], &later = outputs[j];
+      if (IsStandardOutput(later.Name) && IsStandardOutput(first.Name))
+        return (later.Name == "-"
+                    ? later.Option + ": standard output"
+                    : later.Option + ": '" + later.Name + "' is standard output, which") +
+               " already takes the " + first.What;
+      if (later.Name != "-" && first.Name != "-" && NameTheSameFile(later.Name, first.Name))
+        return later.Option + ": '" + later.Name + "' is the same file as " +
+               (first.Option.empty() ? "" : first.Option + " ") + "'" + first.Name + "'";
+    }
+  for (const TOutputName &output : outputs)
+    for (const std::string &read : options.Cases)
+      if (output.Name != "-" && NameTheSameFile(output.Name, read))
+        return (output.Option.empty() ? "" : output.Option + ": ") + "'" + output.Name +
+               "' is the same file as --case '" + read + "', which the run reads";
   return {};
 }
 
@@ -105,7 +130,7 @@ std::string UsageProblem(const TCliOptions &options, const TStudyParse &study, c
     return "--consistency: goes without --viscosity (both give the melt's viscosity)";
   if (std::string problem = MeltProblem(options, *study.Study, separator); !problem.empty())
     return problem;
-  return PlotClash(options, *study.Study);
+  return OutputClash(options, *study.Study);
 }
 
 TCommandPlan PlanCommand(const TCliOptions &options, char separator) {

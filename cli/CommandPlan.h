@@ -15,11 +15,11 @@ std::size_t InputIndex(double TInputData::*member);
 
 // Whatever of the study and chart options cannot go together, checked before anything is
 // written: the study options' error, the chart's range (set in plotFrom and plotTo), a
-// missing FILE, a melt's viscosity beside --viscosity or beyond the range of numbers, the
-// chart on the file of the rows or the report. Two outputs are one file when they have one
-// device and inode, standard output's own file included ("-", /dev/stdout,
-// /proc/self/fd/1): the file system is asked, nothing is written. The usage error's text, or
-// "".
+// missing FILE, a melt's viscosity beside --viscosity or beyond the range of numbers, two
+// outputs (FILE, --plot, --write-case) on one file, or an output on a --case file that the
+// run reads. Two names are one file when they have one device and inode, standard output's
+// own file included ("-", /dev/stdout, /proc/self/fd/1): the file system is asked, nothing
+// is written. The usage error's text, or "".
 std::string UsageProblem(const TCliOptions &options, const TStudyParse &study, char separator,
                          double &plotFrom, double &plotTo);
 

@@ -22,6 +22,7 @@
 #include <cstdio>
 #include <cstring>
 #include <exception>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -256,15 +257,9 @@ std::string SeveralCasesProblem(const TCliOptions &options) {
 }
 
 // The case that the options describe, to its file: 0, or the status after saying why not.
-int WriteCaseFile(const TCliOptions &options, char separator) {
-  const TCaseOfOptions c = CaseOfOptions(options, separator);
-  if (!c.Case) {
-    Say(c.Error);
-    return c.Status;
-  }
-  const std::string text = CaseText(*c.Case);
-  const TOutputStatus written =
-      WriteOutputFile(*options.WriteCase, [&](int fd) { return WriteAll(fd, text); });
+int WriteCaseFile(const TCase &c, const std::string &name) {
+  const std::string text = CaseText(c);
+  const TOutputStatus written = WriteOutputFile(name, [&](int fd) { return WriteAll(fd, text); });
   if (written.Status != 0)
     Say("--write-case: " + written.Message);
   return written.Status;
@@ -309,15 +304,22 @@ int RunCommand(const TCliOptions &options, char separator) {
   if (options.Cases.size() > 1)
     if (const std::string problem = SeveralCasesProblem(options); !problem.empty())
       return UsageError(problem);
+  TCliOptions commandLine = options;
+  commandLine.Cases.clear();
   for (const std::string &name : options.Cases) {
     const TCaseRead read = ReadCaseFile(name);
     if (!read.Case)
       return UsageError("--case: " + read.Error);
-    TCaseWithOptions withCase = WithCase(*read.Case, options, separator, options.Cases.size() > 1);
+    TCaseWithOptions withCase =
+        WithCase(*read.Case, commandLine, separator, options.Cases.size() > 1);
     if (!withCase.Error.empty())
       return UsageError("'" + name + "': " + withCase.Error);
     if (options.Cases.size() > 1 && !withCase.Options.Study.Format)
       withCase.Options.Study.Format = "csv";
+    // Every run has the same outputs, so the first alone checks them against every case file
+    // read; a copy of the names in each run would grow with the square of their number.
+    if (runs.empty())
+      withCase.Options.Cases = options.Cases;
     runs.push_back(CheckRun(std::move(withCase.Options), separator, name));
   }
   if (options.Cases.empty())
@@ -334,11 +336,23 @@ int RunCommand(const TCliOptions &options, char separator) {
   if (runs.size() > 1)
     return WriteCaseRows(runs, options, separator);
   const TCheckedRun &run = runs.front();
+  // The case is made before anything is written, so that an input that is not a number stops
+  // the run with no file made, and written after every other output has succeeded, so that a
+  // run that fails leaves no file behind but those its status names.
+  std::optional<TCase> written;
   if (run.Options.WriteCase) {
-    if (const int status = WriteCaseFile(run.Options, separator))
-      return status;
+    TCaseOfOptions c = CaseOfOptions(run.Options, separator);
+    if (!c.Case) {
+      Say(c.Error);
+      return c.Status;
+    }
+    written = std::move(c.Case);
   }
-  return WriteOutputs(run.Options, *run.Study.Study, separator, run.PlotFrom, run.PlotTo);
+  const int status =
+      WriteOutputs(run.Options, *run.Study.Study, separator, run.PlotFrom, run.PlotTo);
+  if (status != 0 || !written)
+    return status;
+  return WriteCaseFile(*written, *run.Options.WriteCase);
 }
 
 } // namespace

@@ -350,6 +350,72 @@ TEST_F(CaseProcess, WriteCaseRefusesWhatACaseCannotHold) {
   EXPECT_EQ(Folder.entries(), std::vector<std::string>{"a.toml"});
 }
 
+// No output of a run goes onto another or onto a case file the run reads: a usage error
+// naming both, and every file as it was.
+TEST_F(CaseProcess, OutputsNeverCollideWithEachOtherOrTheCaseRead) {
+  const std::string caseText = "# my notes\n[inputs]\nrpm = 70\n";
+  struct TClash {
+    std::vector<std::string> Args;
+    const char *Message;
+  } clashes[] = {
+      {{"--format", "csv", "--write-case", "-"},
+       "quorvel-report: --write-case: standard output already takes the rows\n"},
+      {{"--write-case", "-", "-"},
+       "quorvel-report: --write-case: standard output already takes the report\n"},
+      {{"--format", "csv", "--write-case", "rows.csv", "rows.csv"},
+       "quorvel-report: --write-case: 'rows.csv' is the same file as 'rows.csv'\n"},
+      {{"--plot", "x.svg", "--write-case", "./x.svg"},
+       "quorvel-report: --write-case: './x.svg' is the same file as --plot 'x.svg'\n"},
+      {{"--case", "c.toml", "--write-case", "c.toml"},
+       "quorvel-report: 'c.toml': --write-case: 'c.toml' is the same file as --case 'c.toml', "
+       "which the run reads\n"},
+      {{"--case", "c.toml", "--format", "csv", "./c.toml"},
+       "quorvel-report: 'c.toml': './c.toml' is the same file as --case 'c.toml', which the run "
+       "reads\n"},
+      {{"--case", "other.toml", "--case", "c.toml", "--format", "csv", "c.toml"},
+       "quorvel-report: 'other.toml': 'c.toml' is the same file as --case 'c.toml', which the "
+       "run reads\n"},
+      {{"--case", "c.toml", "--plot", "c.toml"},
+       "quorvel-report: 'c.toml': --plot: 'c.toml' is the same file as --case 'c.toml', which "
+       "the run reads\n"},
+  };
+  for (const TClash &c : clashes) {
+    SCOPED_TRACE(c.Message);
+    WriteFileBytes("c.toml", caseText);
+    WriteFileBytes("other.toml", "");
+    const TProcessResult r = RunReport(c.Args);
+    EXPECT_EQ(r.status, 2);
+    EXPECT_EQ(r.out, "");
+    EXPECT_TRUE(r.err.starts_with(c.Message)) << r.err;
+    EXPECT_EQ(ReadFileBytes("c.toml"), caseText);
+    EXPECT_EQ(Folder.entries(), (std::vector<std::string>{"c.toml", "other.toml"}));
+  }
+}
+
+// The case is written only when every other output has been: a run that ends with 4 (FILE not
+// created) or 1 (a model fault, a chart that cannot be drawn) leaves no case behind, and one
+// whose input is not a number (3) none at all.
+TEST_F(CaseProcess, CaseWrittenOnlyAfterTheOtherOutputs) {
+  struct TFailed {
+    std::vector<std::string> Args;
+    int Status;
+  } failed[] = {
+      {{"--write-case", "w.toml", "missing/out.txt"}, 4},
+      {{"--write-case", "w.toml", "--format", "csv", "missing/rows.csv"}, 4},
+      {{"--write-case", "w.toml", "--plot", "missing/x.svg"}, 4},
+      {{"--write-case", "w.toml", "--pump-depth", "0", "--format", "summary", "-"}, 1},
+      {{"--write-case", "w.toml", "--rpm", "6O", "out.txt"}, 3},
+  };
+  for (const TFailed &f : failed) {
+    const TProcessResult r = RunReport(f.Args);
+    EXPECT_EQ(r.status, f.Status) << r.err;
+    EXPECT_TRUE(Folder.entries().empty()) << r.err;
+  }
+  const TProcessResult fine = RunReport({"--write-case", "w.toml", "--format", "csv", "rows.csv"});
+  EXPECT_EQ(fine.status, 0) << fine.err;
+  EXPECT_EQ(Folder.entries(), (std::vector<std::string>{"rows.csv", "w.toml"}));
+}
+
 // Every example in examples/ runs through the batch command to a finished row, and a case
 // written from it reads back to the same rows.
 TEST_F(CaseProcess, EveryExampleRuns) {
