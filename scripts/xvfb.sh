@@ -5,7 +5,9 @@
 # accessibility bus would otherwise make libdbus start one for each program).
 quorvel_start_xvfb() {
   local scratch=$1 geometry=$2
-  Xvfb -displayfd 3 -screen 0 "$geometry" -nolisten tcp 3>"$scratch/display" 2>/dev/null &
+  # -noreset: without it the server resets when its last client leaves, and a program started
+  # just then (the next run of a benchmark, on a loaded machine) finds no display.
+  Xvfb -displayfd 3 -screen 0 "$geometry" -nolisten tcp -noreset 3>"$scratch/display" 2>/dev/null &
   xvfb_pid=$!
   for _ in $(seq 100); do [ -s "$scratch/display" ] && break; sleep 0.05; done
   export DISPLAY=":$(cat "$scratch/display")"

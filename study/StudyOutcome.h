@@ -39,9 +39,15 @@ inline constexpr std::array<TCaseOutcomeInfo, 6> CaseOutcomes{{
     {TCaseOutcome::coReducedPrecision, NamesOf(TArithKind::akReducedPrecision).Key,
      TArithKind::akReducedPrecision},
 }};
+// A loop rather than std::ranges over std::views::iota, which clang 14 cannot evaluate
+// against libstdc++ 12 in a constant expression.
 static_assert(
-    std::ranges::equal(CaseOutcomes, std::views::iota(0, static_cast<int>(CaseOutcomes.size())), {},
-                       [](const TCaseOutcomeInfo &o) { return static_cast<int>(o.Outcome); }),
+    [] {
+      for (std::size_t i = 0; i < CaseOutcomes.size(); ++i)
+        if (static_cast<std::size_t>(CaseOutcomes[i].Outcome) != i)
+          return false;
+      return true;
+    }(),
     "CaseOutcomes is indexed by TCaseOutcome");
 
 constexpr std::string_view CaseOutcomeName(TCaseOutcome outcome) {

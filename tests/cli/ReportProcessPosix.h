@@ -3,14 +3,18 @@
 #pragma once
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <functional>
 #include <sched.h>
 #include <spawn.h>
 #include <string>
 #include <string_view>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <utility>
 #include <vector>
 
 extern char **environ;
@@ -101,10 +105,12 @@ inline TProcessResult RunReport(std::vector<std::string> args,
   return streams.Result(status);
 }
 
-// Starts quorvel-report with `args` in the current folder after `inChild` has run in the
-// child (rlimits, descriptors), and gives its pid; stdout and stderr as set up there.
-inline pid_t StartReport(std::vector<std::string> args, const std::function<void()> &inChild) {
-  args.insert(args.begin(), QUORVEL_REPORT_EXE);
+// Starts quorvel-report (or the program `exe`) with `args` in the current folder after
+// `inChild` has run in the child (rlimits, descriptors), and gives its pid; stdout and
+// stderr as set up there.
+inline pid_t StartReport(std::vector<std::string> args, const std::function<void()> &inChild,
+                         const std::string &exe = QUORVEL_REPORT_EXE) {
+  args.insert(args.begin(), exe);
   std::vector<std::string> env = ChildEnvironment({});
   std::vector<char *> argv = Pointers(args), envp = Pointers(env);
   const pid_t pid = ::fork();
@@ -143,7 +149,8 @@ inline void OnOneProcessor() {
 // RunReport with `inChild` run in the child first (dropping to another user, limits); the
 // output streams caught as RunReport catches them.
 inline TProcessResult RunReportWith(std::vector<std::string> args,
-                                    const std::function<void()> &inChild);
+                                    const std::function<void()> &inChild,
+                                    const std::string &exe = QUORVEL_REPORT_EXE);
 
 // Exit status, or 128 + the signal that ended the process.
 inline int WaitFor(pid_t pid) {
@@ -154,14 +161,49 @@ inline int WaitFor(pid_t pid) {
 }
 
 inline TProcessResult RunReportWith(std::vector<std::string> args,
-                                    const std::function<void()> &inChild) {
+                                    const std::function<void()> &inChild, const std::string &exe) {
   const TCapturedStreams streams;
   if (!streams.Ready())
     return {};
-  const int status = WaitFor(StartReport(std::move(args), [&] {
-    ::dup2(streams.Out, 1);
-    ::dup2(streams.Err, 2);
-    inChild();
-  }));
+  const int status = WaitFor(StartReport(
+      std::move(args),
+      [&] {
+        ::dup2(streams.Out, 1);
+        ::dup2(streams.Err, 2);
+        inChild();
+      },
+      exe));
   return streams.Result(status < 128 ? status : -1);
+}
+
+// quorvel-report where every user may run it: the build's own when every folder above it
+// lets others through, else a copy in a folder of its own under the system's temporary
+// folder, made once and removed when the tests end (a checkout in a folder only its owner
+// may enter, as root's home is). Empty, with `why` set, when no copy could be made.
+inline std::string ReportExeForEveryone(std::string &why) {
+  static const std::pair<std::string, std::string> found =
+      []() -> std::pair<std::string, std::string> {
+    const std::filesystem::path exe = QUORVEL_REPORT_EXE;
+    bool reachable = true;
+    for (std::filesystem::path p = exe; p != p.parent_path(); p = p.parent_path()) {
+      struct stat st {};
+      if (::stat(p.c_str(), &st) != 0 || (st.st_mode & S_IXOTH) == 0)
+        reachable = false;
+    }
+    if (reachable)
+      return {exe.string(), ""};
+    std::string folder = (std::filesystem::temp_directory_path() / "quorvel-exe-XXXXXX").string();
+    if (!::mkdtemp(folder.data()) || ::chmod(folder.c_str(), 0755) != 0)
+      return {"", "cannot make a folder for a copy of quorvel-report that others may run"};
+    const std::filesystem::path copy = std::filesystem::path(folder) / "quorvel-report";
+    std::error_code error;
+    std::filesystem::copy_file(exe, copy, error);
+    if (error || ::chmod(copy.c_str(), 0755) != 0)
+      return {"", "cannot copy quorvel-report where others may run it: " + error.message()};
+    static const std::string made = folder;
+    std::atexit([] { std::filesystem::remove_all(made); });
+    return {copy.string(), ""};
+  }();
+  why = found.second;
+  return found.first;
 }

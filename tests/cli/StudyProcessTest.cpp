@@ -695,6 +695,10 @@ class Writer : public StudyProcess, public ::testing::WithParamInterface<TWriter
 TEST_P(Writer, RefusesWhatTheUserMayNotWrite) {
   if (const std::string why = WhyNotTwoUsers(); !why.empty())
     GTEST_SKIP() << why;
+  std::string why;
+  const std::string exe = ReportExeForEveryone(why);
+  if (exe.empty())
+    GTEST_SKIP() << why;
   ASSERT_EQ(::chmod(Folder.path().c_str(), 0777), 0);
   WriteFileBytes("ro.csv", "old\n");
   ASSERT_EQ(::chown("ro.csv", NobodyId, NobodyId), 0);
@@ -704,10 +708,13 @@ TEST_P(Writer, RefusesWhatTheUserMayNotWrite) {
   for (const char *name : {"ro.csv", "roots.csv"}) {
     SCOPED_TRACE(name);
     const std::string before = ReadFileBytes(name);
-    const TProcessResult r = RunReportWith(WithName(GetParam().Args, name), [] {
-      if (!BecomeNobody())
-        ::_exit(126);
-    });
+    const TProcessResult r = RunReportWith(
+        WithName(GetParam().Args, name),
+        [] {
+          if (!BecomeNobody())
+            ::_exit(126);
+        },
+        exe);
     EXPECT_EQ(r.status, 4);
     EXPECT_EQ(r.err, "quorvel-report: " + GetParam().Prefix + "cannot create '" + name +
                          "': Permission denied\n");
@@ -848,11 +855,12 @@ TEST_F(StudyProcess, DesignColumnsFollowFromTheRowsOwnResults) {
                                       "--measured-output", "25", "--answer-model", "closed-form"});
   ASSERT_EQ(r.status, 0) << r.err;
   const std::string header = r.out.substr(0, r.out.find('\n'));
-  EXPECT_TRUE(header.ends_with(",opt-dimensionless-pressure,die-pressure,fill-fraction,vent-margin,"
-                               "vent-floods,min-pump-depth,max-pump-depth,depth-window,flights-needed,"
-                               "pump-ratio,die-to-max-pressure,surge-risk,max-pressure-exact,"
-                               "peak-max-pressure-exact,optimum-pump-depth-exact,drag-flow-exact,"
-                               "answer-model,output-efficiency"))
+  EXPECT_TRUE(
+      header.ends_with(",opt-dimensionless-pressure,die-pressure,fill-fraction,vent-margin,"
+                       "vent-floods,min-pump-depth,max-pump-depth,depth-window,flights-needed,"
+                       "pump-ratio,die-to-max-pressure,surge-risk,max-pressure-exact,"
+                       "peak-max-pressure-exact,optimum-pump-depth-exact,drag-flow-exact,"
+                       "answer-model,output-efficiency"))
       << header;
   const std::vector<TRow> rows = ParseCsv(r.out);
   ASSERT_EQ(rows.size(), 13u);
