@@ -6,14 +6,15 @@
 # CPU-minutes the target was given (on a loaded machine fewer than MINUTES); a finding
 # (crash, leak, timeout) stops that target, is kept as build-fuzz/fuzz/TARGET-crash-..., and
 # makes the script exit 1. Not part of ./test.sh.
-# TARGET: text_to_number, chart_layout, option_table, case_reader (default: all four).
+# TARGET: text_to_number, chart_layout, option_table, case_reader, die_melt_text (default:
+# all five). The case reader takes inputs up to the case files' own limit of 1 MiB.
 set -euo pipefail
 minutes=${1:?usage: fuzz/run-fuzzers.sh MINUTES [TARGET...]}
 [[ $minutes =~ ^[0-9]+$ ]] || { echo "MINUTES must be a whole number" >&2; exit 2; }
 shift
 cd "$(dirname "$0")/.."
 targets=("$@")
-[ ${#targets[@]} -gt 0 ] || targets=(text_to_number chart_layout option_table case_reader)
+[ ${#targets[@]} -gt 0 ] || targets=(text_to_number chart_layout option_table case_reader die_melt_text)
 
 cmake --preset fuzz >/dev/null
 nice -n 10 cmake --build --preset fuzz -j2 --target "${targets[@]/#/quorvel_fuzz_}" >/dev/null
@@ -37,7 +38,7 @@ for target in "${targets[@]}"; do
   options=(-max_total_time=$((minutes * 60)) -timeout=30 -rss_limit_mb=2048
            -artifact_prefix=build-fuzz/fuzz/$target- -print_final_stats=1)
   dict=fuzz/$target.dict
-  [ "$target" = case_reader ] && dict=fuzz/case.dict
+  [ "$target" = case_reader ] && dict=fuzz/case.dict && options+=(-max_len=1048576)
   [ -f "$dict" ] && options+=(-dict="$dict")
   # New inputs go to a folder of their own, merged into the corpus below.
   result=none
