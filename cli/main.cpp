@@ -296,6 +296,26 @@ int WriteCaseRows(std::vector<TCheckedRun> &runs, const TCliOptions &options, ch
   return written.Status;
 }
 
+// A data sheet's consistency holds with its own power-law index: a melt given by it while the
+// index stays at the default is told which index it is taken with. A case file's melt counts
+// as typed (its [inputs] may give the index); `caseName` is "" for the command line alone.
+void WarnDefaultIndex(const TCliOptions &commandLine, const TCheckedRun &run,
+                      const std::string &caseName, char separator) {
+  const auto index = std::find_if(InputFields.begin(), InputFields.end(), [](const auto &f) {
+    return f.Member == &TInputData::PowerLawIndex;
+  });
+  const int field = static_cast<int>(index - InputFields.begin());
+  const std::vector<TSweepAxis> &axes = run.Study.Study->Axes;
+  if (!run.Study.Study->Melt || run.Options.Given[static_cast<std::size_t>(field)] ||
+      std::any_of(axes.begin(), axes.end(), [&](const auto &a) { return a.Field == field; }))
+    return;
+  const std::string n = DefaultInputTexts(separator)[static_cast<std::size_t>(field)];
+  Say(commandLine.Study.Melt.Consistency
+          ? "warning: --consistency without --power-law-index: n = " + n + ", the default, is used"
+          : "warning: '" + caseName + "': consistency without power-law-index: n = " + n +
+                ", the default, is used");
+}
+
 // Everything after the options were parsed: the case files, the checks, the outputs.
 int RunCommand(const TCliOptions &options, char separator) {
   std::vector<TCheckedRun> runs;
@@ -316,9 +336,11 @@ int RunCommand(const TCliOptions &options, char separator) {
   for (const TCheckedRun &run : runs)
     if (!run.Error.empty())
       return UsageError(run.Error);
-  for (const TCheckedRun &run : runs) {
+  for (std::size_t k = 0; k < runs.size(); ++k) {
+    const TCheckedRun &run = runs[k];
     for (const std::string &warning : run.Study.Warnings)
       Say(warning);
+    WarnDefaultIndex(options, run, options.Cases.empty() ? "" : options.Cases[k], separator);
     // Only what the command line itself gave: a case's values are no one's typing.
     WarnUnusedOptions(options, *run.Study.Study);
   }

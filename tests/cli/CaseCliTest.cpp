@@ -58,7 +58,15 @@ TEST_F(CaseProcess, WrittenCaseGivesBackTheSameRows) {
       const TProcessResult written = RunReport(write);
       ASSERT_EQ(written.status, 0) << written.err;
       EXPECT_EQ(written.out, "");
-      EXPECT_EQ(written.err, "");
+      // Silent, but for a data sheet's melt that leaves the index at its default, which the
+      // case then holds.
+      const auto has = [&](const char *option) {
+        return std::find(design.begin(), design.end(), option) != design.end();
+      };
+      EXPECT_EQ(written.err, has("--consistency") && !has("--power-law-index")
+                                 ? "quorvel-report: warning: --consistency without "
+                                   "--power-law-index: n = 0.5, the default, is used\n"
+                                 : "");
       const TProcessResult again = RunReport({"--case", "c.toml", "--format", format, "-"});
       ASSERT_EQ(again.status, 0) << again.err;
       EXPECT_EQ(again.out, rows.out) << ReadFileBytes("c.toml");
