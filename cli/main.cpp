@@ -297,10 +297,10 @@ int WriteCaseRows(std::vector<TCheckedRun> &runs, const TCliOptions &options, ch
 }
 
 // A data sheet's consistency holds with its own power-law index: a melt given by it while the
-// index stays at the default is told which index it is taken with. A case file's melt counts
-// as typed (its [inputs] may give the index); `caseName` is "" for the command line alone.
-void WarnDefaultIndex(const TCliOptions &commandLine, const TCheckedRun &run,
-                      const std::string &caseName, char separator) {
+// index stays at the default is told which index it is taken with. With a case, the index may
+// come from the case's [inputs] as well, and the warning names the case (`caseName`, "" for
+// the command line alone).
+void WarnDefaultIndex(const TCheckedRun &run, const std::string &caseName, char separator) {
   const auto index = std::find_if(InputFields.begin(), InputFields.end(), [](const auto &f) {
     return f.Member == &TInputData::PowerLawIndex;
   });
@@ -310,7 +310,7 @@ void WarnDefaultIndex(const TCliOptions &commandLine, const TCheckedRun &run,
       std::any_of(axes.begin(), axes.end(), [&](const auto &a) { return a.Field == field; }))
     return;
   const std::string n = DefaultInputTexts(separator)[static_cast<std::size_t>(field)];
-  Say(commandLine.Study.Melt.Consistency
+  Say(caseName.empty()
           ? "warning: --consistency without --power-law-index: n = " + n + ", the default, is used"
           : "warning: '" + caseName + "': consistency without power-law-index: n = " + n +
                 ", the default, is used");
@@ -340,7 +340,7 @@ int RunCommand(const TCliOptions &options, char separator) {
     const TCheckedRun &run = runs[k];
     for (const std::string &warning : run.Study.Warnings)
       Say(warning);
-    WarnDefaultIndex(options, run, options.Cases.empty() ? "" : options.Cases[k], separator);
+    WarnDefaultIndex(run, options.Cases.empty() ? "" : options.Cases[k], separator);
     // Only what the command line itself gave: a case's values are no one's typing.
     WarnUnusedOptions(options, *run.Study.Study);
   }

@@ -267,6 +267,10 @@ const TIndexWarningCase IndexWarningCases[] = {
     {"CaseMeltReplacedByViscosity",
      {"--case", "none.toml", "--viscosity", "2", "--format", "csv"},
      ""},
+    {"ConsistencyTypedOverACaseWithout",
+     {"--case", "none.toml", "--consistency", "900", "--format", "csv"},
+     "quorvel-report: warning: 'none.toml': consistency without power-law-index: n = 0.5, the "
+     "default, is used\n"},
     {"ConsistencyTypedOverACase",
      {"--case", "index.toml", "--consistency", "900", "--format", "csv"},
      ""},
