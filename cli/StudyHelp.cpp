@@ -159,8 +159,10 @@ std::string QuestionHelp() {
 }
 
 std::string DieAndMeltHelp() {
-  return "  --die SHAPE:KEY=VALUE,...   one element of the die, given once per element in\n"
-         "                              series from the screw, lengths in cm:\n"
+  return "  --die SHAPE:KEY=VALUE,...   one element of the die, once per element in series\n"
+         "                              from the screw, at most " +
+         std::to_string(MaxDieElements) +
+         "; lengths in cm:\n"
          "                              circle:diameter=D,land=L[,count=K] (K equal bores),\n"
          "                              slit:width=W,gap=H,land=L,\n"
          "                              annulus:outer=DO,inner=DI,land=L (thin gap: DI at\n"
@@ -170,7 +172,9 @@ std::string DieAndMeltHelp() {
          "  --die-extra-pressure P      a fixed pressure added to the die's (screen pack,\n"
          "                              adapter), in the --units unit\n"
          "  --consistency K             the melt's consistency in Pa*s^n in place of\n"
-         "                              --viscosity: mu0 = K / 98.0665 gf*s^n/cm2\n"
+         "                              --viscosity: mu0 = K / 98.0665 gf*s^n/cm2, with\n"
+         "                              the data sheet's --power-law-index (a warning when\n"
+         "                              it is left at its default)\n"
          "  --melt-temperature T        the melt's temperature (degC), with\n"
          "  --reference-temperature T0  the data sheet's temperature of K (degC) and one of\n"
          "  --activation-energy E       Arrhenius, kJ/mol: K * aT^n,\n"

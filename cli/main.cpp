@@ -298,6 +298,26 @@ int WriteCaseRows(std::vector<TCheckedRun> &runs, const TCliOptions &options, ch
   return written.Status;
 }
 
+// A data sheet's consistency holds with its own power-law index: a melt given by it while the
+// index stays at the default is told which index it is taken with. With a case, the index may
+// come from the case's [inputs] as well, and the warning names the case (`caseName`, "" for
+// the command line alone).
+void WarnDefaultIndex(const TCheckedRun &run, const std::string &caseName, char separator) {
+  const auto index = std::find_if(InputFields.begin(), InputFields.end(), [](const auto &f) {
+    return f.Member == &TInputData::PowerLawIndex;
+  });
+  const int field = static_cast<int>(index - InputFields.begin());
+  const std::vector<TSweepAxis> &axes = run.Study.Study->Axes;
+  if (!run.Study.Study->Melt || run.Options.Given[static_cast<std::size_t>(field)] ||
+      std::any_of(axes.begin(), axes.end(), [&](const auto &a) { return a.Field == field; }))
+    return;
+  const std::string n = DefaultInputTexts(separator)[static_cast<std::size_t>(field)];
+  Say(caseName.empty()
+          ? "warning: --consistency without --power-law-index: n = " + n + ", the default, is used"
+          : "warning: '" + caseName + "': consistency without power-law-index: n = " + n +
+                ", the default, is used");
+}
+
 // Everything after the options were parsed: the case files, the checks, the outputs.
 int RunCommand(const TCliOptions &options, char separator) {
   std::vector<TCheckedRun> runs;
@@ -327,9 +347,11 @@ int RunCommand(const TCliOptions &options, char separator) {
   for (const TCheckedRun &run : runs)
     if (!run.Error.empty())
       return UsageError(run.Error);
-  for (const TCheckedRun &run : runs) {
+  for (std::size_t k = 0; k < runs.size(); ++k) {
+    const TCheckedRun &run = runs[k];
     for (const std::string &warning : run.Study.Warnings)
       Say(warning);
+    WarnDefaultIndex(run, options.Cases.empty() ? "" : options.Cases[k], separator);
     // Only what the command line itself gave: a case's values are no one's typing.
     WarnUnusedOptions(options, *run.Study.Study);
   }

@@ -90,7 +90,15 @@ TEST_F(CaseProcess, WrittenCaseGivesBackTheSameRows) {
       const TProcessResult written = RunReport(write);
       ASSERT_EQ(written.status, 0) << written.err;
       EXPECT_EQ(written.out, "");
-      EXPECT_EQ(written.err, "");
+      // Silent, but for a data sheet's melt that leaves the index at its default, which the
+      // case then holds.
+      const auto has = [&](const char *option) {
+        return std::find(design.begin(), design.end(), option) != design.end();
+      };
+      EXPECT_EQ(written.err, has("--consistency") && !has("--power-law-index")
+                                 ? "quorvel-report: warning: --consistency without "
+                                   "--power-law-index: n = 0.5, the default, is used\n"
+                                 : "");
       const TProcessResult again = RunReport({"--case", "c.toml", "--format", format, "-"});
       ASSERT_EQ(again.status, 0) << again.err;
       EXPECT_EQ(again.out, rows.out) << ReadFileBytes("c.toml");
@@ -138,6 +146,60 @@ TEST_F(CaseProcess, CommandLineOverridesTheCase) {
     ASSERT_EQ(a.status, 0) << a.err;
     ASSERT_EQ(b.status, 0) << b.err;
     EXPECT_EQ(a.out, b.out) << c.Args.size();
+  }
+}
+
+// The die is either typed as a pressure or worked out from its elements and extra pressure:
+// a command line that gives one way replaces all of the case's other way, and the run is the
+// run of the case without it. A case's [units] still say how its own pressures read.
+TEST_F(CaseProcess, CommandLineDieReplacesTheCasesOtherDie) {
+  const std::string base = "[inputs]\nrpm = 80\npump-depth = 0.45\npower-law-index = 0.4\n"
+                           "[melt]\nconsistency = 5000\n";
+  const std::string die = "[[die]]\nshape = \"circle\"\ndiameter = 0.4\nland = 2\ncount = 8\n"
+                          "[[die]]\nshape = \"slit\"\nwidth = 9\ngap = 0.3\nland = 1\n";
+  struct TCase {
+    const char *Name;
+    std::string Case, Without;     // the case, and the case without its die of the other way
+    std::vector<std::string> Args; // after --case FILE --format csv
+  } cases[] = {
+      {"DiePressureOverElementsAndExtra",
+       base + die + "[question]\ndie-extra-pressure = 5\n",
+       base,
+       {"--die-pressure", "4"}},
+      {"DiePressureOverExtra",
+       base + "[question]\ndie-extra-pressure = 5\n",
+       base,
+       {"--die-pressure", "4"}},
+      {"DiePressureOverElements", base + die, base, {"--die-pressure", "4"}},
+      {"DiePressureOverExtraWithAnOutput",
+       base + die +
+           "[question]\ndie-extra-pressure = 0.5\nmeasured-output = 20\n"
+           "[units]\nunits = \"bar\"\n",
+       base + "[question]\nmeasured-output = 20\n[units]\nunits = \"bar\"\n",
+       {"--die-pressure", "0.4", "--sweep", "rpm=40:120:3"}},
+      {"ElementsOverDiePressure",
+       base + "[question]\ndie-pressure = 6\n",
+       base,
+       {"--die", "circle:diameter=0.3,land=1"}},
+      {"ExtraOverDiePressure",
+       base + "[question]\ndie-pressure = 6\n",
+       base,
+       {"--die-extra-pressure", "2"}},
+  };
+  for (const TCase &c : cases) {
+    SCOPED_TRACE(c.Name);
+    WriteFileBytes("case.toml", c.Case);
+    WriteFileBytes("without.toml", c.Without);
+    std::vector<std::string> withCase = {"--case", "case.toml", "--format", "csv"};
+    std::vector<std::string> without = {"--case", "without.toml", "--format", "csv"};
+    withCase.insert(withCase.end(), c.Args.begin(), c.Args.end());
+    without.insert(without.end(), c.Args.begin(), c.Args.end());
+    const TProcessResult a = RunReport(withCase), b = RunReport(without);
+    EXPECT_EQ(a.status, 0) << a.err;
+    EXPECT_EQ(a.err, "");
+    ASSERT_EQ(b.status, 0) << b.err;
+    EXPECT_FALSE(b.out.empty());
+    EXPECT_EQ(a.out, b.out);
   }
 }
 

@@ -232,6 +232,81 @@ TEST_F(CliProcess, UnitsWithAChartBringNoWarning) {
   EXPECT_EQ(ReadFileBytes("out.txt"), GoldenDefaultReport());
 }
 
+// A data sheet's consistency without its power-law index: one warning that the default index
+// is used, whether the consistency comes from the command line or from a case file; none when
+// the index is given (on the command line, in the case's [inputs] or as a swept input) or the
+// melt is not a data sheet's. The rows are those of the same run with the default index typed.
+struct TIndexWarningCase {
+  const char *name;
+  std::vector<std::string> args; // FILE "-" follows
+  const char *err;               // the whole of stderr
+  bool oneCase = true;           // false: n = 0.5 typed would change the other case's rows
+};
+const char *const NoIndexCase = "[melt]\nconsistency = 5000\n";
+const char *const IndexCase = "[inputs]\npower-law-index = 0.4\n[melt]\nconsistency = 5000\n";
+const char *const CommandLineWarning = "quorvel-report: warning: --consistency without "
+                                       "--power-law-index: n = 0.5, the default, is used\n";
+const TIndexWarningCase IndexWarningCases[] = {
+    {"Rows", {"--consistency", "8000", "--format", "csv"}, CommandLineWarning},
+    {"ReportShiftedInTemperature",
+     {"--consistency", "8000", "--melt-temperature", "230", "--reference-temperature", "200",
+      "--activation-energy", "40"},
+     CommandLineWarning},
+    {"Summary", {"--consistency", "8000", "--format", "summary"}, CommandLineWarning},
+    {"IndexTyped", {"--consistency", "8000", "--power-law-index", "0.5", "--format", "csv"}, ""},
+    {"IndexSwept", {"--consistency", "8000", "--sweep", "power-law-index=0.3:0.6:2"}, ""},
+    {"ViscosityNotConsistency", {"--viscosity", "2", "--format", "csv"}, ""},
+    {"CaseWithoutIndex",
+     {"--case", "none.toml", "--format", "csv"},
+     "quorvel-report: warning: 'none.toml': consistency without power-law-index: n = 0.5, the "
+     "default, is used\n"},
+    {"CaseWithIndex", {"--case", "index.toml", "--format", "csv"}, ""},
+    {"CaseAndIndexTyped",
+     {"--case", "none.toml", "--power-law-index", "0.4", "--format", "csv"},
+     ""},
+    {"CaseMeltReplacedByViscosity",
+     {"--case", "none.toml", "--viscosity", "2", "--format", "csv"},
+     ""},
+    {"ConsistencyTypedOverACaseWithout",
+     {"--case", "none.toml", "--consistency", "900", "--format", "csv"},
+     "quorvel-report: warning: 'none.toml': consistency without power-law-index: n = 0.5, the "
+     "default, is used\n"},
+    {"ConsistencyTypedOverACase",
+     {"--case", "index.toml", "--consistency", "900", "--format", "csv"},
+     ""},
+    {"TwoCasesOneWithout",
+     {"--case", "index.toml", "--case", "none.toml"},
+     "quorvel-report: warning: 'none.toml': consistency without power-law-index: n = 0.5, the "
+     "default, is used\n",
+     false},
+};
+
+void PrintTo(const TIndexWarningCase &c, std::ostream *os) { *os << c.name; }
+
+class CliIndexWarning : public CliProcess,
+                        public ::testing::WithParamInterface<TIndexWarningCase> {};
+
+TEST_P(CliIndexWarning, OnceWhenTheDefaultIndexIsUsed) {
+  WriteFileBytes("none.toml", NoIndexCase);
+  WriteFileBytes("index.toml", IndexCase);
+  std::vector<std::string> args = GetParam().args;
+  args.push_back("-");
+  const TProcessResult r = RunReport(args);
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.err, GetParam().err);
+  EXPECT_FALSE(r.out.empty());
+  if (*GetParam().err == '\0' || !GetParam().oneCase)
+    return;
+  // What the warning says: the run is the one with n = 0.5 typed, and that one is silent.
+  args.insert(args.end() - 1, {"--power-law-index", "0.5"});
+  const TProcessResult typed = RunReport(args);
+  EXPECT_EQ(typed.status, 0);
+  EXPECT_EQ(typed.err, "");
+  EXPECT_EQ(typed.out, r.out);
+}
+INSTANTIATE_TEST_SUITE_P(Table, CliIndexWarning, ::testing::ValuesIn(IndexWarningCases),
+                         [](const auto &test) { return std::string(test.param.name); });
+
 // Every writer asks the same question of a name: the report, rows, the summary and the
 // chart alike refuse a component over 255 units (exit 4, nothing made, the name cut to 255,
 // here another file, untouched) and take a long path of shorter components.

@@ -396,6 +396,85 @@ TEST_P(DieUsage, ExitTwoNamingTheOptionAndTextAndNothingWritten) {
 }
 INSTANTIATE_TEST_SUITE_P(Table, DieUsage, ::testing::ValuesIn(UsageCases));
 
+// The documented limit of a die: 16 elements in series, from the command line or a case file.
+// Element k is a bore of its own diameter, so that each column shows which element it is.
+constexpr int DieLimit = 16;
+double LimitBoreDiameter(int k) { return 0.3 + 0.01 * k; }
+std::string LimitBoreText(int k) {
+  std::ostringstream text;
+  text << "circle:diameter=" << LimitBoreDiameter(k) << ",land=1";
+  return text.str();
+}
+std::vector<std::string> LimitDieOptions(int elements) {
+  std::vector<std::string> args;
+  for (int k = 0; k < elements; ++k)
+    args.insert(args.end(), {"--die", LimitBoreText(k)});
+  return args;
+}
+std::string LimitDieCase(int elements) {
+  std::ostringstream text;
+  for (int k = 0; k < elements; ++k)
+    text << "[[die]]\nshape = \"circle\"\ndiameter = " << LimitBoreDiameter(k) << "\nland = 1\n";
+  return text.str();
+}
+
+TEST_F(DieProcess, SixteenElementsRunFromTheCommandLineAndACase) {
+  std::vector<std::string> args = LimitDieOptions(DieLimit);
+  args.insert(args.end(), {"--format", "csv", "-"});
+  const TProcessResult r = RunReport(args);
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.err, "");
+  const std::vector<TRow> rows = CsvRows(r.out);
+  ASSERT_EQ(rows.size(), 1u);
+  const TRow &row = rows[0];
+  const double q = Num(row, "drag-flow-exact"), mu0 = Num(row, "viscosity"),
+               n = Num(row, "power-law-index");
+  double total = 0;
+  for (int k = 0; k < DieLimit; ++k) {
+    const double bore = BorePressure(LimitBoreDiameter(k), 1, 1, mu0, n, q);
+    EXPECT_NEAR(Num(row, "die-" + std::to_string(k + 1) + "-pressure"), bore, 1e-13 * bore) << k;
+    total += bore;
+  }
+  EXPECT_EQ(row.count("die-17-pressure"), 0u);
+  EXPECT_NEAR(Num(row, "die-pressure"), total, 1e-13 * total);
+
+  WriteFileBytes("limit.toml", LimitDieCase(DieLimit));
+  const TProcessResult fromCase = RunReport({"--case", "limit.toml", "--format", "csv", "-"});
+  ASSERT_EQ(fromCase.status, 0) << fromCase.err;
+  EXPECT_EQ(fromCase.out, r.out);
+  const TProcessResult summary = RunReport({"--case", "limit.toml", "--format", "summary"});
+  EXPECT_EQ(summary.status, 0) << summary.err;
+  EXPECT_NE(summary.out.find("  16 circle "), std::string::npos) << summary.out;
+}
+
+// One element more is a usage error, whatever the output and wherever the die comes from, and
+// nothing is written.
+TEST_F(DieProcess, SeventeenElementsAreAUsageError) {
+  WriteFileBytes("over.toml", LimitDieCase(DieLimit + 1));
+  const std::vector<std::string> outputs[] = {{"out.txt"},
+                                              {"--format", "csv", "out.csv"},
+                                              {"--format", "summary", "out.txt"},
+                                              {"--plot", "out.svg"},
+                                              {"--write-case", "out.toml"}};
+  for (const std::vector<std::string> &output : outputs) {
+    std::vector<std::string> args = LimitDieOptions(DieLimit + 1);
+    args.insert(args.end(), output.begin(), output.end());
+    const TProcessResult line = RunReport(args);
+    EXPECT_EQ(line.status, 2) << output[0];
+    EXPECT_EQ(line.out, "");
+    EXPECT_EQ(line.err, "quorvel-report: --die: at most 16 elements in series\n"
+                        "Try 'quorvel-report --help' for more information.\n");
+    args = {"--case", "over.toml"};
+    args.insert(args.end(), output.begin(), output.end());
+    const TProcessResult fromCase = RunReport(args);
+    EXPECT_EQ(fromCase.status, 2) << output[0];
+    EXPECT_EQ(fromCase.out, "");
+    EXPECT_EQ(fromCase.err, "quorvel-report: --case: over.toml:1:1: die: at most 16 elements in "
+                            "series\nTry 'quorvel-report --help' for more information.\n");
+    EXPECT_EQ(Folder.entries(), std::vector<std::string>{"over.toml"});
+  }
+}
+
 TEST_F(DieProcess, ThickAnnulusWarnsAndRuns) {
   const TProcessResult r =
       RunReport({"--format", "csv", "--die", "annulus:outer=2,inner=1,land=3", "-"});

@@ -3,11 +3,13 @@
 #include "cli/CliOptions.h"
 #include "cli/StudyOptions.h"
 #include "study/StudyOutcome.h"
+#include "tests/support/TestSupport.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <charconv>
+#include <filesystem>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -104,6 +106,27 @@ TEST(StudyHelp, ColumnsParagraphFitsEightyColumns) {
     EXPECT_TRUE(line.starts_with("  ") && line[2] != ' ') << line;
     EXPECT_NE(line[2], '-') << "reads as an option's help line: " << line;
     EXPECT_NE(line.back(), ' ') << line;
+  }
+}
+
+// The die's limit where a user reads it: --help writes it from the constant; the manual page,
+// docs/cases.md and the README must say the same number, so a new limit cannot leave one of
+// them behind.
+TEST(StudyHelp, DieLimitInTheHelpAndTheDocuments) {
+  const std::string n = std::to_string(MaxDieElements);
+  EXPECT_NE(OneLine(StudyHelpText()).find("in series from the screw, at most " + n + ";"),
+            std::string::npos);
+  const struct {
+    const char *File, *Before, *After;
+  } places[] = {{"docs/man/quorvel-report.1.in", "has at most ", " elements: a "},
+                {"docs/cases.md", "in series from the screw, at most ", ": "},
+                {"docs/cases.md", "a die of more than ", " `[[die]]` tables is refused"},
+                {"README.md", "A die has at most ", " elements: a "}};
+  for (const auto &place : places) {
+    const std::string text =
+        OneLine(ReadFileBytes(std::filesystem::path(QUORVEL_SOURCE_DIR) / place.File));
+    EXPECT_NE(text.find(place.Before + n + place.After), std::string::npos)
+        << place.File << " lacks \"" << place.Before << n << place.After << "\"";
   }
 }
 

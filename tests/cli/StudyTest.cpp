@@ -2,11 +2,14 @@
 #include "cli/StudyOptions.h"
 #include "study/StudyOutcome.h"
 #include "study/StudyRows.h"
+#include "study/StudyRunner.h"
 
 #include <gtest/gtest.h>
 
 #include <bit>
+#include <charconv>
 #include <cmath>
+#include <sstream>
 
 namespace {
 
@@ -309,5 +312,138 @@ TEST(Rows, CsvAndJsonOfOneCase) {
             "max-pressure,newtonian-peak-pressure,dimensionless-pressure,optimum-pump-depth,"
             "peak-max-pressure,opt-dimensionless-pressure\n");
 }
+
+// --- The depth window of every row ------------------------------------------------------
+//
+// A study's rows reuse the depth window of the row before while what it is worked out from
+// stays the same; these hold every row's window to that row's own inputs: the row as it is
+// written alone (a fresh memo), and each end of its window run as the pump depth, where the
+// zone must build exactly the row's die pressure. The sweeps change what the window rests on
+// one by one: the metering depth the throughput's cut-off depth (at the drag flow) and the
+// peak; the speed the scale of the pressure and, at a measured output, the cut-off; the
+// flight width only the drag flow, and so the cut-off at a measured output and the pressure
+// of a die of elements at the drag flow.
+
+struct TWindowStudy {
+  const char *Name;
+  std::vector<std::string> Sweeps;
+};
+const TWindowStudy WindowSweeps[] = {
+    {"MeterDepth", {"meter-depth=0.2:0.35:7"}},
+    {"Rpm", {"rpm=40:160:7"}},
+    {"FlightWidth", {"flight-width=0.5:2:7"}},
+    {"MeterDepthByRpm", {"meter-depth=0.22:0.34:4", "rpm=60:150:4"}},
+    {"RpmByFlightWidth", {"rpm=60:150:3", "flight-width=0.5:2:4"}},
+};
+
+struct TWindowQuestion {
+  const char *Name;
+  std::optional<std::string> DiePressure, MeasuredOutput;
+  std::vector<std::string> Dies;
+};
+const TWindowQuestion WindowQuestions[] = {
+    {"DiePressure", "4", {}, {}},
+    {"DiePressureAtAnOutput", "3", "18", {}},
+    {"DieElements", {}, {}, {"circle:diameter=0.3,land=2"}},
+    {"DieElementsAtAnOutput", {}, "18", {"circle:diameter=0.3,land=2"}},
+};
+
+void PrintTo(const TWindowStudy &s, std::ostream *os) { *os << s.Name; }
+void PrintTo(const TWindowQuestion &q, std::ostream *os) { *os << q.Name; }
+
+std::vector<std::string> CsvCells(const std::string &line) {
+  std::vector<std::string> cells(1);
+  for (const char c : line)
+    if (c == ',')
+      cells.emplace_back();
+    else
+      cells.back() += c;
+  return cells;
+}
+
+std::vector<std::string> CsvLines(const std::string &text) {
+  std::vector<std::string> lines;
+  std::istringstream in(text);
+  for (std::string line; std::getline(in, line);)
+    lines.push_back(line);
+  return lines;
+}
+
+// The cell of `column` in a CSV row under `header`, as a number; NaN when empty.
+double CellValue(const std::vector<std::string> &header, const std::string &row,
+                 const std::string &column) {
+  const auto at = std::find(header.begin(), header.end(), column);
+  EXPECT_NE(at, header.end()) << column;
+  const std::vector<std::string> cells = CsvCells(row);
+  const std::size_t i = static_cast<std::size_t>(at - header.begin());
+  if (at == header.end() || i >= cells.size() || cells[i].empty())
+    return NAN;
+  double value = NAN;
+  std::from_chars(cells[i].data(), cells[i].data() + cells[i].size(), value);
+  return value;
+}
+
+class DepthWindowRows
+    : public ::testing::TestWithParam<std::tuple<TWindowStudy, TWindowQuestion, const char *>> {};
+
+TEST_P(DepthWindowRows, EveryRowHasItsOwnWindow) {
+  const auto &[sweep, question, model] = GetParam();
+  TStudyTexts texts;
+  texts.Sweeps = sweep.Sweeps;
+  texts.DiePressure = question.DiePressure;
+  texts.MeasuredOutput = question.MeasuredOutput;
+  texts.Dies = question.Dies;
+  texts.AnswerModel = model;
+  const TStudyParse parse = ParseStudy(texts, '.');
+  ASSERT_TRUE(parse.Study) << parse.Error;
+  const TStudy &study = *parse.Study;
+  TStudyBase base;
+  base.In = DefaultInputData();
+  // One thread, one block: each row follows the row before with the same memo.
+  std::string rows;
+  ASSERT_EQ(RunStudy(study, base, {1, study.CaseCount()},
+                     [&](std::string_view bytes) {
+                       rows.append(bytes);
+                       return 0;
+                     },
+                     {}),
+            0);
+  const std::vector<std::string> lines = CsvLines(rows);
+  ASSERT_EQ(lines.size(), study.CaseCount() + 1);
+  const std::vector<std::string> header = CsvCells(lines[0]);
+  const unsigned known = (1u << InputCount) - 1;
+  int ends = 0;
+  for (std::uint64_t k = 0; k < study.CaseCount(); ++k) {
+    const TInputData in = study.CaseInputs(base.In, k);
+    std::string alone;
+    AppendCsvRow(alone, in, EvaluateCase(in), study, known);
+    EXPECT_EQ(lines[k + 1] + "\n", alone) << "row " << k;
+    for (const char *end : {"min-pump-depth", "max-pump-depth"}) {
+      const double depth = CellValue(header, lines[k + 1], end);
+      if (std::isnan(depth))
+        continue;
+      ++ends;
+      TInputData atEnd = in;
+      atEnd.PumpDepth = depth;
+      std::string row;
+      AppendCsvRow(row, atEnd, EvaluateCase(atEnd), study, known);
+      EXPECT_NEAR(CellValue(header, row, "die-to-max-pressure"), 1, 1e-9)
+          << end << " of row " << k << ": " << depth << " cm";
+    }
+  }
+  // Most rows have a window: the test is not passing on empty cells.
+  EXPECT_GE(ends, static_cast<int>(study.CaseCount()));
+}
+
+INSTANTIATE_TEST_SUITE_P(Grids, DepthWindowRows,
+                         ::testing::Combine(::testing::ValuesIn(WindowSweeps),
+                                            ::testing::ValuesIn(WindowQuestions),
+                                            ::testing::Values("exact", "closed-form")),
+                         [](const auto &p) {
+                           std::string model = std::get<2>(p.param);
+                           model.erase(std::remove(model.begin(), model.end(), '-'), model.end());
+                           return std::string(std::get<0>(p.param).Name) + "_" +
+                                  std::get<1>(p.param).Name + "_" + model;
+                         });
 
 } // namespace
