@@ -91,9 +91,23 @@ std::string MeltProblem(const TCliOptions &options, const TStudy &study, char se
   if (!n)
     return {};
   const double mu0 = MeltViscosity(*study.Melt, *n);
-  if (!(mu0 > 0) || !std::isfinite(mu0))
-    return "--consistency: '" + text + "' at the melt's temperature is beyond the range of numbers";
-  return {};
+  if (mu0 > 0 && std::isfinite(mu0))
+    return {};
+  // Every text that took part, since any of them may have taken the viscosity out of range.
+  const TMeltTexts &m = options.Study.Melt;
+  std::string parts;
+  const auto add = [&](std::string_view option, const std::optional<std::string> &given) {
+    if (given)
+      parts += (parts.empty() ? "" : ", ") + std::string(option) + " '" + *given + "'";
+  };
+  add("--melt-temperature", m.MeltTemperature);
+  add("--reference-temperature", m.ReferenceTemperature);
+  add("--activation-energy", m.ActivationEnergy);
+  add("--temperature-coefficient", m.TemperatureCoefficient);
+  parts += (parts.empty() ? "" : ", ") + std::string("n = ") +
+           (options.Given[index] ? options.Texts[index] : DefaultInputTexts(separator)[index]);
+  return "--consistency: '" + text + "' at the melt's temperature (" + parts +
+         ") gives a viscosity beyond the range of numbers";
 }
 
 // An explicit depth range that no chart can span, or "".

@@ -379,7 +379,14 @@ const TUsageCase UsageCases[] = {
     {{"--melt-temperature", "230"}, "--melt-temperature: goes with --consistency"},
     {{"--consistency", "2000", "--melt-temperature", "2000", "--reference-temperature", "-273",
       "--activation-energy", "1e9"},
-     "at the melt's temperature is beyond the range of numbers"},
+     "--consistency: '2000' at the melt's temperature (--melt-temperature '2000', "
+     "--reference-temperature '-273', --activation-energy '1e9', n = 0.5) gives a viscosity "
+     "beyond the range of numbers"},
+    {{"--consistency", "1e300", "--melt-temperature", "100", "--reference-temperature", "200",
+      "--temperature-coefficient", "10", "--power-law-index", "2"},
+     "--consistency: '1e300' at the melt's temperature (--melt-temperature '100', "
+     "--reference-temperature '200', --temperature-coefficient '10', n = 2) gives a viscosity "
+     "beyond the range of numbers"},
 };
 
 class DieUsage : public DieProcess, public ::testing::WithParamInterface<TUsageCase> {};
