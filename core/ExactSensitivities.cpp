@@ -52,7 +52,10 @@ TAnswer Elasticity(double y, const std::optional<TExactValues> (&at)[4], int j, 
     ln[i] = std::log(at[i]->Values[j]);
   }
   const double wide = (ln[0] - ln[1]) / (2 * h), narrow = (ln[2] - ln[3]) / h;
-  return TAnswer{(4 * narrow - wide) / 3, TAnswerGap::agNone};
+  const double e = (4 * narrow - wide) / 3;
+  // Below what the differences resolve, an elasticity is the zero it stands for (Pmax does
+  // not see H at a measured output: the cutoff Q/Qd H does not move).
+  return TAnswer{std::fabs(e) < ExactSensitivityFloor ? 0.0 : e, TAnswerGap::agNone};
 }
 
 void FillAll(TSensitivities &s, TAnswerGap gap) {

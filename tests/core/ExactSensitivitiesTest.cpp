@@ -141,6 +141,9 @@ TEST(ExactSensitivities, AtAMeasuredOutputTheDepthsNoLongerScaleAlone) {
   EXPECT_NEAR(s.MaxPressure[iZ].Value, 1, 1e-7);
   EXPECT_GT(s.MaxPressure[iRpm].Value, atDrag.MaxPressure[iRpm].Value + 0.1);
   EXPECT_NEAR(s.DragFlow[iRpm].Value, 1, 1e-7); // the drag flow does not see the output
+  // The cutoff Q / Qd H does not move with H (Qd grows as H): neither Pmax nor Ppeak sees it.
+  EXPECT_EQ(s.MaxPressure[iH].Value, 0);
+  EXPECT_EQ(s.PeakPressure[iH].Value, 0);
 }
 
 TEST(ExactSensitivities, GapsWhereTheyHaveNoValue) {
