@@ -3,6 +3,7 @@
 // written anew as they change.
 #include "ui/study/StudyWindow.h"
 
+#include "core/AnswerWords.h"
 #include "plot/ChartRequest.h"
 #include "study/Study.h"
 #include "ui/chart/ChartView.h"
@@ -253,27 +254,31 @@ void TStudyWindow::ShowNotes() {
   QStringList notes;
   if (Current.Finished && Current.Question.DiePressure > 0) {
     const char separator = Case.Separator;
-    const TCalcResults &res = Current.Run.Res;
-    if (Current.Design.MinPumpDepth.Gap == TAnswerGap::agAbovePeak)
+    // The peak of the model the verdict rests on, as the summary gives it.
+    const TDesignAnswers &a = Current.Design;
+    if (a.MinPumpDepth.Gap == TAnswerGap::agAbovePeak)
       notes << QStringLiteral("No channel depth of the pump zone holds this die: the peak is %1 %2 "
                               "at %3 cm.")
-                   .arg(Q(StudyNumber(Units.ToPressure(res.PeakMaxPressure), separator)),
-                        Q(Units.PressureName()), Q(StudyNumber(res.OptimumPumpDepth, separator)));
-    notes << QStringLiteral("Screw speed: the die's pressure and the pump zone's both grow as "
-                            "rpm^n, so the fill does not depend on the screw speed.");
+                   .arg(Q(StudyNumber(Units.ToPressure(a.PeakPressure.Value), separator)),
+                        Q(Units.PressureName()), Q(StudyNumber(a.OptimumDepth.Value, separator)));
+    if (const std::string_view speed = ScrewSpeedNote(Current.Question, Case.Die); !speed.empty())
+      notes << Q(std::string(speed));
   }
   NotesLabel->SetText(notes.join(QLatin1Char('\n')));
 }
 
 void TStudyWindow::ShowSensitivity() {
   // Why the table is empty, where it is.
-  SensitivityNote->SetText(
-      !Current.Sensitivity.empty() ? QString()
-      : !Current.HasCase           ? QStringLiteral("Sensitivities: none, the fields give no case.")
-      : !Current.Finished
-          ? QStringLiteral("Sensitivities: none, the model did not finish.")
-          : QStringLiteral("Sensitivities: none, the maximum pressure is not positive."));
   const char separator = CurrentDecimalSeparator();
+  // Whose they are and what they hold fixed, or why the table is empty.
+  const TAnswerGap gap = Current.SensitivityGap;
+  SensitivityNote->SetText(
+      !Current.Sensitivity.empty() ? Q(SensitivityCaption(Current.Question, Units, separator))
+      : !Current.HasCase           ? QStringLiteral("Sensitivities: none, the fields give no case.")
+      : !Current.Finished ? QStringLiteral("Sensitivities: none, the model did not finish.")
+      : gap != TAnswerGap::agUndefined && gap != TAnswerGap::agNone
+          ? QStringLiteral("Sensitivities: none, %1.").arg(Q(std::string(ReasonWords(gap))))
+          : QStringLiteral("Sensitivities: none, the maximum pressure is not positive."));
   const TColumnFitPaused paused(SensitivityTable);
   SensitivityTable->setRowCount(int(Current.Sensitivity.size()));
   for (int row = 0; row < int(Current.Sensitivity.size()); ++row) {
