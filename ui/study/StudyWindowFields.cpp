@@ -208,10 +208,16 @@ void TStudyWindow::Refresh() {
     const double diePressure = Current.Question.DiePressure;
     const std::optional<double> die = diePressure > 0 ? std::optional(diePressure) : std::nullopt;
     Chart->SetDecimalSeparator(c.Separator); // the read-out and the description
-    TChartRequest request = ChartRequestFor(Current.In, Units, die, c.Question.Model);
+    TDesignQuestion verdict = Current.Question;
+    verdict.DiePressure = die ? *die : 0;
+    TChartRequest request = ChartRequestFor(Current.In, Units, verdict);
     request.Colours = ScreenChartColours; // the export keeps the batch command's (SvgText)
-    if (Pinned && Pinned->View.HasCase)
+    if (Pinned && Pinned->View.HasCase) {
       request.Pinned = Pinned->View.In;
+      const TDesignQuestion &pinned = Pinned->View.Question;
+      if (pinned.Model == TAnswerModel::amExact)
+        request.PinnedMeasuredOutput = pinned.MeasuredOutput;
+    }
     Chart->SetRequest(request);
     if (const QString problem = Chart->Problem(); !problem.isEmpty())
       problems << QStringLiteral("The chart cannot be drawn: %1").arg(problem);
