@@ -210,18 +210,32 @@ TEST_F(StudyLive, DiePressureFieldFollowsItsUnit) {
   EXPECT_EQ(StudyEdit(study, "DiePressureEdit")->text(), QStringLiteral("100"));
 }
 
-// The what-if depth from the chart: its pressure in the study window, the field untouched.
+// The what-if depth from the chart: its pressure in the study window, on the curve the
+// verdict rests on (the exact pump zone's, at a measured output when one is given), the field
+// untouched.
 TEST_F(StudyLive, WhatIfDepthShowsItsPressureOnly) {
   TStudyWindow *study = OpenStudy();
   auto *chart = study->findChild<TChartView *>(QStringLiteral("Chart"));
-  chart->SetWhatIfDepth(0.5);
-  emit chart->WhatIfDepthChanged(0.5);
   TInputTexts texts = DefaultInputTexts('.');
   texts[8] = "0.5";
-  const QString expected =
-      QStringLiteral("At the what-if depth of 0.5 cm the maximum pressure is %1 kgf/cm2.")
-          .arg(Expected(ModelFor(texts).MaxPressure));
-  EXPECT_EQ(StudyLabel(study, "WhatIfLabel"), expected);
+  TInputData at;
+  ASSERT_TRUE(ReadInputs(texts, at, '.').InputOk);
+  const TCalcResults res = ModelFor(texts);
+  for (const double output : {0.0, 20.0}) {
+    StudyEdit(study, "MeasuredOutputEdit")->setText(output > 0 ? QStringLiteral("20") : QString());
+    chart->SetWhatIfDepth(0.5);
+    emit chart->WhatIfDepthChanged(0.5);
+    const QString curve = output > 0
+                              ? QStringLiteral("exact curve at the measured output of 20 cm3/s")
+                              : QStringLiteral("exact curve at the drag flow");
+    const QString expected =
+        QStringLiteral(
+            "At the what-if depth of 0.5 cm the maximum pressure is %1 kgf/cm2 on the %2.")
+            .arg(Expected(SolveExactPumpZone(at, res, output).MaxPressure), curve);
+    EXPECT_EQ(StudyLabel(study, "WhatIfLabel"), expected);
+    // The chart's hover at the same depth reads the same curve.
+    EXPECT_TRUE(chart->Description().contains(curve)) << chart->Description().toStdString();
+  }
   EXPECT_EQ(Form1->Edit9->text(), QStringLiteral("0.39"));
   EXPECT_EQ(Cell(study, "ResultsTable", 4, 1),
             Expected(ModelFor(DefaultInputTexts('.')).MaxPressure));

@@ -171,6 +171,8 @@ void TChartView::SetStale(bool stale) {
 
 bool TChartView::IsStale() const { return State->Stale; }
 
+const std::optional<TChartRequest> &TChartView::Request() const { return State->Request; }
+
 std::optional<double> TChartView::WhatIfDepth() const { return State->WhatIf; }
 
 void TChartView::SetWhatIfDepth(std::optional<double> depth) {

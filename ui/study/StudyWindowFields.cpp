@@ -339,10 +339,22 @@ void TStudyWindow::ShowWhatIf() {
     WhatIfLines.push_back({"Maximum pressure at the what-if depth", "-", ""});
     return;
   }
-  const std::string pressure = StudyNumber(Units.ToPressure(run.Res.MaxPressure), separator);
+  // On the curve the verdict rests on, at its throughput, as the chart's hover reads it.
+  const std::optional<TChartRequest> &request = Chart->Request();
+  const std::optional<double> p =
+      request ? AnswerCurvePressure(*request, *depth) : std::optional(run.Res.MaxPressure);
+  const QString curve =
+      request ? Q(AnswerCurveWords(*request)) : QStringLiteral("closed form's curve");
+  if (!p) {
+    WhatIfLabel->SetText(QStringLiteral("At the what-if depth of %1 cm the %2 gives no pressure.")
+                             .arg(Q(depthText), curve));
+    WhatIfLines.push_back({"Maximum pressure at the what-if depth", "-", ""});
+    return;
+  }
+  const std::string pressure = StudyNumber(Units.ToPressure(*p), separator);
   const std::string unit(Units.PressureName());
   WhatIfLabel->SetText(
-      QStringLiteral("At the what-if depth of %1 cm the maximum pressure is %2 %3.")
-          .arg(Q(depthText), Q(pressure), Q(unit)));
+      QStringLiteral("At the what-if depth of %1 cm the maximum pressure is %2 %3 on the %4.")
+          .arg(Q(depthText), Q(pressure), Q(unit), curve));
   WhatIfLines.push_back({"Maximum pressure at the what-if depth", pressure, unit});
 }
