@@ -170,12 +170,13 @@ TInputTexts InputTextsOf(const TCliOptions &options, const TStudy &study, char s
 }
 
 TChartRequest StudyChartRequest(const TInputData &in, const TStudy &study) {
-  // A die's pressure at the verdict's throughput, as the rows and the summary judge it.
-  double diePressure = study.Question.DiePressure;
+  // A die's pressure at the verdict's throughput, as the rows and the summary judge it, and
+  // the curve at that throughput.
+  TDesignQuestion verdict = study.Question;
   if (study.Die.Given()) {
     const TModelRun run = RunModel(in, {});
-    diePressure =
+    verdict.DiePressure =
         run.Fault ? 0 : VerdictDie(study.Die, in, run.Res, study.Question).Question.DiePressure;
   }
-  return ChartRequestFor(in, study.Units, diePressure, study.Question.Model);
+  return ChartRequestFor(in, study.Units, verdict);
 }

@@ -181,27 +181,28 @@ std::string DesignPart(const TInputData &in, const TCalcResults &res, const TUni
   text += Line("Pump ratio hp/H", AnswerNumber(a.PumpRatio.Value, num), "");
   if (q.MeasuredOutput > 0)
     text += Line("Measured output / drag flow", AnswerOrReason(a.OutputEfficiency, 1, num), "");
-  if (q.DiePressure > 0 && !die.Given() && !(q.MeasuredOutput > 0))
-    text += Wrapped(SpeedNote());
-  // A die of elements alone, at the drag flow, needs a pressure that grows as the drag
-  // flow^n, that is as rpm^n: only then is the fill the same at every speed.
-  else if (q.DiePressure > 0 && die.Given() && !(die.ExtraPressure > 0) && !(q.MeasuredOutput > 0))
-    text += "  Screw speed: this die's pressure, for the same melt, grows as rpm^n as the pump\n"
-            "  zone's does, so the fill does not depend on the screw speed.\n";
+  if (const std::string_view note = ScrewSpeedNote(q, die); !note.empty())
+    text += Wrapped(note);
   return text;
 }
 
-std::string SensitivityPart(const TInputData &in, const TCalcResults &res, char separator) {
-  const TSensitivities s = Sensitivities(in, res, true);
+// The sensitivities of the model the verdict rests on; the closed form's as they always were.
+std::string SensitivityPart(const TInputData &in, const TCalcResults &res, const TDesignQuestion &q,
+                            const TUnits &units, char separator) {
+  const TSensitivities s = SensitivitiesFor(in, res, true, q);
+  const bool exact = q.Model == TAnswerModel::amExact;
   if (!s.MaxPressure[0].HasValue())
-    return "Sensitivities: none, the maximum pressure is not positive.\n";
+    return exact && s.MaxPressure[0].Gap != TAnswerGap::agUndefined
+               ? "Sensitivities: none, " + std::string(ReasonWords(s.MaxPressure[0].Gap)) + ".\n"
+               : "Sensitivities: none, the maximum pressure is not positive.\n";
   std::array<std::size_t, InputCount> order;
   std::iota(order.begin(), order.end(), 0);
   std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
     return std::fabs(s.MaxPressure[a].Value) > std::fabs(s.MaxPressure[b].Value);
   });
   const double largest = std::fabs(s.MaxPressure[order[0]].Value);
-  std::string text = "Sensitivities, d ln y / d ln x, largest first\n" + Padded("  x", 44) +
+  std::string text = std::string(exact ? "Sensitivities of the exact pump zone" : "Sensitivities") +
+                     ", d ln y / d ln x, largest first\n" + Padded("  x", 44) +
                      "        Pmax       Ppeak          Qd\n";
   for (std::size_t k : order) {
     std::string line = Padded("  " + std::string(InputFields[k].Caption), 44);
@@ -218,7 +219,7 @@ std::string SensitivityPart(const TInputData &in, const TCalcResults &res, char 
       line.pop_back();
     text += line + "\n";
   }
-  return text + Wrapped(SensitivityNote());
+  return text + Wrapped(SensitivityNoteFor(q, units, separator));
 }
 
 } // namespace
@@ -234,6 +235,6 @@ std::string SummaryText(const TSummaryCase &c, const TUnits &units, char separat
   if (!finished)
     return text;
   text += "\n" + DesignPart(c.In, c.Result.Res, units, c.Question, c.Die, separator);
-  text += "\n" + SensitivityPart(c.In, c.Result.Res, separator);
+  text += "\n" + SensitivityPart(c.In, c.Result.Res, c.Question, units, separator);
   return text;
 }

@@ -140,8 +140,9 @@ int WritePlot(const std::string &fileName, const TInputTexts &texts, char separa
   }
   if (!rangeGiven)
     DefaultChartRange(in, from, to);
+  const TChartRequest request = StudyChartRequest(in, study);
   const TChartSvgResult chart =
-      ChartSvgText(ComputeChart(in, from, to), StudyChartRequest(in, study));
+      ChartSvgText(ComputeChart(in, from, to, request.MeasuredOutput), request);
   if (chart.Svg.empty()) {
     Say("--plot: cannot draw the chart: " + chart.Error);
     return CliExitStatus(roFault);
@@ -165,9 +166,11 @@ void WarnUnusedOptions(const TCliOptions &options, const TStudy &study) {
                                                  : "the 31-line report";
   if (options.Study.Units && !options.Plot)
     Say("warning: --units has no effect on the 31-line report");
-  if (options.Study.FlowUnits)
+  // The chart draws the exact curve at a measured output and writes it in the flow unit.
+  const bool flowOnChart = options.Study.MeasuredOutput && options.Plot;
+  if (options.Study.FlowUnits && !flowOnChart)
     Say("warning: --flow-units has no effect on " + outputs);
-  if (options.Study.MeltDensity)
+  if (options.Study.MeltDensity && !flowOnChart)
     Say("warning: --melt-density has no effect on " + outputs);
   if (options.Study.DiePressure && !options.Plot)
     Say("warning: --die-pressure has no effect on the 31-line report");
@@ -175,8 +178,8 @@ void WarnUnusedOptions(const TCliOptions &options, const TStudy &study) {
     Say("warning: --die has no effect on the 31-line report");
   if (options.Study.DieExtraPressure && !options.Plot)
     Say("warning: --die-extra-pressure has no effect on the 31-line report");
-  if (options.Study.MeasuredOutput)
-    Say("warning: --measured-output has no effect on " + outputs);
+  if (options.Study.MeasuredOutput && !options.Plot)
+    Say("warning: --measured-output has no effect on the 31-line report");
 }
 
 // The 31-line report to FILE or standard output, and the line that says what went wrong.

@@ -159,8 +159,57 @@ std::string_view SpeedNote() {
          "die pressure given for this speed holds at this speed only.";
 }
 
+std::string_view ScrewSpeedNote(const TDesignQuestion &verdict, const TDie &die) {
+  if (!(verdict.DiePressure > 0) || verdict.MeasuredOutput > 0)
+    return {};
+  if (!die.Given())
+    return SpeedNote();
+  if (die.ExtraPressure > 0)
+    return {};
+  // A die of elements alone, at the drag flow, needs a pressure that grows as the drag
+  // flow^n, that is as rpm^n: only then is the fill the same at every speed.
+  return "Screw speed: this die's pressure, for the same melt, grows as rpm^n as the pump "
+         "zone's does, so the fill does not depend on the screw speed.";
+}
+
 std::string_view SensitivityNote() {
   return "Each holds the other inputs fixed, the number of flights and the pitch among them; "
          "the viscosity is taken at a shear rate of 1 1/s, so the one of n includes "
          "n ln(pi D N / hp). They are the closed form's.";
+}
+
+namespace {
+
+// A flow in the units' flow unit, or in cm3/s where kg/h has no density to go by.
+std::string FlowWords(double cm3S, const TUnits &units, char separator) {
+  const TNumberStyle style{AnswerDigits, separator};
+  if (units.Flow == TFlowUnit::fuKgH && !(units.MeltDensity > 0))
+    return AnswerNumber(cm3S, style) + " cm3/s";
+  return AnswerNumber(units.ToFlow(cm3S), style) + " " + std::string(units.FlowName());
+}
+
+std::string HeldThroughput(const TDesignQuestion &q, const TUnits &units, char separator) {
+  return q.MeasuredOutput > 0
+             ? "the measured output of " + FlowWords(q.MeasuredOutput, units, separator)
+             : std::string("the drag flow, which follows the inputs");
+}
+
+} // namespace
+
+std::string SensitivityNoteFor(const TDesignQuestion &q, const TUnits &units, char separator) {
+  if (q.Model == TAnswerModel::amClosedForm)
+    return std::string(SensitivityNote());
+  return "Each holds the other eight inputs fixed, the number of flights and the pitch among "
+         "them, at " +
+         HeldThroughput(q, units, separator) +
+         "; the viscosity is taken at a shear rate of 1 1/s. They are the exact pump zone's, "
+         "on which the verdict rests: derivatives in ln x of its answers, by central "
+         "differences.";
+}
+
+std::string SensitivityCaption(const TDesignQuestion &q, const TUnits &units, char separator) {
+  if (q.Model == TAnswerModel::amClosedForm)
+    return "The report's closed form's, as the verdict's, the other eight inputs fixed.";
+  return "The exact pump zone's, as the verdict's, at " + HeldThroughput(q, units, separator) +
+         ", the other eight inputs fixed.";
 }

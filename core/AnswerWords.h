@@ -5,6 +5,7 @@
 #pragma once
 
 #include "core/Design.h"
+#include "core/Die.h"
 #include "core/Units.h"
 
 #include <string>
@@ -52,7 +53,22 @@ std::string VerdictSentence(const TVerdictCase &c, char separator);
 // a measured output, and the rule of thumb behind a surge warning. Each a full sentence.
 std::vector<std::string> VerdictNotes(const TVerdictCase &c, char separator);
 
-// The note on the screw speed, for a verdict with a die pressure.
+// The note on the screw speed, for a verdict with a die pressure typed for this speed.
 std::string_view SpeedNote();
-// What the sensitivities hold fixed and where the viscosity is taken.
+// The note on the screw speed beside a verdict, "" where none applies: the fill is the same at
+// every speed for a die of elements of the melt, without extra pressure, judged at the drag
+// flow (its pressure grows as rpm^n as the pump zone's does); a die pressure typed without a
+// measured output holds at this speed only (SpeedNote); an extra pressure or a measured
+// output does not follow the speed, so the fill changes with it and there is no note.
+// `verdict` is the question the answers judge (a die's pressure in place of a typed one).
+std::string_view ScrewSpeedNote(const TDesignQuestion &verdict, const TDie &die);
+// What the sensitivities hold fixed and where the viscosity is taken: the closed form's.
 std::string_view SensitivityNote();
+// The same for the sensitivities of the answer model of `q` (SensitivitiesFor): the closed
+// form's note as it is, or the exact pump zone's, with the throughput they hold (the measured
+// output, in the units' flow unit).
+std::string SensitivityNoteFor(const TDesignQuestion &q, const TUnits &units, char separator);
+// Which model's sensitivities and what is held fixed, in one sentence for a caption: "The
+// exact pump zone's, as the verdict's, at the measured output of 20 cm3/s, the other eight
+// inputs fixed."
+std::string SensitivityCaption(const TDesignQuestion &q, const TUnits &units, char separator);

@@ -142,3 +142,22 @@ struct TSensitivities {
 };
 // Empty everywhere with agModelFault when the run did not finish.
 TSensitivities Sensitivities(const TInputData &in, const TCalcResults &res, bool finished);
+
+// The same elasticities of the exact pump zone's answers: Pmax at the given depth, Ppeak and
+// the exact drag flow, the throughput `measuredOutput` (> 0; else the drag flow) held fixed
+// with the other eight inputs. Each is a derivative in ln x of the continuous formula (the
+// number of flights too), from central differences D(s) = (ln y(x e^s) - ln y(x e^-s)) / 2s
+// at s = h and h/2, h = ExactSensitivityStep, put together as (4 D(h/2) - D(h)) / 3 so that
+// their s^2 error cancels. The exact answers are good to about 1e-12 relative, so what is
+// left is near 1e-12/h from rounding and h^4 y^(5) / 480 from truncation: about 1e-8, also
+// close to the metering depth, where ln Pmax bends sharply (hp = 1.1 H); one smaller than
+// ExactSensitivityFloor is given as 0. An input at zero has elasticity 0. Empty with agModelFault
+// when the run did not finish, with agUndefined where the quantity (or a neighbour) is not
+// positive, with the exact solver's gap (agOutsideExact, ...) where it has no answer.
+inline constexpr double ExactSensitivityStep = 1e-3;
+inline constexpr double ExactSensitivityFloor = 1e-9;
+TSensitivities ExactSensitivities(const TInputData &in, bool finished, double measuredOutput);
+// The sensitivities of the model the answers rest on: the closed form's, or the exact
+// pump zone's at the question's measured output.
+TSensitivities SensitivitiesFor(const TInputData &in, const TCalcResults &res, bool finished,
+                                const TDesignQuestion &question);

@@ -95,8 +95,9 @@ void CheckChart(const TCommandPlan &plan, const TCliOptions &options, const TInp
   double from = plan.PlotFrom, to = plan.PlotTo;
   if (!options.PlotRange)
     DefaultChartRange(in, from, to);
+  const TChartRequest request = StudyChartRequest(in, *plan.Study);
   const TChartSvgResult chart =
-      ChartSvgText(ComputeChart(in, from, to), StudyChartRequest(in, *plan.Study));
+      ChartSvgText(ComputeChart(in, from, to, request.MeasuredOutput), request);
   Check(chart.Svg.empty() ? !chart.Error.empty() : chart.Svg.ends_with("</svg>\n"));
 }
 

@@ -30,8 +30,9 @@ std::optional<TCalcResults> Optimum(const TInputData &in) {
 
 // The exact pump zone's curve on the chart's depths; the model's results at any depth serve,
 // since the exact zone takes from them only what does not depend on the pump depth.
-void ExactCurve(const TInputData &in, const TCalcResults &res, TChart &chart) {
-  const TExactPumpZone zone = SolveExactPumpZone(in, res, 0);
+void ExactCurve(const TInputData &in, const TCalcResults &res, TChart &chart,
+                double measuredOutput) {
+  const TExactPumpZone zone = SolveExactPumpZone(in, res, measuredOutput);
   if (zone.Status != TExactStatus::esSolved)
     return;
   std::vector<TChartPoint> run;
@@ -48,6 +49,8 @@ void ExactCurve(const TInputData &in, const TCalcResults &res, TChart &chart) {
   if (run.size() >= 2)
     chart.ExactRuns.push_back(std::move(run));
   chart.ExactOptimum = TChartPoint{zone.OptimumPumpDepth, zone.PeakMaxPressure};
+  if (measuredOutput > 0 && in.PumpDepth > 0)
+    chart.ExactUser = TChartPoint{in.PumpDepth, zone.PressureAt(in.PumpDepth)};
 }
 
 } // namespace
@@ -97,19 +100,26 @@ void DefaultChartRange(const TInputData &in, double &from, double &to) {
   }
 }
 
-void AddPinnedCurve(TChart &chart, const TInputData &pinned) {
+void AddPinnedCurve(TChart &chart, const TInputData &pinned) { AddPinnedCurve(chart, pinned, 0); }
+
+void AddPinnedCurve(TChart &chart, const TInputData &pinned, double measuredOutput) {
   chart.PinnedRuns.clear();
   if (const auto optimum = Optimum(pinned)) {
     TChart other;
     other.From = chart.From;
     other.To = chart.To;
-    ExactCurve(pinned, *optimum, other);
+    ExactCurve(pinned, *optimum, other, measuredOutput);
     chart.PinnedRuns = std::move(other.ExactRuns);
   }
 }
 
 TChart ComputeChart(const TInputData &in, double from, double to) {
+  return ComputeChart(in, from, to, 0);
+}
+
+TChart ComputeChart(const TInputData &in, double from, double to, double measuredOutput) {
   TChart chart;
+  chart.MeasuredOutput = measuredOutput > 0 ? measuredOutput : 0;
   if (to < from)
     std::swap(from, to);
   chart.From = from;
@@ -138,7 +148,7 @@ TChart ComputeChart(const TInputData &in, double from, double to) {
   }
   if (const auto optimum = Optimum(in)) {
     chart.Optimum = TChartPoint{optimum->OptimumPumpDepth, optimum->PeakMaxPressure};
-    ExactCurve(in, *optimum, chart);
+    ExactCurve(in, *optimum, chart, chart.MeasuredOutput);
   }
   return chart;
 }

@@ -35,6 +35,10 @@ struct TChart {
   // metering depth on, where it starts to build) and its peak; empty where it has no answer.
   std::vector<std::vector<TChartPoint>> ExactRuns;
   std::optional<TChartPoint> ExactOptimum;
+  // With a measured output the exact curve and its optimum are at that throughput, and this
+  // is the exact pressure at the given depth (the verdict's Pmax); none at the drag flow.
+  double MeasuredOutput = 0; // cm3/s; 0: the drag flow
+  std::optional<TChartPoint> ExactUser;
   // A second design pinned beside this one (the study window's pinned case): its exact
   // curve over the same depths, so two designs compare on one chart. Empty for one design.
   std::vector<std::vector<TChartPoint>> PinnedRuns;
@@ -49,9 +53,13 @@ void DefaultChartRange(const TInputData &in, double &from, double &to);
 
 // The chart for the inputs over [from, to] (to < from is swapped), ChartSamples points.
 TChart ComputeChart(const TInputData &in, double from, double to);
+// The same with the exact curve at the throughput `measuredOutput` (cm3/s) when it is above 0.
+TChart ComputeChart(const TInputData &in, double from, double to, double measuredOutput);
 
-// The exact curve of `pinned` over the depths of `chart`, as its PinnedRuns.
+// The exact curve of `pinned` over the depths of `chart`, as its PinnedRuns; at the pinned
+// design's measured output when one above 0 is given.
 void AddPinnedCurve(TChart &chart, const TInputData &pinned);
+void AddPinnedCurve(TChart &chart, const TInputData &pinned, double measuredOutput);
 
 // Text for XML character data and attribute values.
 std::string XmlEscaped(std::string_view text);

@@ -32,7 +32,7 @@ std::pair<double, double> PressureSpan(const TChart &chart, const TChartRequest 
     for (const auto &run : *runs)
       for (const TChartPoint &point : run)
         take(point.Pressure);
-  for (const auto &mark : {chart.User, chart.Optimum})
+  for (const auto &mark : {chart.User, chart.Optimum, chart.ExactUser})
     if (mark && mark->Depth >= chart.From && mark->Depth <= chart.To)
       take(mark->Pressure);
   if (high > 0 && low < -4 * high)
@@ -85,6 +85,7 @@ private:
   void Mark(const char *id, const char *what, double depth, std::optional<double> pressure,
             const char *color);
   void Legend();
+  std::string ExactLegend() const;
   void AddLine(TChartLine line) {
     Placer->Avoid(line.A, line.B);
     L.Lines.push_back(std::move(line));
@@ -423,14 +424,22 @@ void TLayoutBuilder::Mark(const char *id, const char *what, double depth,
   L.Marks.push_back(std::move(m));
 }
 
+// The exact curve's entry, which says at which throughput it is when not the drag flow.
+std::string TLayoutBuilder::ExactLegend() const {
+  if (!(Chart.MeasuredOutput > 0))
+    return "Pmax, exact power-law";
+  return "Pmax, exact, at the measured output " +
+         (Request.MeasuredOutputText.empty() ? ReadableText(Chart.MeasuredOutput) + " cm3/s"
+                                             : Request.MeasuredOutputText);
+}
+
 void TLayoutBuilder::Legend() {
   std::vector<std::pair<TLegendSample, std::pair<std::string, std::string>>> items = {
       {TLegendSample::lsLine, {"Pmax, closed form (report)", L.CurveColor}},
       {TLegendSample::lsDot, {"given depth", Request.Colours.Given}},
       {TLegendSample::lsDot, {"optimum", Request.Colours.Optimum}}};
   if (!L.ExactCurve.empty())
-    items.insert(items.begin() + 1,
-                 {TLegendSample::lsLine, {"Pmax, exact power-law", L.ExactCurveColor}});
+    items.insert(items.begin() + 1, {TLegendSample::lsLine, {ExactLegend(), L.ExactCurveColor}});
   if (!L.PinnedCurve.empty())
     items.insert(items.begin() + (L.ExactCurve.empty() ? 1 : 2),
                  {TLegendSample::lsLine, {"Pmax, pinned case (exact)", L.PinnedCurveColor}});
@@ -464,8 +473,10 @@ std::variant<TChartLayout, std::string> TLayoutBuilder::Build() {
   DieWindow();
   Newtonian();
   DiePressure();
+  // At a measured output the given depth is marked on the exact curve, at the verdict's Pmax.
+  const std::optional<TChartPoint> &given = Chart.ExactUser ? Chart.ExactUser : Chart.User;
   Mark("given", "given depth", Request.In.PumpDepth,
-       Chart.User ? std::optional(Chart.User->Pressure) : std::nullopt, Request.Colours.Given);
+       given ? std::optional(given->Pressure) : std::nullopt, Request.Colours.Given);
   if (Chart.Optimum)
     Mark("optimum", "optimum", Chart.Optimum->Depth, Chart.Optimum->Pressure,
          Request.Colours.Optimum);

@@ -5,6 +5,7 @@
 // the renderer passes in, for the font that it draws with.
 #pragma once
 
+#include "core/Design.h"
 #include "plot/Chart.h"
 #include "plot/ChartGeometry.h"
 #include "plot/ChartPrimitive.h"
@@ -43,6 +44,15 @@ struct TChartRequest {
   std::optional<double> DiePressure;                  // Pd, kgf/cm2: a horizontal line
   std::optional<std::pair<double, double>> DieWindow; // [h1, h2], cm: depths that hold at Pd
   std::optional<TInputData> Pinned; // a second design, its exact curve beside (TChart::PinnedRuns)
+  // The curve the read-outs give (AnswerCurvePressure): a request made by hand reads the
+  // report's closed form, ChartRequestFor the one the verdict rests on.
+  TAnswerModel Model = TAnswerModel::amClosedForm;
+  // The throughput the verdict uses when it is a measured output, cm3/s (0: the drag flow),
+  // and its words in the case's flow unit ("20 cm3/s"): the exact curve, its optimum and the
+  // given depth's mark are then at that throughput (ComputeChart), and the legend says so.
+  double MeasuredOutput = 0;
+  std::string MeasuredOutputText;
+  double PinnedMeasuredOutput = 0; // the pinned design's, cm3/s; 0: its drag flow
 };
 
 struct TTick {

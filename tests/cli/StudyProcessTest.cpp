@@ -1149,10 +1149,19 @@ INSTANTIATE_TEST_SUITE_P(
         // Sensitivities sorted by magnitude: H (-3.333) first, then n (2.142), hp (1.833).
         SummaryCase{
             "SensitivitiesLargestFirst",
-            {},
+            {"--answer-model", "closed-form"},
             0,
             {"Channel Depth of Meter. Zone (cm)               -3.333        -1.5           1",
              "Power Law Parameter <n>  (-)                     2.142"}},
+        // The exact pump zone's by default: at the drag flow Pmax and Ppeak grow as N^n
+        // (n = 0.5), Qd as N.
+        SummaryCase{
+            "ExactSensitivities",
+            {},
+            0,
+            {"Sensitivities of the exact pump zone, d ln y / d ln x, largest first",
+             "R.P.M. (rpm)                                       0.5         0.5           1",
+             "at the drag flow, which follows the inputs"}},
         SummaryCase{"ModelFault",
                     {"--pump-depth", "0", "--die-pressure", "6"},
                     1,

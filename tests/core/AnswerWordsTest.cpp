@@ -198,3 +198,45 @@ TEST(AnswerWords, NotesSayWhatTheVerdictRestsOn) {
 }
 
 } // namespace
+
+namespace {
+
+// The note on the screw speed follows what the die's pressure follows: a die of the melt's
+// elements at the drag flow grows as rpm^n (the same fill at any speed); a typed pressure holds
+// at this speed only; an extra pressure or a measured output does not follow the speed.
+TEST(ScrewSpeedNote, FollowsWhatTheDiePressureFollows) {
+  TDie elements;
+  elements.Elements.push_back({TDieShape::dsCircle, 2, 0.4, 1, 0, 0, 0, 0});
+  TDie withExtra = elements;
+  withExtra.ExtraPressure = 1;
+  TDie extraOnly;
+  extraOnly.ExtraPressure = 3;
+  const std::string sameFill = "the fill does not depend on the screw speed";
+  const std::string thisSpeed = "holds at this speed only";
+  struct {
+    const char *Name;
+    double DiePressure, MeasuredOutput;
+    const TDie &Die;
+    std::string Words; // "" when there is no note
+  } const cases[] = {
+      {"no die pressure", 0, 0, elements, ""},
+      {"typed", 5, 0, TDie{}, thisSpeed},
+      {"typed, measured output", 5, 20, TDie{}, ""},
+      {"elements", 5, 0, elements, sameFill},
+      {"elements, measured output", 5, 20, elements, ""},
+      {"elements and extra", 5, 0, withExtra, ""},
+      {"extra only", 3, 0, extraOnly, ""},
+  };
+  for (const auto &c : cases) {
+    TDesignQuestion q;
+    q.DiePressure = c.DiePressure;
+    q.MeasuredOutput = c.MeasuredOutput;
+    const std::string note(ScrewSpeedNote(q, c.Die));
+    if (c.Words.empty())
+      EXPECT_EQ(note, "") << c.Name;
+    else
+      EXPECT_NE(note.find(c.Words), std::string::npos) << c.Name << ": " << note;
+  }
+}
+
+} // namespace

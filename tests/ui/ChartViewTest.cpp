@@ -1,6 +1,7 @@
 // The chart view's behaviour: the read-out under the pointer from the model, the what-if depth
 // by drag and by keys, the key values in words, and the batch command's SVG bytes.
 #include "ui/chart/ChartView.h"
+#include "core/ExactPumpZone.h"
 #include "plot/ChartRequest.h"
 #include "tests/ui/ChartTestSupport.h"
 
@@ -114,6 +115,23 @@ TEST_P(HoverReadOut, DepthFromTheAxisAndPressureFromTheModel) {
   ExpectNumbers(View.HoverText(), {depth, *pressure * InfoOf(c.Unit).Factor}, c.Separator);
   EXPECT_TRUE(View.HoverText().contains(QString::fromStdString(Request.Unit.Name)));
   EXPECT_EQ(View.toolTip(), View.HoverText());
+}
+
+// With the verdict's request the read-out gives the exact pump zone's pressure at the
+// measured output and says which curve it reads.
+TEST_F(ChartViewing, HoverReadsTheVerdictsCurveAtItsOutput) {
+  TUnits units;
+  const TChartRequest request = ChartRequestFor(In, units, {8, 20, TAnswerModel::amExact, 0});
+  Use(request);
+  const TExactPumpZone zone = SolveExactPumpZone(In, RunModel(In, {}).Res, 20);
+  for (const double fraction : {0.1, 0.5, 0.9}) {
+    MoveTo(PointAt(fraction));
+    const double depth = DepthAt(fraction);
+    ASSERT_GT(zone.PressureAt(depth), 0);
+    ExpectNumbers(View.HoverText(), {depth, zone.PressureAt(depth), 20});
+    EXPECT_TRUE(View.HoverText().endsWith(
+        QStringLiteral("on the exact curve at the measured output of 20 cm3/s")));
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(Points, HoverReadOut,

@@ -43,7 +43,10 @@ TEST_F(StudyAccessible, TreeOfTheWindow) {
         "Drag along the chart to try another pump depth, or press Left or Right on it "
         "(Shift: ten steps)."}},
       {"NotesLabel", {QAccessible::StaticText, "Notes", ""}},
-      {"SensitivityNote", {QAccessible::StaticText, "Sensitivities", ""}},
+      {"SensitivityNote",
+       {QAccessible::StaticText, "Sensitivities",
+        "The exact pump zone's, as the verdict's, at the drag flow, which follows the inputs, the "
+        "other eight inputs fixed."}},
       {"ResultsTable", {QAccessible::Table, "Results", {}}},
       {"AnswersTable", {QAccessible::Table, "Design answers", {}}},
       {"SensitivityTable", {QAccessible::Table, "Sensitivities of the maximum pressure", {}}},

@@ -5,6 +5,7 @@
 #include "tests/ui/StudyTestSupport.h"
 
 #include "case/Case.h"
+#include "core/ExactPumpZone.h"
 #include "ui/chart/ChartView.h"
 
 #include <QAction>
@@ -14,9 +15,12 @@
 #include <QGroupBox>
 #include <QMenu>
 #include <QPlainTextEdit>
+#include <QProcess>
 #include <QTemporaryDir>
 
 #include <functional>
+#include <map>
+#include <string>
 
 namespace {
 
@@ -290,5 +294,113 @@ TEST_F(StudyRecentSettings, OnlyExistingFilesAreRead) {
   EXPECT_EQ(LoadStudySettings().RecentCases, QStringList{Kept});
   EXPECT_EQ(OpenStudy()->RecentCaseFiles(), QStringList{Kept});
 }
+
+} // namespace
+
+namespace {
+
+// A case judged at a measured output with a die pressure, in units of its own that the
+// window does not show: pinned, its answers are those the batch command gives for the very
+// file (its CSV row, read in the case's units), whatever the window's units.
+struct TOutputCase {
+  const char *Name;
+  const char *File;               // the case file's text
+  int WindowPressure, WindowFlow; // the window's units while it is open
+  const char *WindowDensity;
+  TPressureUnit Pressure; // the case's, in which the batch command writes its pressures
+};
+
+const TOutputCase OutputCases[] = {
+    {"MPaAndLitres",
+     "[inputs]\npump-depth = 0.45\n[question]\ndie-pressure = 0.9\nmeasured-output = 54.0\n"
+     "[units]\nunits = \"mpa\"\nflow-units = \"l-h\"\n",
+     0, 0, "", TPressureUnit::puMPa},
+    {"MPaAndKilograms",
+     "[inputs]\npump-depth = 0.45\n[melt]\nmelt-density = 0.8\n[question]\n"
+     "die-pressure = 0.9\nmeasured-output = 43.2\n[units]\nunits = \"mpa\"\n"
+     "flow-units = \"kg-h\"\n",
+     0, 0, "", TPressureUnit::puMPa},
+    // The window in l/h, the case in cm3/s: read in the window's unit, 3.6 times too little.
+    {"CubicCentimetresInALitreWindow",
+     "[inputs]\npump-depth = 0.42\n[question]\ndie-pressure = 8.0\nmeasured-output = 18.0\n", 1, 1,
+     "", TPressureUnit::puKgfCm2},
+};
+
+class PinnedAtAnOutput : public StudyCases, public ::testing::WithParamInterface<TOutputCase> {};
+
+// The CSV row of the batch command for the case file `path`: column name to text.
+std::map<std::string, std::string> BatchRow(const QString &path) {
+  QProcess command;
+  command.start(
+      QStringLiteral(QUORVEL_REPORT_EXE),
+      {QStringLiteral("--case"), path, QStringLiteral("--format"), QStringLiteral("csv")});
+  EXPECT_TRUE(command.waitForFinished(60000));
+  EXPECT_EQ(command.exitCode(), 0) << command.readAllStandardError().toStdString();
+  const QStringList lines =
+      QString::fromUtf8(command.readAllStandardOutput()).split('\n', Qt::SkipEmptyParts);
+  std::map<std::string, std::string> row;
+  if (lines.size() != 2) {
+    ADD_FAILURE() << "no single row";
+    return row;
+  }
+  const QStringList names = lines[0].split(','), values = lines[1].split(',');
+  for (qsizetype i = 0; i < names.size() && i < values.size(); ++i)
+    row[names[i].toStdString()] = values[i].toStdString();
+  return row;
+}
+
+TEST_P(PinnedAtAnOutput, AnswersAsTheBatchCommandGivesThem) {
+  const TOutputCase &c = GetParam();
+  TStudyWindow *study = OpenStudy();
+  Choose(study, "PressureUnitBox", c.WindowPressure);
+  Choose(study, "FlowUnitBox", c.WindowFlow);
+  Type(study, "MeltDensityEdit", c.WindowDensity);
+  const QString path = Write("output.toml", c.File);
+  ASSERT_TRUE(study->OpenCaseFile(path));
+  ASSERT_TRUE(study->PinnedCase().has_value());
+  const TStudyView &v = study->PinnedCase()->View;
+  ASSERT_TRUE(v.Finished);
+  const TDesignAnswers &a = v.Design;
+  std::map<std::string, std::string> row = BatchRow(path);
+  ASSERT_EQ(row["answer-model"], "exact");
+  // The batch command writes shortest texts that read back to the very doubles.
+  auto number = [&](const char *column) {
+    EXPECT_FALSE(row[column].empty()) << column;
+    return std::stod(row[column]);
+  };
+  // Its pressures in the case's unit: the pinned answers' kgf/cm2 in that unit again.
+  TUnits own;
+  own.Pressure = c.Pressure;
+  ASSERT_TRUE(a.FillFraction.HasValue());
+  EXPECT_DOUBLE_EQ(a.FillFraction.Value, number("fill-fraction"));
+  EXPECT_DOUBLE_EQ(a.PressureRatio.Value, number("die-to-max-pressure"));
+  EXPECT_DOUBLE_EQ(a.FlightsNeeded.Value, number("flights-needed"));
+  EXPECT_DOUBLE_EQ(a.OutputEfficiency.Value, number("output-efficiency"));
+  EXPECT_DOUBLE_EQ(a.MaxPumpDepth.Value, number("max-pump-depth"));
+  if (a.MinPumpDepth.HasValue())
+    EXPECT_DOUBLE_EQ(a.MinPumpDepth.Value, number("min-pump-depth"));
+  else
+    EXPECT_EQ(row["min-pump-depth"], "");
+  for (const auto &[column, value] : {std::pair{"die-pressure", v.Question.DiePressure},
+                                      std::pair{"max-pressure-exact", a.ExactMaxPressure.Value}}) {
+    // Named with their unit when it is not kgf/cm2.
+    const std::string name =
+        std::string(column) + (own.Pressure == TPressureUnit::puKgfCm2
+                                   ? ""
+                                   : "-" + std::string(InfoOf(own.Pressure).Option));
+    EXPECT_NEAR(own.ToPressure(value), number(name.c_str()), 1e-12 * own.ToPressure(value)) << name;
+  }
+  // The chart's pinned curve is the exact zone at the pinned case's own output.
+  const TExactPumpZone zone = SolveExactPumpZone(v.In, v.Run.Res, v.Question.MeasuredOutput);
+  EXPECT_NEAR(zone.MaxPressure, a.MaxPressure.Value, 1e-12 * zone.MaxPressure);
+  study->Unpin();
+  Choose(study, "PressureUnitBox", 0);
+  Choose(study, "FlowUnitBox", 0);
+  Type(study, "MeltDensityEdit", "");
+  study->close();
+}
+
+INSTANTIATE_TEST_SUITE_P(Units, PinnedAtAnOutput, ::testing::ValuesIn(OutputCases),
+                         [](const auto &p) { return std::string(p.param.Name); });
 
 } // namespace

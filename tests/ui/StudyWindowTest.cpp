@@ -5,6 +5,7 @@
 
 #include "ui/chart/ChartView.h"
 
+#include "core/AnswerWords.h"
 #include "core/ExactPumpZone.h"
 
 #include <QAction>
@@ -209,18 +210,32 @@ TEST_F(StudyLive, DiePressureFieldFollowsItsUnit) {
   EXPECT_EQ(StudyEdit(study, "DiePressureEdit")->text(), QStringLiteral("100"));
 }
 
-// The what-if depth from the chart: its pressure in the study window, the field untouched.
+// The what-if depth from the chart: its pressure in the study window, on the curve the
+// verdict rests on (the exact pump zone's, at a measured output when one is given), the field
+// untouched.
 TEST_F(StudyLive, WhatIfDepthShowsItsPressureOnly) {
   TStudyWindow *study = OpenStudy();
   auto *chart = study->findChild<TChartView *>(QStringLiteral("Chart"));
-  chart->SetWhatIfDepth(0.5);
-  emit chart->WhatIfDepthChanged(0.5);
   TInputTexts texts = DefaultInputTexts('.');
   texts[8] = "0.5";
-  const QString expected =
-      QStringLiteral("At the what-if depth of 0.5 cm the maximum pressure is %1 kgf/cm2.")
-          .arg(Expected(ModelFor(texts).MaxPressure));
-  EXPECT_EQ(StudyLabel(study, "WhatIfLabel"), expected);
+  TInputData at;
+  ASSERT_TRUE(ReadInputs(texts, at, '.').InputOk);
+  const TCalcResults res = ModelFor(texts);
+  for (const double output : {0.0, 20.0}) {
+    StudyEdit(study, "MeasuredOutputEdit")->setText(output > 0 ? QStringLiteral("20") : QString());
+    chart->SetWhatIfDepth(0.5);
+    emit chart->WhatIfDepthChanged(0.5);
+    const QString curve = output > 0
+                              ? QStringLiteral("exact curve at the measured output of 20 cm3/s")
+                              : QStringLiteral("exact curve at the drag flow");
+    const QString expected =
+        QStringLiteral(
+            "At the what-if depth of 0.5 cm the maximum pressure is %1 kgf/cm2 on the %2.")
+            .arg(Expected(SolveExactPumpZone(at, res, output).MaxPressure), curve);
+    EXPECT_EQ(StudyLabel(study, "WhatIfLabel"), expected);
+    // The chart's hover at the same depth reads the same curve.
+    EXPECT_TRUE(chart->Description().contains(curve)) << chart->Description().toStdString();
+  }
   EXPECT_EQ(Form1->Edit9->text(), QStringLiteral("0.39"));
   EXPECT_EQ(Cell(study, "ResultsTable", 4, 1),
             Expected(ModelFor(DefaultInputTexts('.')).MaxPressure));
@@ -254,37 +269,47 @@ TEST_F(StudyLive, CopyPutsOneLinePerQuantity) {
   EXPECT_EQ(QGuiApplication::clipboard()->text(), QStringLiteral("42"));
 }
 
-// The sensitivities of Pmax, largest first, each checked against a central difference of
-// ln Pmax in ln x worked out here; the bar's share is the size against the largest.
+// The sensitivities of Pmax of the answer model, largest first, each checked against a
+// central difference of ln Pmax in ln x worked out here on that model's own pressure (the
+// exact pump zone's, then the closed form's); the bar's share is the size against the largest.
 TEST_F(StudyLive, SensitivitiesLargestFirstWithBars) {
   TStudyWindow *study = OpenStudy();
   auto *table = study->findChild<QTableWidget *>(QStringLiteral("SensitivityTable"));
-  ASSERT_GT(table->rowCount(), 3);
+  auto *model = study->findChild<QComboBox *>(QStringLiteral("AnswerModelBox"));
   const TInputData base = DefaultInputData();
-  for (int row = 0; row < table->rowCount(); ++row) {
-    const QString caption = table->item(row, 0)->text();
-    SCOPED_TRACE(caption.toStdString());
-    std::size_t field = 0;
-    while (field < InputFields.size() && QString::fromUtf8(InputFields[field].Caption) != caption)
-      ++field;
-    ASSERT_LT(field, InputFields.size());
-    const double shown = table->item(row, 1)->text().toDouble();
-    auto pmaxAt = [&](double factor) {
-      TInputData in = base;
-      in.*InputFields[field].Member *= factor;
-      return RunModel(in, {}).Res.MaxPressure;
-    };
-    const double h = 1e-5;
-    const double slope =
-        (std::log(pmaxAt(1 + h)) - std::log(pmaxAt(1 - h))) / (std::log(1 + h) - std::log(1 - h));
-    // four significant digits: within half a unit of the fourth
-    EXPECT_NEAR(shown, slope, 6e-4 * std::max(1.0, std::fabs(slope)));
-    EXPECT_NEAR(table->item(row, 2)->data(Qt::UserRole).toDouble(),
-                std::fabs(shown) / std::fabs(table->item(0, 1)->text().toDouble()), 1e-3);
-    EXPECT_FALSE(table->item(row, 2)->data(Qt::AccessibleTextRole).toString().isEmpty());
-    if (row > 0) {
-      EXPECT_LE(std::fabs(shown), std::fabs(table->item(row - 1, 1)->text().toDouble()))
-          << "not sorted by magnitude";
+  for (const bool exact : {true, false}) {
+    SCOPED_TRACE(exact ? "exact" : "closed form");
+    model->setCurrentIndex(exact ? 0 : 1);
+    ASSERT_GT(table->rowCount(), 3);
+    EXPECT_TRUE(StudyLabel(study, "SensitivityNote")
+                    .startsWith(exact ? QStringLiteral("The exact pump zone's")
+                                      : QStringLiteral("The report's closed form's")));
+    for (int row = 0; row < table->rowCount(); ++row) {
+      const QString caption = table->item(row, 0)->text();
+      SCOPED_TRACE(caption.toStdString());
+      std::size_t field = 0;
+      while (field < InputFields.size() && QString::fromUtf8(InputFields[field].Caption) != caption)
+        ++field;
+      ASSERT_LT(field, InputFields.size());
+      const double shown = table->item(row, 1)->text().toDouble();
+      auto pmaxAt = [&](double factor) {
+        TInputData in = base;
+        in.*InputFields[field].Member *= factor;
+        const TCalcResults res = RunModel(in, {}).Res;
+        return exact ? SolveExactPumpZone(in, res, 0).MaxPressure : res.MaxPressure;
+      };
+      const double h = 1e-5;
+      const double slope =
+          (std::log(pmaxAt(1 + h)) - std::log(pmaxAt(1 - h))) / (std::log(1 + h) - std::log(1 - h));
+      // four significant digits: within half a unit of the fourth
+      EXPECT_NEAR(shown, slope, 6e-4 * std::max(1.0, std::fabs(slope)));
+      EXPECT_NEAR(table->item(row, 2)->data(Qt::UserRole).toDouble(),
+                  std::fabs(shown) / std::fabs(table->item(0, 1)->text().toDouble()), 1e-3);
+      EXPECT_FALSE(table->item(row, 2)->data(Qt::AccessibleTextRole).toString().isEmpty());
+      if (row > 0) {
+        EXPECT_LE(std::fabs(shown), std::fabs(table->item(row - 1, 1)->text().toDouble()))
+            << "not sorted by magnitude";
+      }
     }
   }
 }
@@ -535,22 +560,27 @@ TEST_F(StudyLive, CsvRowNeedsTheDensityForKgPerHour) {
 
 namespace {
 
-// The summary's notes beside the answers: with a die pressure, that the screw speed does not
-// change the fill; with one above the peak, the peak and its depth, from the model.
+// The summary's notes beside the answers, by the summary's own rule: a die pressure typed
+// for this speed holds at this speed only, and with a measured output there is no speed note
+// (the fill then changes with the speed); with one above the peak, the peak and its depth, of
+// the exact pump zone the verdict rests on.
 TEST_F(StudyLive, NotesOfTheSummary) {
   TStudyWindow *study = OpenStudy();
-  const QString speed = QStringLiteral("Screw speed: the die's pressure and the pump zone's both "
-                                       "grow as rpm^n, so the fill does not depend on the screw "
-                                       "speed.");
+  const QString speed = QString::fromUtf8(SpeedNote().data(), qsizetype(SpeedNote().size()));
+  EXPECT_TRUE(speed.contains(QStringLiteral("holds at this speed only")));
   EXPECT_EQ(StudyLabel(study, "NotesLabel"), QString());
   StudyEdit(study, "DiePressureEdit")->setText(QStringLiteral("5"));
   EXPECT_EQ(StudyLabel(study, "NotesLabel"), speed);
+  StudyEdit(study, "MeasuredOutputEdit")->setText(QStringLiteral("20"));
+  EXPECT_EQ(StudyLabel(study, "NotesLabel"), QString());
+  StudyEdit(study, "MeasuredOutputEdit")->setText(QString());
   StudyEdit(study, "DiePressureEdit")->setText(QStringLiteral("500"));
-  const TCalcResults res = ModelFor(DefaultInputTexts('.'));
+  const TInputData in = DefaultInputData();
+  const TExactPumpZone exact = SolveExactPumpZone(in, RunModel(in, {}).Res, 0);
   EXPECT_EQ(StudyLabel(study, "NotesLabel"),
             QStringLiteral("No channel depth of the pump zone holds this die: the peak is %1 "
                            "kgf/cm2 at %2 cm.\n")
-                    .arg(Expected(res.PeakMaxPressure), Expected(res.OptimumPumpDepth)) +
+                    .arg(Expected(exact.PeakMaxPressure), Expected(exact.OptimumPumpDepth)) +
                 speed);
 }
 
@@ -566,6 +596,7 @@ TEST_F(StudyLive, EmptySensitivitiesSayWhy) {
       {0, "x", "Sensitivities: none, the fields give no case."},
       {8, "0", "Sensitivities: none, the model did not finish."},
       {8, "0.25", "Sensitivities: none, the maximum pressure is not positive."},
+      {6, "3", "Sensitivities: none, the exact pump zone is solved for n from 0.1 to 2 only."},
   };
   for (const auto &c : cases) {
     SCOPED_TRACE(c.Words);
@@ -574,7 +605,9 @@ TEST_F(StudyLive, EmptySensitivitiesSayWhy) {
     EXPECT_EQ(StudyLabel(study, "SensitivityNote"), QString::fromLatin1(c.Words));
     InputEdit(c.Field)->setText(QString::fromUtf8(InputFields[c.Field].DefaultText));
     EXPECT_GT(table->rowCount(), 0);
-    EXPECT_EQ(StudyLabel(study, "SensitivityNote"), QString());
+    EXPECT_EQ(StudyLabel(study, "SensitivityNote"),
+              QStringLiteral("The exact pump zone's, as the verdict's, at the drag flow, which "
+                             "follows the inputs, the other eight inputs fixed."));
   }
 }
 

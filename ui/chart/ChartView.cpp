@@ -2,6 +2,7 @@
 
 #include "core/Model.h"
 #include "plot/ChartNumbers.h"
+#include "plot/ChartRequest.h"
 #include "plot/ChartSvg.h"
 #include "ui/chart/ChartPainter.h"
 
@@ -16,16 +17,10 @@
 
 namespace {
 
-// The pump zone's maximum pressure at a depth, kgf/cm2, from the model itself: the curve
-// between two samples is not what the model gives there.
-std::optional<double> ModelPressure(const TInputData &in, double depth) {
-  TInputData at = in;
-  at.PumpDepth = depth;
-  const TModelRun run = RunModel(
-      at, [](TModelStage stage, const TCalcResults &) { return stage != TModelStage::msPumpZone; });
-  if (run.Fault || std::isnan(run.Res.MaxPressure))
-    return std::nullopt;
-  return run.Res.MaxPressure;
+// The pump zone's maximum pressure at a depth, kgf/cm2, from the model the verdict rests on
+// itself: the curve between two samples is not what the model gives there.
+std::optional<double> ModelPressure(const TChartRequest &request, double depth) {
+  return AnswerCurvePressure(request, depth);
 }
 
 // Drawn greyed: the chart in shades of grey, lightened.
@@ -48,16 +43,20 @@ void PaintGreyed(QPainter &painter, const TChartLayout &layout, const TChartPlac
 }
 
 // Where the read-out goes: beside the pointer's line at the plot's top, on the side with
-// room for it, and inside the plot whatever the line's place. `text` is the read-out, on two
-// lines where one would be wider than the plot.
+// room for it, and inside the plot whatever the line's place. `text` is the read-out, broken
+// into lines at its joints, in order, while it is wider than the plot.
 QRectF HoverBox(const QRectF &plot, double x, const QFontMetricsF &metrics, QString &text) {
   constexpr double Padding = 12, Gap = 6;
-  if (metrics.horizontalAdvance(text) + Padding > plot.width())
-    for (const QString &joint : {QStringLiteral(", "), QStringLiteral(": ")})
-      if (const auto at = text.indexOf(joint); at >= 0) {
-        text.replace(at, 2, QLatin1Char('\n'));
-        break;
-      }
+  const std::pair<QString, QString> joints[] = {
+      {QStringLiteral(", "), QStringLiteral("\n")},
+      {QStringLiteral(": "), QStringLiteral("\n")},
+      {QStringLiteral(" on the "), QStringLiteral("\non the ")}};
+  for (const auto &[joint, broken] : joints) {
+    if (metrics.size(0, text).width() + Padding <= plot.width())
+      break;
+    if (const auto at = text.indexOf(joint); at >= 0)
+      text.replace(at, joint.size(), broken);
+  }
   const QSizeF size = metrics.size(0, text) + QSizeF(Padding, 8);
   double left = x + Gap;
   if (left + size.width() > plot.right())
@@ -69,7 +68,8 @@ QRectF HoverBox(const QRectF &plot, double x, const QFontMetricsF &metrics, QStr
 // Where the pointer is: a dotted line down the plot, a ring on the curve at the model's
 // pressure (both cut at the plot's edges), and the values in a box beside the line.
 void PaintHover(QPainter &painter, const TChartLayout &l, const TChartPlacement &placement,
-                double depth, std::optional<double> pressure, QString text) {
+                double depth, std::optional<double> pressure, const std::string &ringColor,
+                QString text) {
   painter.save();
   painter.setRenderHint(QPainter::Antialiasing);
   const QRectF plot(placement.ToWidget({l.Plot.Left, l.Plot.Top}),
@@ -79,7 +79,7 @@ void PaintHover(QPainter &painter, const TChartLayout &l, const TChartPlacement 
   painter.setPen(QPen(QColor(0x60, 0x60, 0x60), 1, Qt::DotLine));
   painter.drawLine(placement.ToWidget({x, l.Plot.Top}), placement.ToWidget({x, l.Plot.Bottom}));
   if (pressure) {
-    painter.setPen(QPen(QColor(QString::fromStdString(l.CurveColor)), 2));
+    painter.setPen(QPen(QColor(QString::fromStdString(ringColor)), 2));
     painter.setBrush(Qt::white);
     painter.drawEllipse(placement.ToWidget({x, l.YOnPlot(*pressure)}), 4, 4);
   }
@@ -119,7 +119,7 @@ struct TChartView::TState {
   std::optional<TPointF> WhatIfPoint() const {
     if (!WhatIf || !Layout)
       return std::nullopt;
-    const auto p = ModelPressure(Request->In, *WhatIf);
+    const auto p = ModelPressure(*Request, *WhatIf);
     const double y = p ? Layout->YOnPlot(*p * Request->Unit.Factor) : Layout->Plot.Bottom;
     return TPointF{Layout->XOf(*WhatIf), y};
   }
@@ -142,9 +142,9 @@ void TChartView::SetRequest(const TChartRequest &request) {
   s.HoverDepth.reset();
   double from = 0, to = 0;
   DefaultChartRange(request.In, from, to);
-  s.Chart = ComputeChart(request.In, from, to);
+  s.Chart = ComputeChart(request.In, from, to, request.MeasuredOutput);
   if (request.Pinned)
-    AddPinnedCurve(s.Chart, *request.Pinned);
+    AddPinnedCurve(s.Chart, *request.Pinned, request.PinnedMeasuredOutput);
   auto layout = LayoutChart(s.Chart, request, MeasureChartText);
   if (auto *error = std::get_if<std::string>(&layout)) {
     s.Layout.reset();
@@ -171,6 +171,8 @@ void TChartView::SetStale(bool stale) {
 
 bool TChartView::IsStale() const { return State->Stale; }
 
+const std::optional<TChartRequest> &TChartView::Request() const { return State->Request; }
+
 std::optional<double> TChartView::WhatIfDepth() const { return State->WhatIf; }
 
 void TChartView::SetWhatIfDepth(std::optional<double> depth) {
@@ -194,7 +196,9 @@ QString TChartView::HoverText() const {
   const QString depth = QStringLiteral("Depth %1 cm").arg(s.Number(*s.HoverDepth));
   if (!s.HoverPressure)
     return depth + QStringLiteral(": the model gives no pressure there");
-  return depth + QStringLiteral(", maximum pressure %1").arg(s.Pressure(*s.HoverPressure));
+  return depth + QStringLiteral(", maximum pressure %1 on the %2")
+                     .arg(s.Pressure(*s.HoverPressure),
+                          QString::fromStdString(AnswerCurveWords(*s.Request)));
 }
 
 QString TChartView::Description() const {
@@ -207,9 +211,11 @@ QString TChartView::Description() const {
       QStringLiteral("Maximum pressure against pump-zone channel depth from %1 to %2 cm.")
           .arg(s.Number(s.Chart.From), s.Number(s.Chart.To));
   const QString given = s.Number(s.Request->In.PumpDepth);
-  if (s.Chart.User)
+  // The given depth as its mark shows it: on the exact curve at a measured output.
+  const std::optional<TChartPoint> &user = s.Chart.ExactUser ? s.Chart.ExactUser : s.Chart.User;
+  if (user)
     text += QStringLiteral(" At the given depth %1 cm the maximum pressure is %2;")
-                .arg(given, s.Pressure(s.Chart.User->Pressure));
+                .arg(given, s.Pressure(user->Pressure));
   else
     text += QStringLiteral(" At the given depth %1 cm the model gives no pressure;").arg(given);
   if (s.Chart.Optimum)
@@ -225,9 +231,10 @@ QString TChartView::Description() const {
     text += ".";
   }
   if (s.WhatIf) {
-    const auto p = ModelPressure(s.Request->In, *s.WhatIf);
+    const auto p = ModelPressure(*s.Request, *s.WhatIf);
     text += QStringLiteral(" At the what-if depth %1 cm ").arg(s.Number(*s.WhatIf)) +
-            (p ? QStringLiteral("the maximum pressure is %1.").arg(s.Pressure(*p))
+            (p ? QStringLiteral("the maximum pressure is %1 on the %2.")
+                     .arg(s.Pressure(*p), QString::fromStdString(AnswerCurveWords(*s.Request)))
                : QStringLiteral("the model gives no pressure."));
   }
   if (s.Stale)
@@ -273,8 +280,13 @@ void TChartView::Draw(QPainter &painter, const QRectF &area, bool withHover) con
     PaintWhatIfMark(painter, *s.Layout, placement, *whatIf);
   if (withHover && s.HoverDepth) {
     const auto pressure = s.HoverPressure;
-    PaintHover(painter, *s.Layout, placement, *s.HoverDepth,
+    // The ring in the colour of the curve it reads.
+    const TChartLayout &l = *s.Layout;
+    PaintHover(painter, l, placement, *s.HoverDepth,
                pressure ? std::optional(*pressure * s.Request->Unit.Factor) : std::nullopt,
+               s.Request->Model == TAnswerModel::amExact && !l.ExactCurve.empty()
+                   ? l.ExactCurveColor
+                   : l.CurveColor,
                HoverText());
   }
 }
@@ -305,7 +317,7 @@ void TChartView::Hover(QPointF pos) {
     const TPointF at = FitChart(*s.Layout, rect()).ToLayout(pos);
     if (s.Layout->InPlot(at)) {
       s.HoverDepth = s.Layout->DepthAt(at.X);
-      s.HoverPressure = ModelPressure(s.Request->In, *s.HoverDepth);
+      s.HoverPressure = ModelPressure(*s.Request, *s.HoverDepth);
     }
   }
   setToolTip(HoverText());

@@ -32,6 +32,9 @@ public:
   void SetStale(bool stale);
   bool IsStale() const;
 
+  // The request drawn last; none before the first.
+  const std::optional<TChartRequest> &Request() const;
+
   // The what-if depth, cm; none until the user drags or sets one.
   std::optional<double> WhatIfDepth() const;
   void SetWhatIfDepth(std::optional<double> depth);

@@ -106,8 +106,10 @@ std::vector<TQuantity> AnswerQuantities(const TStudyView &v, const TStudyCase &c
   };
 }
 
-std::vector<TSensitivityRow> SensitivityRows(const TStudyView &v) {
-  const TSensitivities s = Sensitivities(v.In, v.Run.Res, v.Finished);
+// The sensitivities of the model the verdict rests on, at its throughput.
+std::vector<TSensitivityRow> SensitivityRows(TStudyView &v) {
+  const TSensitivities s = SensitivitiesFor(v.In, v.Run.Res, v.Finished, v.Question);
+  v.SensitivityGap = s.MaxPressure[0].Gap;
   std::vector<TSensitivityRow> rows;
   for (std::size_t i = 0; i < InputFields.size(); ++i)
     if (s.MaxPressure[i].HasValue())

@@ -61,7 +61,9 @@ struct TStudyView {
   std::vector<TQuantity> Results; // the ten, "-" where the model stored nothing
   std::string Verdict;
   std::vector<TQuantity> Answers;
-  std::vector<TSensitivityRow> Sensitivity; // largest magnitude first
+  // Of the answer model's Pmax (SensitivitiesFor), largest magnitude first; empty with why.
+  std::vector<TSensitivityRow> Sensitivity;
+  TAnswerGap SensitivityGap = TAnswerGap::agModelFault;
 };
 
 TStudyView StudyViewFor(const TStudyCase &c);

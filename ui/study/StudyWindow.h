@@ -201,7 +201,7 @@ private:
   TChartView *Chart = nullptr;
   TReadOut *WhatIfLabel = nullptr;
   TReadOut *NotesLabel = nullptr;      // the summary's notes on the answers
-  TReadOut *SensitivityNote = nullptr; // why there are no sensitivities
+  TReadOut *SensitivityNote = nullptr; // whose they are, or why there are none
   QPushButton *CopyButton = nullptr;
   QPushButton *ExportSvgButton = nullptr;
   QPushButton *ExportPngButton = nullptr;

@@ -3,6 +3,7 @@
 // written anew as they change.
 #include "ui/study/StudyWindow.h"
 
+#include "core/AnswerWords.h"
 #include "plot/ChartRequest.h"
 #include "study/Study.h"
 #include "ui/chart/ChartView.h"
@@ -207,10 +208,16 @@ void TStudyWindow::Refresh() {
     const double diePressure = Current.Question.DiePressure;
     const std::optional<double> die = diePressure > 0 ? std::optional(diePressure) : std::nullopt;
     Chart->SetDecimalSeparator(c.Separator); // the read-out and the description
-    TChartRequest request = ChartRequestFor(Current.In, Units, die, c.Question.Model);
+    TDesignQuestion verdict = Current.Question;
+    verdict.DiePressure = die ? *die : 0;
+    TChartRequest request = ChartRequestFor(Current.In, Units, verdict);
     request.Colours = ScreenChartColours; // the export keeps the batch command's (SvgText)
-    if (Pinned && Pinned->View.HasCase)
+    if (Pinned && Pinned->View.HasCase) {
       request.Pinned = Pinned->View.In;
+      const TDesignQuestion &pinned = Pinned->View.Question;
+      if (pinned.Model == TAnswerModel::amExact)
+        request.PinnedMeasuredOutput = pinned.MeasuredOutput;
+    }
     Chart->SetRequest(request);
     if (const QString problem = Chart->Problem(); !problem.isEmpty())
       problems << QStringLiteral("The chart cannot be drawn: %1").arg(problem);
@@ -253,27 +260,31 @@ void TStudyWindow::ShowNotes() {
   QStringList notes;
   if (Current.Finished && Current.Question.DiePressure > 0) {
     const char separator = Case.Separator;
-    const TCalcResults &res = Current.Run.Res;
-    if (Current.Design.MinPumpDepth.Gap == TAnswerGap::agAbovePeak)
+    // The peak of the model the verdict rests on, as the summary gives it.
+    const TDesignAnswers &a = Current.Design;
+    if (a.MinPumpDepth.Gap == TAnswerGap::agAbovePeak)
       notes << QStringLiteral("No channel depth of the pump zone holds this die: the peak is %1 %2 "
                               "at %3 cm.")
-                   .arg(Q(StudyNumber(Units.ToPressure(res.PeakMaxPressure), separator)),
-                        Q(Units.PressureName()), Q(StudyNumber(res.OptimumPumpDepth, separator)));
-    notes << QStringLiteral("Screw speed: the die's pressure and the pump zone's both grow as "
-                            "rpm^n, so the fill does not depend on the screw speed.");
+                   .arg(Q(StudyNumber(Units.ToPressure(a.PeakPressure.Value), separator)),
+                        Q(Units.PressureName()), Q(StudyNumber(a.OptimumDepth.Value, separator)));
+    if (const std::string_view speed = ScrewSpeedNote(Current.Question, Case.Die); !speed.empty())
+      notes << Q(std::string(speed));
   }
   NotesLabel->SetText(notes.join(QLatin1Char('\n')));
 }
 
 void TStudyWindow::ShowSensitivity() {
   // Why the table is empty, where it is.
-  SensitivityNote->SetText(
-      !Current.Sensitivity.empty() ? QString()
-      : !Current.HasCase           ? QStringLiteral("Sensitivities: none, the fields give no case.")
-      : !Current.Finished
-          ? QStringLiteral("Sensitivities: none, the model did not finish.")
-          : QStringLiteral("Sensitivities: none, the maximum pressure is not positive."));
   const char separator = CurrentDecimalSeparator();
+  // Whose they are and what they hold fixed, or why the table is empty.
+  const TAnswerGap gap = Current.SensitivityGap;
+  SensitivityNote->SetText(
+      !Current.Sensitivity.empty() ? Q(SensitivityCaption(Current.Question, Units, separator))
+      : !Current.HasCase           ? QStringLiteral("Sensitivities: none, the fields give no case.")
+      : !Current.Finished ? QStringLiteral("Sensitivities: none, the model did not finish.")
+      : gap != TAnswerGap::agUndefined && gap != TAnswerGap::agNone
+          ? QStringLiteral("Sensitivities: none, %1.").arg(Q(std::string(ReasonWords(gap))))
+          : QStringLiteral("Sensitivities: none, the maximum pressure is not positive."));
   const TColumnFitPaused paused(SensitivityTable);
   SensitivityTable->setRowCount(int(Current.Sensitivity.size()));
   for (int row = 0; row < int(Current.Sensitivity.size()); ++row) {
@@ -328,10 +339,22 @@ void TStudyWindow::ShowWhatIf() {
     WhatIfLines.push_back({"Maximum pressure at the what-if depth", "-", ""});
     return;
   }
-  const std::string pressure = StudyNumber(Units.ToPressure(run.Res.MaxPressure), separator);
+  // On the curve the verdict rests on, at its throughput, as the chart's hover reads it.
+  const std::optional<TChartRequest> &request = Chart->Request();
+  const std::optional<double> p =
+      request ? AnswerCurvePressure(*request, *depth) : std::optional(run.Res.MaxPressure);
+  const QString curve =
+      request ? Q(AnswerCurveWords(*request)) : QStringLiteral("closed form's curve");
+  if (!p) {
+    WhatIfLabel->SetText(QStringLiteral("At the what-if depth of %1 cm the %2 gives no pressure.")
+                             .arg(Q(depthText), curve));
+    WhatIfLines.push_back({"Maximum pressure at the what-if depth", "-", ""});
+    return;
+  }
+  const std::string pressure = StudyNumber(Units.ToPressure(*p), separator);
   const std::string unit(Units.PressureName());
   WhatIfLabel->SetText(
-      QStringLiteral("At the what-if depth of %1 cm the maximum pressure is %2 %3.")
-          .arg(Q(depthText), Q(pressure), Q(unit)));
+      QStringLiteral("At the what-if depth of %1 cm the maximum pressure is %2 %3 on the %4.")
+          .arg(Q(depthText), Q(pressure), Q(unit), curve));
   WhatIfLines.push_back({"Maximum pressure at the what-if depth", pressure, unit});
 }
