@@ -140,7 +140,16 @@ std::string UnitsHelp() {
                     "unit of the flows [" + std::string(FlowUnits[0].Option) + "]; " +
                         MeltDensityNeeded()) +
          OptionLine("--melt-density G_PER_CM3", "melt density for --flow-units " +
-                                                    std::string(InfoOf(TFlowUnit::fuKgH).Option));
+                                                    std::string(InfoOf(TFlowUnit::fuKgH).Option)) +
+         OptionLine("--length-units " + Joined(LengthUnitNames, "|"),
+                    "unit of every length typed or shown but in") +
+         "                              the report: the length inputs, --die, --plot-range,\n"
+         "                              the rows and the summary [" +
+         std::string(LengthUnits[0].Option) + "]; 1 in = 2.54 cm\n" +
+         OptionLine("--viscosity-units " + Joined(ViscosityUnitNames, "|"),
+                    "unit of --viscosity and its column [" + std::string(ViscosityUnits[0].Option) +
+                        "];") +
+         "                              pa-s: mu0 = value / 98.0665 gf*s^n/cm2\n";
 }
 
 std::string QuestionHelp() {

@@ -51,10 +51,28 @@ std::string Line(std::string_view caption, const std::string &value, std::string
   return line + "\n";
 }
 
-std::string InputsPart(const TInputData &in, char separator) {
+// A caption's unit in brackets, "(cm)", as `unit` in its place.
+std::string CaptionIn(std::string_view caption, std::string_view from, std::string_view unit) {
+  std::string text(caption);
+  const std::string bracket = "(" + std::string(from) + ")";
+  if (const std::size_t at = text.rfind(bracket); at != std::string::npos && from != unit)
+    text.replace(at, bracket.size(), "(" + std::string(unit) + ")");
+  return text;
+}
+
+std::string InputsPart(const TInputData &in, const TUnits &units, char separator) {
   std::string text = "Inputs\n";
-  for (const TInputField &field : InputFields)
-    text += Line(field.Caption, Num(in.*field.Member, separator), "");
+  for (std::size_t i = 0; i < InputFields.size(); ++i) {
+    const TInputField &field = InputFields[i];
+    const std::string_view unit = InputUnitKind(i) == TInputUnitKind::ikLength
+                                      ? InfoOf(units.Length).Name
+                                  : InputUnitKind(i) == TInputUnitKind::ikViscosity &&
+                                          units.Viscosity != TViscosityUnit::vuGfSCm2
+                                      ? InfoOf(units.Viscosity).Name
+                                      : field.Unit;
+    text += Line(CaptionIn(field.Caption, field.Unit, unit),
+                 Num(units.ShownInput(i, in.*field.Member), separator), "");
+  }
   return text;
 }
 
@@ -70,7 +88,9 @@ std::string ResultsPart(const TCalcResults &res, const TUnits &units, char separ
       v = units.ToFlow(v);
       unit = units.FlowName();
     }
-    text += Line(r.Caption, Num(v, separator), unit);
+    const bool length = r.Kind == TUnitKind::ukLength;
+    text += Line(length ? CaptionIn(r.Caption, "cm", InfoOf(units.Length).Name) : r.Caption,
+                 Num(length ? units.ToLength(v) : v, separator), unit);
   }
   return text;
 }
@@ -95,7 +115,8 @@ std::string ModelsPart(const TCalcResults &res, const TDesignAnswers &a, const T
        units.ToPressure(res.MaxPressure)},
       {"Peak Maximum Pressure (" + p + ")", pressure(a.ExactPeakPressure),
        units.ToPressure(res.PeakMaxPressure)},
-      {"Optimum Channel Depth of Pump Zone (cm)", a.ExactOptimumDepth.Value, res.OptimumPumpDepth},
+      {"Optimum Channel Depth of Pump Zone (" + std::string(InfoOf(units.Length).Name) + ")",
+       units.ToLength(a.ExactOptimumDepth.Value), units.ToLength(res.OptimumPumpDepth)},
       {"Drag Flow (" + f + ")", units.ToFlow(a.ExactDragFlow.Value), units.ToFlow(res.DragFlow)},
   };
   std::string text =
@@ -137,6 +158,12 @@ std::string DiePart(const TDie &die, const TDiePressures &p, const TDesignQuesti
   return text;
 }
 
+// A depth answer in the length unit.
+TAnswer InLength(TAnswer depth, const TUnits &units) {
+  depth.Value = units.ToLength(depth.Value);
+  return depth;
+}
+
 std::string DesignPart(const TInputData &in, const TCalcResults &res, const TUnits &units,
                        const TDesignQuestion &typed, const TDie &die, char separator) {
   const TVerdictDie verdictDie = VerdictDie(die, in, res, typed);
@@ -159,14 +186,15 @@ std::string DesignPart(const TInputData &in, const TCalcResults &res, const TUni
                    AnswerNumber(100 * a.VentMargin.Value, share), "%");
     if (a.MinPumpDepth.HasValue() || a.MaxPumpDepth.HasValue())
       text += Line("Depth window (depths that hold the die)",
-                   WindowEndWords(a.MinPumpDepth, in, num) + " to " +
-                       WindowEndWords(a.MaxPumpDepth, in, num),
-                   a.MaxPumpDepth.HasValue() ? "cm" : "");
+                   WindowEndWords(InLength(a.MinPumpDepth, units), in, num) + " to " +
+                       WindowEndWords(InLength(a.MaxPumpDepth, units), in, num),
+                   a.MaxPumpDepth.HasValue() ? InfoOf(units.Length).Name : "");
     else if (a.MinPumpDepth.Gap == TAnswerGap::agAbovePeak)
       text += "  Depth window: none; no channel depth of the pump zone holds this die (the "
               "peak is " +
               AnswerNumber(units.ToPressure(a.PeakPressure.Value), num) + " " + p + " at " +
-              AnswerNumber(a.OptimumDepth.Value, num) + " cm).\n";
+              AnswerNumber(units.ToLength(a.OptimumDepth.Value), num) + " " +
+              std::string(InfoOf(units.Length).Name) + ").\n";
     else
       text += "  Depth window: none; " + std::string(ReasonWords(a.MinPumpDepth.Gap)) + ".\n";
     if (a.FlightsNeeded.HasValue())
@@ -220,7 +248,7 @@ std::string SensitivityPart(const TInputData &in, const TCalcResults &res, char 
 std::string SummaryText(const TSummaryCase &c, const TUnits &units, char separator) {
   std::string text = "Pump zone of a vented single-screw extruder (quorvel-report " +
                      std::string(QuorvelVersion) + ")\n\n";
-  text += InputsPart(c.In, separator) + "\n";
+  text += InputsPart(c.In, units, separator) + "\n";
   const bool finished = c.Result.Outcome == TCaseOutcome::coFinished;
   if (!finished)
     text += "The model stopped: " + c.FaultText + ". What it stored:\n\n";
