@@ -190,22 +190,24 @@ double TUnits::ToViscosity(double gfSCm2) const {
 }
 
 double TUnits::ShownInput(std::size_t field, double model) const {
-  const TInputUnitKind kind = InputUnitKind(field);
-  const bool own = kind == TInputUnitKind::ikNone ||
-                   (kind == TInputUnitKind::ikLength && Length == TLengthUnit::luCm) ||
-                   (kind == TInputUnitKind::ikViscosity && Viscosity == TViscosityUnit::vuGfSCm2);
-  if (own || !std::isfinite(model))
-    return model;
-  const double converted = kind == TInputUnitKind::ikLength ? ToLength(model) : ToViscosity(model);
-  if (!std::isfinite(converted))
+  switch (InputUnitKind(field)) {
+  case TInputUnitKind::ikLength:
+    return ShownLength(model);
+  case TInputUnitKind::ikViscosity:
+    return ShownViscosity(model);
+  case TInputUnitKind::ikNone:
+    break;
+  }
+  return model;
+}
+
+namespace {
+
+// Of the doubles a few units in the last place around `converted`, the one of shortest text
+// that `back` takes to `model` (of two as short, the nearer); `converted` when none does.
+template <class TBack> double ShortestPreimage(double model, double converted, TBack back) {
+  if (!std::isfinite(model) || !std::isfinite(converted))
     return converted;
-  // What typing `v` in the unit gives the model.
-  const auto back = [&](double v) {
-    if (kind == TInputUnitKind::ikViscosity)
-      return ViscosityInModelUnit(v, Viscosity);
-    const std::optional<std::string> cm = LengthTextInCm(ShortestText(v, '.'), '.', Length);
-    return cm ? TextToNumber(*cm, '.').value_or(NAN) : NAN;
-  };
   double best = converted;
   std::size_t bestLength = 0;
   double v = converted;
@@ -216,7 +218,6 @@ double TUnits::ShownInput(std::size_t field, double model) const {
       continue;
     char buf[32];
     const auto length = static_cast<std::size_t>(std::to_chars(buf, buf + sizeof buf, v).ptr - buf);
-    // The shortest text; of two as short, the one nearer the converted value.
     if (bestLength == 0 || length < bestLength ||
         (length == bestLength && std::fabs(v - converted) < std::fabs(best - converted))) {
       best = v;
@@ -224,4 +225,22 @@ double TUnits::ShownInput(std::size_t field, double model) const {
     }
   }
   return best;
+}
+
+} // namespace
+
+double TUnits::ShownLength(double cm) const {
+  if (Length == TLengthUnit::luCm)
+    return cm;
+  return ShortestPreimage(cm, ToLength(cm), [&](double v) {
+    const std::optional<std::string> text = LengthTextInCm(ShortestText(v, '.'), '.', Length);
+    return text ? TextToNumber(*text, '.').value_or(NAN) : NAN;
+  });
+}
+
+double TUnits::ShownViscosity(double gfSCm2) const {
+  if (Viscosity == TViscosityUnit::vuGfSCm2)
+    return gfSCm2;
+  return ShortestPreimage(gfSCm2, ToViscosity(gfSCm2),
+                          [&](double v) { return ViscosityInModelUnit(v, Viscosity); });
 }

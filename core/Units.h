@@ -96,6 +96,8 @@ struct TUnits {
   // this very value back (what was typed, for what was typed); the converted value when
   // none within a few units in the last place does.
   double ShownInput(std::size_t field, double model) const;
+  double ShownLength(double cm) const;        // ShownInput of a length
+  double ShownViscosity(double gfSCm2) const; // ShownInput of mu0
   std::string_view PressureName() const { return InfoOf(Pressure).Name; }
   std::string_view FlowName() const { return InfoOf(Flow).Name; }
   // What a column in this unit adds to its name: nothing in the model's own units, else
