@@ -161,7 +161,7 @@ constexpr std::array<TCliOption, 27> OtherOptions = [] {
        oaSet,
        &SetText<&TCliOptions::PlotRange>,
        {},
-       "depth range of the chart in cm"},
+       "depth range of the chart in the length unit"},
       {"die-pressure",
        true,
        oaSet,
@@ -388,8 +388,8 @@ std::string CliHelpText() {
     text += left + std::string(field.Caption) + " [" + std::string(field.DefaultText) + "]\n";
   }
   text += "  (--pump-ld is the number of flights of the pump zone, labelled L/D; it equals\n"
-          "  the zone's length over diameter only for a square pitch. Lengths are in the\n"
-          "  --length-units unit, --viscosity in the --viscosity-units unit.)\n";
+          "  the zone's length over diameter only for a square pitch. The lengths are typed\n"
+          "  in the unit of --length-units, the viscosity in that of --viscosity-units.)\n";
   text += OptionNamed("helix-angle").Help;
   text += OptionNamed("flight-width-normal").Help;
   text += OptionNamed("locale-numbers").Help;

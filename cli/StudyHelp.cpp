@@ -137,8 +137,8 @@ std::string UnitsHelp() {
   return OptionLine("--units " + Joined(PressureUnitNames, "|"),
                     "unit of the pressures [" + std::string(PressureUnits[0].Option) + "]") +
          OptionLine("--flow-units " + Joined(FlowUnitNames, "|"),
-                    "unit of the flows [" + std::string(FlowUnits[0].Option) + "]; " +
-                        MeltDensityNeeded()) +
+                    "unit of the flows [" + std::string(FlowUnits[0].Option) + "];") +
+         "                              " + MeltDensityNeeded() + "\n" +
          OptionLine("--melt-density G_PER_CM3", "melt density for --flow-units " +
                                                     std::string(InfoOf(TFlowUnit::fuKgH).Option)) +
          OptionLine("--length-units " + Joined(LengthUnitNames, "|"),
@@ -169,7 +169,7 @@ std::string QuestionHelp() {
 
 std::string DieAndMeltHelp() {
   return "  --die SHAPE:KEY=VALUE,...   one element of the die, given once per element in\n"
-         "                              series from the screw, lengths in cm:\n"
+         "                              series from the screw, lengths in the length unit:\n"
          "                              circle:diameter=D,land=L[,count=K] (K equal bores),\n"
          "                              slit:width=W,gap=H,land=L,\n"
          "                              annulus:outer=DO,inner=DI,land=L (thin gap: DI at\n"
@@ -194,8 +194,8 @@ std::string ShardAndPlotHelp() {
          "  --plot FILE.svg             also write the chart of maximum pressure against the\n"
          "                              pump-zone depth (alone: only the chart; '-': to\n"
          "                              standard output when FILE does not go there)\n"
-         "  --plot-range FROM:TO        depth range of the chart in cm [metering depth to\n"
-         "                              twice the optimum depth]\n";
+         "  --plot-range FROM:TO        depth range of the chart in the length unit\n"
+         "                              [metering depth to twice the optimum depth]\n";
 }
 
 // The paragraph on the rows: their columns, outcomes, units and numbers.
@@ -206,10 +206,12 @@ std::string ColumnsHelp() {
       "), " + ResultColumnsText() +
       "; with --die-pressure then die-pressure (with --die then die-1-pressure ... for its "
       "elements and die-extra-pressure), fill-fraction, vent-margin (empty when the vent "
-      "floods), vent-floods (true/false), min-pump-depth, max-pump-depth (cm, empty beyond the "
-      "barrel's radius), flights-needed, pump-ratio, die-to-max-pressure (Pd/Pmax), surge-risk "
+      "floods), vent-floods (true/false), min-pump-depth, max-pump-depth (in the length unit, "
+      "empty beyond "
+      "the barrel's radius), flights-needed, pump-ratio, die-to-max-pressure (Pd/Pmax), surge-risk "
       "(true/false), max-pressure-exact, peak-max-pressure-exact, optimum-pump-depth-exact "
-      "(cm), drag-flow-exact, answer-model; last, with a measured output, output-efficiency. A "
+      "(a length), drag-flow-exact, answer-model; last, with a measured output, output-efficiency. "
+      "A "
       "pressure or flow column in another unit than the default carries it in its name (" +
       SuffixExamples(FirstColumnOf(TUnitKind::ukPressure), PressureUnits) + "; " +
       SuffixExamples(FirstColumnOf(TUnitKind::ukFlow), FlowUnits) +
