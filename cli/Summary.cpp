@@ -60,19 +60,23 @@ std::string CaptionIn(std::string_view caption, std::string_view from, std::stri
   return text;
 }
 
+// An input's caption with the unit it is shown in.
+std::string InputCaption(std::size_t i, const TUnits &units) {
+  const TInputField &field = InputFields[i];
+  const std::string_view unit = InputUnitKind(i) == TInputUnitKind::ikLength
+                                    ? InfoOf(units.Length).Name
+                                : InputUnitKind(i) == TInputUnitKind::ikViscosity &&
+                                        units.Viscosity != TViscosityUnit::vuGfSCm2
+                                    ? InfoOf(units.Viscosity).Name
+                                    : field.Unit;
+  return CaptionIn(field.Caption, field.Unit, unit);
+}
+
 std::string InputsPart(const TInputData &in, const TUnits &units, char separator) {
   std::string text = "Inputs\n";
-  for (std::size_t i = 0; i < InputFields.size(); ++i) {
-    const TInputField &field = InputFields[i];
-    const std::string_view unit = InputUnitKind(i) == TInputUnitKind::ikLength
-                                      ? InfoOf(units.Length).Name
-                                  : InputUnitKind(i) == TInputUnitKind::ikViscosity &&
-                                          units.Viscosity != TViscosityUnit::vuGfSCm2
-                                      ? InfoOf(units.Viscosity).Name
-                                      : field.Unit;
-    text += Line(CaptionIn(field.Caption, field.Unit, unit),
-                 Num(units.ShownInput(i, in.*field.Member), separator), "");
-  }
+  for (std::size_t i = 0; i < InputFields.size(); ++i)
+    text += Line(InputCaption(i, units),
+                 Num(units.ShownInput(i, in.*InputFields[i].Member), separator), "");
   return text;
 }
 
@@ -213,7 +217,8 @@ std::string DesignPart(const TInputData &in, const TCalcResults &res, const TUni
   return text;
 }
 
-std::string SensitivityPart(const TInputData &in, const TCalcResults &res, char separator) {
+std::string SensitivityPart(const TInputData &in, const TCalcResults &res, const TUnits &units,
+                            char separator) {
   const TSensitivities s = Sensitivities(in, res, true);
   if (!s.MaxPressure[0].HasValue())
     return "Sensitivities: none, the maximum pressure is not positive.\n";
@@ -226,7 +231,7 @@ std::string SensitivityPart(const TInputData &in, const TCalcResults &res, char 
   std::string text = "Sensitivities, d ln y / d ln x, largest first\n" + Padded("  x", 44) +
                      "        Pmax       Ppeak          Qd\n";
   for (std::size_t k : order) {
-    std::string line = Padded("  " + std::string(InputFields[k].Caption), 44);
+    std::string line = Padded("  " + InputCaption(k, units), 44);
     for (const TElasticities *e : {&s.MaxPressure, &s.PeakPressure, &s.DragFlow}) {
       const std::string v = Num((*e)[k].Value, separator);
       line += std::string(v.size() < 12 ? 12 - v.size() : 0, ' ') + v;
@@ -256,6 +261,6 @@ std::string SummaryText(const TSummaryCase &c, const TUnits &units, char separat
   if (!finished)
     return text;
   text += "\n" + DesignPart(c.In, c.Result.Res, units, c.Question, c.Die, separator);
-  text += "\n" + SensitivityPart(c.In, c.Result.Res, separator);
+  text += "\n" + SensitivityPart(c.In, c.Result.Res, units, separator);
   return text;
 }
