@@ -211,6 +211,19 @@ void WithHelix(const TCliOptions &options, char separator, TLengthUnit unit, TIn
   }
 }
 
+TInputTexts ShownInputTexts(const TCliOptions &options, const TUnits &units,
+                            const TInputTexts &model, char separator) {
+  TInputTexts texts = model;
+  for (std::size_t i = 0; i < texts.size(); ++i) {
+    if (options.Given[i])
+      texts[i] = options.Texts[i];
+    else if (const std::optional<double> value = TextToNumber(model[i], separator);
+             value && units.ShownInput(i, *value) != *value)
+      texts[i] = ShortestText(units.ShownInput(i, *value), separator);
+  }
+  return texts;
+}
+
 TChartRequest StudyChartRequest(const TInputData &in, const TStudy &study) {
   // A die's pressure at the verdict's throughput, as the rows and the summary judge it.
   double diePressure = study.Question.DiePressure;

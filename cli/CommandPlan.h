@@ -50,6 +50,12 @@ std::string PlotRangeInCm(const std::string &text, char separator, TLengthUnit u
 // tan(theta) = t / (pi D) from the pitch in force. Texts that are not numbers leave them.
 void WithHelix(const TCliOptions &options, char separator, TLengthUnit unit, TInputTexts &texts);
 
+// The nine texts as the user knows them, for the messages that quote them: a given input as
+// typed, the others (a default, the pitch of the helix angle, the width of the normal one)
+// from the model's texts `model`, in the length and viscosity units of `units`.
+TInputTexts ShownInputTexts(const TCliOptions &options, const TUnits &units,
+                            const TInputTexts &model, char separator);
+
 // The chart's request for the inputs `in` of a study: its pressure unit and model, and the
 // die pressure that the rows and the summary judge (a die's at the verdict's throughput).
 TChartRequest StudyChartRequest(const TInputData &in, const TStudy &study);

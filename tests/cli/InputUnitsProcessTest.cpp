@@ -402,6 +402,17 @@ TEST_F(InputUnits, CaseInMmRoundTrip) {
   EXPECT_EQ(cm["max-pressure"], mm["max-pressure"]);
   EXPECT_EQ(cm["die-pressure"], mm["die-pressure"]);
   EXPECT_EQ(Report({"--case", "c.toml"}), Report(design));
+  // Read in inches: the model's very numbers again.
+  EXPECT_EQ(Report({"--case", "c.toml", "--length-units", "in"}), Report(design));
+  // Several cases, each in its own units, in the rows of the first's.
+  ASSERT_EQ(RunReport({"--barrel-diameter", "8", "--write-case", "cm.toml"}).status, 0);
+  const std::vector<std::string> lines =
+      Split(Output({"--case", "c.toml", "--case", "cm.toml", "--format", "csv"}), '\n');
+  ASSERT_EQ(lines.size(), 4u);
+  EXPECT_EQ(Row(lines[0] + "\n" + lines[1])["barrel-diameter-mm"], "63.5");
+  EXPECT_EQ(Row(lines[0] + "\n" + lines[2])["barrel-diameter-mm"], "80");
+  EXPECT_EQ(Row(lines[0] + "\n" + lines[2])["max-pressure"],
+            Row(Output({"--barrel-diameter", "8", "--format", "csv"}))["max-pressure"]);
   // The defaults left out are written in the case's unit too.
   ASSERT_EQ(RunReport({"--length-units", "in", "--write-case", "d.toml"}).status, 0);
   EXPECT_EQ(Report({"--case", "d.toml"}), Report({}));
@@ -424,6 +435,16 @@ TEST_F(InputUnits, SweepDieAndPlotRangeInMm) {
   }
   EXPECT_EQ(Output({"--length-units", "mm", "--plot", "-", "--plot-range", "2:9"}),
             Output({"--plot", "-", "--plot-range", "0.2:0.9"}));
+}
+
+// A fault names the inputs behind it as the user typed them, the others in the length unit.
+TEST_F(InputUnits, FaultMessageQuotesLengthsInTheirUnit) {
+  for (const char *format : {"report", "summary"}) {
+    const TProcessResult r = RunReport({"--length-units", "mm", "--barrel-diameter", "90",
+                                        "--screw-pitch", "0", "--format", format, "r.txt"});
+    EXPECT_EQ(r.status, 1) << format;
+    EXPECT_NE(r.err.find("(--screw-pitch is 0, --flight-width is 9)"), std::string::npos) << r.err;
+  }
 }
 
 TEST_F(InputUnits, SummaryShowsLengthsInTheirUnit) {
