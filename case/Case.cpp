@@ -31,7 +31,8 @@ bool TCase::operator==(const TCase &other) const {
     if (this->*number.Member != other.*number.Member)
       return false;
   return Inputs == other.Inputs && AnswerModel == other.AnswerModel && Units == other.Units &&
-         FlowUnits == other.FlowUnits;
+         FlowUnits == other.FlowUnits && LengthUnits == other.LengthUnits &&
+         ViscosityUnits == other.ViscosityUnits;
 }
 
 namespace {
@@ -102,9 +103,9 @@ std::string ReadChoice(const toml::node &node, std::string_view file, std::strin
   return Where(file, node.source()) + std::string(key) + ": not one of " + list;
 }
 
-template <std::size_t N>
+template <class TInfo, std::size_t N>
 std::string ReadUnit(const toml::node &node, std::string_view file, std::string_view key,
-                     const std::array<TUnitInfo, N> &units, std::optional<std::string> &value) {
+                     const std::array<TInfo, N> &units, std::optional<std::string> &value) {
   std::array<std::string_view, N> names;
   for (std::size_t i = 0; i < N; ++i)
     names[i] = units[i].Option;
@@ -212,6 +213,10 @@ std::string ReadUnits(const toml::table &table, std::string_view file, TCase &c)
       error = ReadUnit(node, file, key.str(), PressureUnits, c.Units);
     else if (key.str() == "flow-units")
       error = ReadUnit(node, file, key.str(), FlowUnits, c.FlowUnits);
+    else if (key.str() == "length-units")
+      error = ReadUnit(node, file, key.str(), LengthUnits, c.LengthUnits);
+    else if (key.str() == "viscosity-units")
+      error = ReadUnit(node, file, key.str(), ViscosityUnits, c.ViscosityUnits);
     else
       error = UnknownKey(file, key, "[units]");
     if (!error.empty())
@@ -445,12 +450,16 @@ std::string CaseText(const TCase &c) {
       AppendNumber(text, key.Name, e.*key.Member);
   }
   text += NumbersTable(c, "question");
-  if (c.Units || c.FlowUnits) {
+  if (c.Units || c.FlowUnits || c.LengthUnits || c.ViscosityUnits) {
     text += "\n[units]\n";
     if (c.Units)
       text += "units = \"" + *c.Units + "\"\n";
     if (c.FlowUnits)
       text += "flow-units = \"" + *c.FlowUnits + "\"\n";
+    if (c.LengthUnits)
+      text += "length-units = \"" + *c.LengthUnits + "\"\n";
+    if (c.ViscosityUnits)
+      text += "viscosity-units = \"" + *c.ViscosityUnits + "\"\n";
   }
   return text;
 }

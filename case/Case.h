@@ -8,8 +8,13 @@
 //               "annulus" and the keys of --die (diameter, land, count, ...)
 //   [question]  die-pressure, die-extra-pressure (in the [units] pressure unit),
 //               measured-output (in its flow unit), answer-model = "exact" | "closed-form"
-//   [units]     units = "kgf-cm2" | "mpa" | "bar" | "psi", flow-units = "cm3-s" | "l-h" | "kg-h"
+//   [units]     units = "kgf-cm2" | "mpa" | "bar" | "psi" | "pa",
+//               flow-units = "cm3-s" | "l-h" | "kg-h" | "m3-s",
+//               length-units = "cm" | "mm" | "in" (the inputs' lengths and the die's),
+//               viscosity-units = "gf-s-cm2" | "pa-s" (the viscosity input)
 //
+// Every number means what the file's own [units] say; a case keeps its numbers as the file
+// holds them, and the reader of a case converts them.
 // Values are TOML numbers (integer or float, finite) and, for the shape and the units, TOML
 // strings. Reading is strict: a syntax error names the file, line and column; a key or
 // table that is not one of the above is an error naming it (a typo must not pass silently);
@@ -47,7 +52,7 @@ struct TCase {
   std::optional<double> DiePressure, DieExtraPressure, MeasuredOutput;
   std::optional<std::string> AnswerModel; // a name of AnswerModelNames
   // [units]: the batch command's names of the units
-  std::optional<std::string> Units, FlowUnits;
+  std::optional<std::string> Units, FlowUnits, LengthUnits, ViscosityUnits;
 
   bool operator==(const TCase &) const;
 };

@@ -1,6 +1,7 @@
 #include "cli/CaseOptions.h"
 
 #include "cli/CliMessages.h"
+#include "cli/CommandPlan.h"
 #include "cli/DieOptions.h"
 
 #include <cmath>
@@ -57,6 +58,68 @@ bool Overridden(const TCliOptions &line, std::string_view key) {
   if (key == "die-extra-pressure")
     return line.Study.DiePressure.has_value();
   return false;
+}
+
+// The length and viscosity units that unit names give, the model's for none.
+TUnits InputUnitsNamed(const std::optional<std::string> &length,
+                       const std::optional<std::string> &viscosity) {
+  TUnits units;
+  for (std::size_t i = 0; i < LengthUnits.size(); ++i)
+    if (length && *length == LengthUnits[i].Option)
+      units.Length = static_cast<TLengthUnit>(i);
+  for (std::size_t i = 0; i < ViscosityUnits.size(); ++i)
+    if (viscosity && *viscosity == ViscosityUnits[i].Option)
+      units.Viscosity = static_cast<TViscosityUnit>(i);
+  return units;
+}
+
+// The text of input `field` (a length or mu0, any input) typed in `from`, as the shortest
+// text in `to` that gives the model the same value: exact when `to` is the model's unit.
+std::string InputTextBetween(std::size_t field, const std::string &text, char separator,
+                             const TUnits &from, const TUnits &to) {
+  const std::string model = InputTextInModelUnit(field, text, separator, from);
+  const std::optional<double> value = TextToNumber(model, separator);
+  if (!value || (to.Length == TLengthUnit::luCm && to.Viscosity == TViscosityUnit::vuGfSCm2))
+    return model;
+  return ShortestText(to.ShownInput(field, *value), separator);
+}
+
+std::string DieTextBetween(const std::string &text, char separator, const TUnits &from,
+                           const TUnits &to) {
+  TDieElement e;
+  std::string warning;
+  if (from.Length == to.Length ||
+      !ParseDieElement(DieTextInCm(text, separator, from.Length), separator, e, warning).empty())
+    return text;
+  for (const TDieKey &key : InfoOf(e.Shape).Keys)
+    if (key.Member != &TDieElement::Count)
+      e.*key.Member = to.ShownLength(e.*key.Member);
+  return DieElementText(e, separator);
+}
+
+// A case's lengths and mu0 are in its own [units]: when the command line names other
+// length or viscosity units, the case's numbers become the command line's; when it names
+// none, the case's units stand for the run. A helix angle or a normal flight width on the
+// command line replaces the case's pitch or flight width.
+void WithCaseLengthsAndViscosity(const TCase &c, const TCliOptions &commandLine, char separator,
+                                 bool severalCases, TCliOptions &options) {
+  const TUnits own = InputUnitsNamed(c.LengthUnits, c.ViscosityUnits);
+  // Several cases share the columns of the command line's units (or the model's).
+  if (!commandLine.Study.LengthUnits && !severalCases)
+    options.Study.LengthUnits = c.LengthUnits;
+  if (!commandLine.Study.ViscosityUnits && !severalCases)
+    options.Study.ViscosityUnits = c.ViscosityUnits;
+  const TUnits line = InputUnitsNamed(options.Study.LengthUnits, options.Study.ViscosityUnits);
+  for (std::size_t i = 0; i < InputFields.size(); ++i)
+    if (options.Given[i] && !commandLine.Given[i])
+      options.Texts[i] = InputTextBetween(i, options.Texts[i], separator, own, line);
+  if (commandLine.Study.Dies.empty() && !commandLine.Study.DiePressure)
+    for (std::string &die : options.Study.Dies)
+      die = DieTextBetween(die, separator, own, line);
+  if (commandLine.HelixAngle)
+    options.Given[InputIndex(&TInputData::ScrewPitch)] = false;
+  if (commandLine.FlightWidthNormal)
+    options.Given[InputIndex(&TInputData::FlightWidth)] = false;
 }
 
 } // namespace
@@ -166,6 +229,7 @@ TCaseWithOptions WithCase(const TCase &c, const TCliOptions &commandLine, char s
     options.Study.Units = c.Units;
   if (!severalCases && !commandLine.Study.FlowUnits && c.FlowUnits)
     options.Study.FlowUnits = c.FlowUnits;
+  WithCaseLengthsAndViscosity(c, commandLine, separator, severalCases, options);
   return result;
 }
 
@@ -173,6 +237,13 @@ TCaseOfOptions CaseOfOptions(const TCliOptions &options, char separator) {
   TCaseOfOptions result;
   TCase c;
   const TInputTexts defaults = DefaultInputTexts(separator);
+  const TUnits units = InputUnitsNamed(options.Study.LengthUnits, options.Study.ViscosityUnits);
+  // The model's texts, for what the helix angle and the normal width give.
+  TInputTexts model = defaults;
+  for (std::size_t i = 0; i < model.size(); ++i)
+    if (options.Given[i])
+      model[i] = InputTextInModelUnit(i, options.Texts[i], separator, units);
+  WithHelix(options, separator, units.Length, model);
   auto number = [&](std::string_view option, const std::string &text,
                     std::optional<double> &value) {
     value = TextToNumber(text, separator); // finite whenever it is a number
@@ -185,9 +256,15 @@ TCaseOfOptions CaseOfOptions(const TCliOptions &options, char separator) {
   for (std::size_t i = 0; i < InputFields.size(); ++i) {
     if (i == ViscosityIndex() && options.Study.Melt.Consistency)
       continue; // the melt's consistency gives it
+    const bool helix = (i == InputIndex(&TInputData::ScrewPitch) && options.HelixAngle) ||
+                       (i == InputIndex(&TInputData::FlightWidth) && options.FlightWidthNormal);
     if (!number(InputFields[i].Option, options.Given[i] ? options.Texts[i] : defaults[i],
                 c.Inputs[i]))
       return result;
+    // A default, a pitch from the angle or a width from the normal one, in the case's units.
+    if (!options.Given[i] || helix)
+      c.Inputs[i] =
+          units.ShownInput(i, helix ? TextToNumber(model[i], separator).value_or(0) : *c.Inputs[i]);
   }
   for (const TCaseNumber &key : CaseNumbers)
     if (const std::optional<std::string> &text = *TextOf(options, key.Key); text)
@@ -206,6 +283,8 @@ TCaseOfOptions CaseOfOptions(const TCliOptions &options, char separator) {
   c.AnswerModel = options.Study.AnswerModel;
   c.Units = options.Study.Units;
   c.FlowUnits = options.Study.FlowUnits;
+  c.LengthUnits = options.Study.LengthUnits;
+  c.ViscosityUnits = options.Study.ViscosityUnits;
   result.Case = std::move(c);
   return result;
 }

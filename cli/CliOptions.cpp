@@ -74,10 +74,10 @@ template <std::size_t... I> constexpr auto InputOptions(std::index_sequence<I...
 // The long options: the nine inputs from the input table, then the others. A repeated
 // option takes its last argument, but --sweep, --die and --case, which add an axis, an
 // element or a case each time.
-constexpr std::array<TCliOption, 23> OtherOptions = [] {
+constexpr std::array<TCliOption, 27> OtherOptions = [] {
   using enum TOptionAction;
   using enum TCliOptionText;
-  return std::array<TCliOption, 23>{{
+  return std::array<TCliOption, 27>{{
       {"help", false, oaHelp, nullptr, "  --help                      show this help and exit\n",
        "show the help and exit", otNone},
       {"version", false, oaVersion, nullptr,
@@ -87,6 +87,31 @@ constexpr std::array<TCliOption, 23> OtherOptions = [] {
        "  --locale-numbers            read and write numbers with the locale's decimal "
        "symbol\n",
        "numbers with the locale's decimal symbol", otNone},
+      {"helix-angle", true, oaSet, &SetText<&TCliOptions::HelixAngle>,
+       "  --helix-angle DEG           in place of --screw-pitch: the helix angle at the\n"
+       "                              barrel, 0 < DEG < 90; the pitch is pi D tan(DEG)\n",
+       "helix angle at the barrel in degrees, for the pitch"},
+      {"flight-width-normal", true, oaSet, &SetText<&TCliOptions::FlightWidthNormal>,
+       "  --flight-width-normal W     in place of --flight-width: the flight's width normal\n"
+       "                              to the flight; the axial width is W / cos(theta),\n"
+       "                              tan(theta) = pitch / (pi D)\n",
+       "flight width normal to the flight, for the axial width"},
+      {"length-units",
+       true,
+       oaSet,
+       &SetStudyText<&TStudyTexts::LengthUnits>,
+       {},
+       "unit of the lengths typed and shown",
+       otChoice,
+       LengthUnitNames},
+      {"viscosity-units",
+       true,
+       oaSet,
+       &SetStudyText<&TStudyTexts::ViscosityUnits>,
+       {},
+       "unit of --viscosity",
+       otChoice,
+       ViscosityUnitNames},
       {"sweep",
        true,
        oaSet,
@@ -136,7 +161,7 @@ constexpr std::array<TCliOption, 23> OtherOptions = [] {
        oaSet,
        &SetText<&TCliOptions::PlotRange>,
        {},
-       "depth range of the chart in cm"},
+       "depth range of the chart in the length unit"},
       {"die-pressure",
        true,
        oaSet,
@@ -363,7 +388,10 @@ std::string CliHelpText() {
     text += left + std::string(field.Caption) + " [" + std::string(field.DefaultText) + "]\n";
   }
   text += "  (--pump-ld is the number of flights of the pump zone, labelled L/D; it equals\n"
-          "  the zone's length over diameter only for a square pitch.)\n";
+          "  the zone's length over diameter only for a square pitch. The lengths are typed\n"
+          "  in the unit of --length-units, the viscosity in that of --viscosity-units.)\n";
+  text += OptionNamed("helix-angle").Help;
+  text += OptionNamed("flight-width-normal").Help;
   text += OptionNamed("locale-numbers").Help;
   text += OptionNamed("case").Help;
   text += OptionNamed("write-case").Help;

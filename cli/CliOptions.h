@@ -31,6 +31,9 @@ struct TCliOptions {
   // Design studies and the chart: texts as given, checked by ParseStudy and main.
   TStudyTexts Study;
   std::optional<std::string> Plot, PlotRange;
+  // The pitch from the helix angle at the barrel (degrees), the axial flight width from the
+  // width normal to the flight (in the length unit): texts as given, checked by main.
+  std::optional<std::string> HelixAngle, FlightWidthNormal;
   // Case files: read, one row each when several; the case the options describe, written.
   std::vector<std::string> Cases;
   std::optional<std::string> WriteCase;

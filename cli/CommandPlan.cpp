@@ -122,6 +122,49 @@ std::string PlotRangeProblem(const std::string &text, double from, double to) {
   return "";
 }
 
+// The helix angle and the normal flight width beside what they stand for, their texts, and
+// a typed length or mu0 that leaves the range of numbers in the model's unit; or "".
+std::string GeometryProblem(const TCliOptions &options, const TStudy &study, char separator) {
+  const auto swept = [&](double TInputData::*member) {
+    for (const TSweepAxis &axis : study.Axes)
+      if (InputFields[static_cast<std::size_t>(axis.Field)].Member == member)
+        return true;
+    return false;
+  };
+  const std::size_t pitch = InputIndex(&TInputData::ScrewPitch);
+  const std::size_t width = InputIndex(&TInputData::FlightWidth);
+  if (options.HelixAngle) {
+    if (options.Given[pitch])
+      return "--helix-angle: goes without --screw-pitch (both give the pitch)";
+    const std::optional<double> angle = TextToNumber(*options.HelixAngle, separator);
+    if (!angle || !(*angle > 0 && *angle < 90))
+      return "--helix-angle: '" + *options.HelixAngle +
+             "' is not an angle in degrees between 0 and 90";
+    if (swept(&TInputData::BarrelDiameter) || swept(&TInputData::ScrewPitch))
+      return "--helix-angle: the pitch follows one diameter; sweep neither barrel-diameter nor "
+             "screw-pitch";
+  }
+  if (options.FlightWidthNormal) {
+    if (options.Given[width])
+      return "--flight-width-normal: goes without --flight-width (both give the flight's width)";
+    const std::optional<std::string> cm =
+        LengthTextInCm(*options.FlightWidthNormal, separator, study.Units.Length);
+    const std::optional<double> w = cm ? TextToNumber(*cm, separator) : std::nullopt;
+    if (!w || !(*w > 0))
+      return "--flight-width-normal: '" + *options.FlightWidthNormal + "' is not a positive number";
+    if (swept(&TInputData::BarrelDiameter) || swept(&TInputData::ScrewPitch) ||
+        swept(&TInputData::FlightWidth))
+      return "--flight-width-normal: the width follows one helix; sweep neither "
+             "barrel-diameter, screw-pitch nor flight-width";
+  }
+  for (std::size_t i = 0; i < InputFields.size(); ++i)
+    if (options.Given[i] && TextToNumber(options.Texts[i], separator) &&
+        !TextToNumber(InputTextInModelUnit(i, options.Texts[i], separator, study.Units), separator))
+      return "--" + std::string(InputFields[i].Option) + ": '" + options.Texts[i] +
+             "' is beyond the range of numbers in the model's unit";
+  return {};
+}
+
 } // namespace
 
 std::string UsageProblem(const TCliOptions &options, const TStudyParse &study, char separator,
@@ -131,7 +174,8 @@ std::string UsageProblem(const TCliOptions &options, const TStudyParse &study, c
   if (options.PlotRange) {
     if (!options.Plot)
       return "--plot-range: goes with --plot FILE.svg";
-    if (!ParseNumberPair(*options.PlotRange, separator, plotFrom, plotTo))
+    if (!ParseNumberPair(PlotRangeInCm(*options.PlotRange, separator, study.Study->Units.Length),
+                         separator, plotFrom, plotTo))
       return "--plot-range: '" + *options.PlotRange + "' is not FROM:TO with two numbers";
     if (std::string problem = PlotRangeProblem(*options.PlotRange, plotFrom, plotTo);
         !problem.empty())
@@ -143,6 +187,8 @@ std::string UsageProblem(const TCliOptions &options, const TStudyParse &study, c
   if (study.Study->Melt && options.Given[InputIndex(&TInputData::Viscosity)])
     return "--consistency: goes without --viscosity (both give the melt's viscosity)";
   if (std::string problem = MeltProblem(options, *study.Study, separator); !problem.empty())
+    return problem;
+  if (std::string problem = GeometryProblem(options, *study.Study, separator); !problem.empty())
     return problem;
   return OutputClash(options, *study.Study);
 }
@@ -162,10 +208,58 @@ TInputTexts InputTextsOf(const TCliOptions &options, const TStudy &study, char s
   TInputTexts texts = options.Texts;
   const TInputTexts defaults = DefaultInputTexts(separator);
   for (std::size_t i = 0; i < texts.size(); ++i)
-    if (!options.Given[i])
-      texts[i] = defaults[i];
+    texts[i] =
+        options.Given[i] ? InputTextInModelUnit(i, texts[i], separator, study.Units) : defaults[i];
+  WithHelix(options, separator, study.Units.Length, texts);
   if (study.Melt)
     texts[InputIndex(&TInputData::Viscosity)] = MeltViscosityText(*study.Melt, texts, separator);
+  return texts;
+}
+
+std::string PlotRangeInCm(const std::string &text, char separator, TLengthUnit unit) {
+  const std::size_t colon = text.find(':');
+  if (colon == std::string::npos || unit == TLengthUnit::luCm)
+    return text;
+  const std::string from = text.substr(0, colon), to = text.substr(colon + 1);
+  return LengthTextInCm(from, separator, unit).value_or(from) + ":" +
+         LengthTextInCm(to, separator, unit).value_or(to);
+}
+
+void WithHelix(const TCliOptions &options, char separator, TLengthUnit unit, TInputTexts &texts) {
+  using LD = long double;
+  const std::size_t pitch = InputIndex(&TInputData::ScrewPitch);
+  const std::size_t width = InputIndex(&TInputData::FlightWidth);
+  const std::optional<double> d =
+      TextToNumber(texts[InputIndex(&TInputData::BarrelDiameter)], separator);
+  if (!d)
+    return; // the diameter is rejected in its own field
+  const LD pi = 3.1415926535897932385L;
+  if (options.HelixAngle)
+    if (const std::optional<double> angle = TextToNumber(*options.HelixAngle, separator))
+      texts[pitch] = ShortestText(
+          static_cast<double>(pi * *d * tanl(static_cast<LD>(*angle) * pi / 180)), separator);
+  const std::optional<double> t = TextToNumber(texts[pitch], separator);
+  if (!options.FlightWidthNormal || !t)
+    return;
+  const std::optional<std::string> cm = LengthTextInCm(*options.FlightWidthNormal, separator, unit);
+  if (const std::optional<double> w = cm ? TextToNumber(*cm, separator) : std::nullopt) {
+    // 1 / cos(theta) = sqrt(1 + tan^2(theta)), tan(theta) = t / (pi D)
+    const LD tanTheta = static_cast<LD>(*t) / (pi * *d);
+    texts[width] =
+        ShortestText(static_cast<double>(*w * sqrtl(1 + tanTheta * tanTheta)), separator);
+  }
+}
+
+TInputTexts ShownInputTexts(const TCliOptions &options, const TUnits &units,
+                            const TInputTexts &model, char separator) {
+  TInputTexts texts = model;
+  for (std::size_t i = 0; i < texts.size(); ++i) {
+    if (options.Given[i])
+      texts[i] = options.Texts[i];
+    else if (const std::optional<double> value = TextToNumber(model[i], separator);
+             value && units.ShownInput(i, *value) != *value)
+      texts[i] = ShortestText(units.ShownInput(i, *value), separator);
+  }
   return texts;
 }
 

@@ -41,11 +41,11 @@ std::string OptionLine(std::string left, std::string_view description) {
 constexpr char Glue = '\x1f';
 
 // The words of `paragraph` in lines of at most LineWidth characters, each after `indent`. An
-// option ("--die") stays on the line of the word before it: a line that starts with one
-// would read as the option's own help line.
+// option ("--die"), or a column's suffix ("-bar"), stays on the line of the word before it:
+// a line that starts with a dash would read as an option's own help line.
 std::string Filled(std::string_view paragraph, std::string_view indent) {
   std::string glued(paragraph);
-  for (std::size_t at = glued.find(" --"); at != std::string::npos; at = glued.find(" --", at))
+  for (std::size_t at = glued.find(" -"); at != std::string::npos; at = glued.find(" -", at))
     glued[at] = Glue;
   std::string_view text = glued;
   std::string lines, line;
@@ -137,10 +137,19 @@ std::string UnitsHelp() {
   return OptionLine("--units " + Joined(PressureUnitNames, "|"),
                     "unit of the pressures [" + std::string(PressureUnits[0].Option) + "]") +
          OptionLine("--flow-units " + Joined(FlowUnitNames, "|"),
-                    "unit of the flows [" + std::string(FlowUnits[0].Option) + "]; " +
-                        MeltDensityNeeded()) +
+                    "unit of the flows [" + std::string(FlowUnits[0].Option) + "];") +
+         "                              " + MeltDensityNeeded() + "\n" +
          OptionLine("--melt-density G_PER_CM3", "melt density for --flow-units " +
-                                                    std::string(InfoOf(TFlowUnit::fuKgH).Option));
+                                                    std::string(InfoOf(TFlowUnit::fuKgH).Option)) +
+         OptionLine("--length-units " + Joined(LengthUnitNames, "|"),
+                    "unit of every length typed or shown but in") +
+         "                              the report: the length inputs, --die, --plot-range,\n"
+         "                              the rows and the summary [" +
+         std::string(LengthUnits[0].Option) + "]; 1 in = 2.54 cm\n" +
+         OptionLine("--viscosity-units " + Joined(ViscosityUnitNames, "|"),
+                    "unit of --viscosity and its column [" + std::string(ViscosityUnits[0].Option) +
+                        "];") +
+         "                              pa-s: mu0 = value / 98.0665 gf*s^n/cm2\n";
 }
 
 std::string QuestionHelp() {
@@ -162,7 +171,7 @@ std::string DieAndMeltHelp() {
   return "  --die SHAPE:KEY=VALUE,...   one element of the die, once per element in series\n"
          "                              from the screw, at most " +
          std::to_string(MaxDieElements) +
-         "; lengths in cm:\n"
+         "; lengths in the length unit:\n"
          "                              circle:diameter=D,land=L[,count=K] (K equal bores),\n"
          "                              slit:width=W,gap=H,land=L,\n"
          "                              annulus:outer=DO,inner=DI,land=L (thin gap: DI at\n"
@@ -189,8 +198,8 @@ std::string ShardAndPlotHelp() {
          "  --plot FILE.svg             also write the chart of maximum pressure against the\n"
          "                              pump-zone depth (alone: only the chart; '-': to\n"
          "                              standard output when FILE does not go there)\n"
-         "  --plot-range FROM:TO        depth range of the chart in cm [metering depth to\n"
-         "                              twice the optimum depth]\n";
+         "  --plot-range FROM:TO        depth range of the chart in the length unit\n"
+         "                              [metering depth to twice the optimum depth]\n";
 }
 
 // The paragraph on the rows: their columns, outcomes, units and numbers.
@@ -201,12 +210,13 @@ std::string ColumnsHelp() {
       "), " + ResultColumnsText() +
       "; with --die-pressure then die-pressure (with --die then die-1-pressure ... for its "
       "elements and die-extra-pressure), fill-fraction, vent-margin (empty when the vent "
-      "floods), vent-floods (true/false), min-pump-depth, max-pump-depth (cm, empty beyond the "
-      "barrel's radius), depth-window (" +
-      Joined(WindowKindNames, ", ") +
+      "floods), vent-floods (true/false), min-pump-depth, max-pump-depth (in the length unit, "
+      "empty beyond the barrel's radius), depth-window (" +
+      Joined(WindowKindNames, " or ") +
       "), flights-needed, pump-ratio, die-to-max-pressure (Pd/Pmax), surge-risk "
       "(true/false), max-pressure-exact, peak-max-pressure-exact, optimum-pump-depth-exact "
-      "(cm), drag-flow-exact, answer-model; last, with a measured output, output-efficiency. A "
+      "(a length), drag-flow-exact, answer-model; last, with a measured output, output-efficiency. "
+      "A "
       "pressure or flow column in another unit than the default carries it in its name (" +
       SuffixExamples(FirstColumnOf(TUnitKind::ukPressure), PressureUnits) + "; " +
       SuffixExamples(FirstColumnOf(TUnitKind::ukFlow), FlowUnits) +

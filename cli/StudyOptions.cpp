@@ -114,11 +114,13 @@ std::string ParseDie(const TStudyTexts &texts, char separator, TStudy &study,
            "from its elements)";
   if (texts.Dies.size() > MaxDieElements)
     return "--die: at most " + std::to_string(MaxDieElements) + " elements in series";
-  for (const std::string &text : texts.Dies) {
+  for (const std::string &typed : texts.Dies) {
     TDieElement element;
     std::string warning;
-    if (std::string error = ParseDieElement(text, separator, element, warning); !error.empty())
-      return "--die: " + error;
+    if (std::string error = ParseDieElement(typed, separator, element, warning); !error.empty())
+      return "--die: " + error; // named as typed
+    (void)ParseDieElement(DieTextInCm(typed, separator, study.Units.Length), separator, element,
+                          warning);
     if (!warning.empty())
       warnings.push_back("warning: --die " + warning);
     study.Die.Elements.push_back(element);
@@ -158,11 +160,30 @@ bool ParseNumberPair(std::string_view text, char separator, double &from, double
 
 namespace {
 
-// One --sweep text as an axis of the study; the error, or "".
-std::string ParseSweep(std::string_view text, char separator, TStudy &study) {
+// One --sweep text as an axis of the study, its ends typed in the study's units (a length's
+// become its exact texts in cm); the error, or "".
+std::string ParseSweep(std::string_view typed, char separator, TStudy &study) {
+  std::string converted(typed);
+  if (const std::size_t equals = typed.find('='); equals != std::string_view::npos) {
+    const std::string_view name = typed.substr(0, equals);
+    for (std::size_t i = 0; i < InputFields.size(); ++i)
+      if (InputFields[i].Option == name) {
+        const std::string_view range = typed.substr(equals + 1);
+        const std::size_t first = range.find(':'), last = range.rfind(':');
+        if (first != std::string_view::npos && first < last)
+          converted =
+              std::string(typed.substr(0, equals + 1)) +
+              InputTextInModelUnit(i, std::string(range.substr(0, first)), separator, study.Units) +
+              ":" +
+              InputTextInModelUnit(i, std::string(range.substr(first + 1, last - first - 1)),
+                                   separator, study.Units) +
+              std::string(range.substr(last));
+      }
+  }
+  const std::string_view text = converted;
   const std::size_t equals = text.find('=');
   if (equals == std::string_view::npos)
-    return "--sweep: " + Quoted(text) + " is not NAME=FROM:TO:COUNT";
+    return "--sweep: " + Quoted(typed) + " is not NAME=FROM:TO:COUNT";
   const std::string_view name = text.substr(0, equals);
   const auto field = std::find_if(InputFields.begin(), InputFields.end(),
                                   [&](const TInputField &f) { return f.Option == name; });
@@ -177,7 +198,7 @@ std::string ParseSweep(std::string_view text, char separator, TStudy &study) {
   const std::size_t lastColon = range.rfind(':');
   if (lastColon == std::string_view::npos ||
       !ParseNumberPair(range.substr(0, lastColon), separator, axis.From, axis.To))
-    return "--sweep: " + Quoted(text) + " is not NAME=FROM:TO:COUNT with two numbers";
+    return "--sweep: " + Quoted(typed) + " is not NAME=FROM:TO:COUNT with two numbers";
   const std::string_view pair = range.substr(0, lastColon);
   axis.ExactFrom = ExactDecimal(pair.substr(0, pair.find(':')), separator);
   axis.ExactTo = ExactDecimal(pair.substr(pair.find(':') + 1), separator);
@@ -229,13 +250,24 @@ std::string ParseUnits(const TStudyTexts &texts, char separator, TUnits &units) 
   return {};
 }
 
+// --length-units and --viscosity-units, which the sweeps' and the die's texts are read in.
+std::string ParseInputUnits(const TStudyTexts &texts, TUnits &units) {
+  if (texts.LengthUnits && !FindName(*texts.LengthUnits, LengthUnitNames, units.Length))
+    return "--length-units: unknown unit " + Quoted(*texts.LengthUnits) + " (" +
+           ChoiceList(LengthUnitNames) + ")";
+  if (texts.ViscosityUnits && !FindName(*texts.ViscosityUnits, ViscosityUnitNames, units.Viscosity))
+    return "--viscosity-units: unknown unit " + Quoted(*texts.ViscosityUnits) + " (" +
+           ChoiceList(ViscosityUnitNames) + ")";
+  return {};
+}
+
 } // namespace
 
 TStudyParse ParseStudy(const TStudyTexts &texts, char separator) {
   TStudyParse parse;
   TStudy study;
-  std::string error;
-  if (texts.Sweeps.size() > 2)
+  std::string error = ParseInputUnits(texts, study.Units);
+  if (error.empty() && texts.Sweeps.size() > 2)
     error = "--sweep: at most two inputs can be swept";
   for (std::size_t i = 0; i < texts.Sweeps.size() && error.empty(); ++i)
     error = ParseSweep(texts.Sweeps[i], separator, study);

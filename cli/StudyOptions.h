@@ -12,7 +12,8 @@
 #include <string_view>
 #include <vector>
 
-// The names that --format, --units and --flow-units take, in the order of their enums.
+// The names that --format, --units, --flow-units, --length-units and --viscosity-units take, in the
+// order of their enums.
 inline constexpr std::string_view FormatNames[] = {"report", "csv", "json", "summary"};
 inline constexpr auto PressureUnitNames = [] {
   std::array<std::string_view, PressureUnits.size()> names{};
@@ -26,11 +27,24 @@ inline constexpr auto FlowUnitNames = [] {
     names[i] = FlowUnits[i].Option;
   return names;
 }();
+inline constexpr auto LengthUnitNames = [] {
+  std::array<std::string_view, LengthUnits.size()> names{};
+  for (std::size_t i = 0; i < names.size(); ++i)
+    names[i] = LengthUnits[i].Option;
+  return names;
+}();
+inline constexpr auto ViscosityUnitNames = [] {
+  std::array<std::string_view, ViscosityUnits.size()> names{};
+  for (std::size_t i = 0; i < names.size(); ++i)
+    names[i] = ViscosityUnits[i].Option;
+  return names;
+}();
 
 // The option texts of a study as the command line gave them.
 struct TStudyTexts {
   std::vector<std::string> Sweeps; // NAME=FROM:TO:COUNT
   std::optional<std::string> Format, Units, FlowUnits, MeltDensity;
+  std::optional<std::string> LengthUnits, ViscosityUnits; // of the typed lengths and mu0
   std::optional<std::string> DiePressure, MeasuredOutput, Shard, AnswerModel;
   std::vector<std::string> Dies; // SHAPE:KEY=VALUE,..., in series from the screw
   std::optional<std::string> DieExtraPressure;

@@ -51,10 +51,32 @@ std::string Line(std::string_view caption, const std::string &value, std::string
   return line + "\n";
 }
 
-std::string InputsPart(const TInputData &in, char separator) {
+// A caption's unit in brackets, "(cm)", as `unit` in its place.
+std::string CaptionIn(std::string_view caption, std::string_view from, std::string_view unit) {
+  std::string text(caption);
+  const std::string bracket = "(" + std::string(from) + ")";
+  if (const std::size_t at = text.rfind(bracket); at != std::string::npos && from != unit)
+    text.replace(at, bracket.size(), "(" + std::string(unit) + ")");
+  return text;
+}
+
+// An input's caption with the unit it is shown in.
+std::string InputCaption(std::size_t i, const TUnits &units) {
+  const TInputField &field = InputFields[i];
+  const std::string_view unit = InputUnitKind(i) == TInputUnitKind::ikLength
+                                    ? InfoOf(units.Length).Name
+                                : InputUnitKind(i) == TInputUnitKind::ikViscosity &&
+                                        units.Viscosity != TViscosityUnit::vuGfSCm2
+                                    ? InfoOf(units.Viscosity).Name
+                                    : field.Unit;
+  return CaptionIn(field.Caption, field.Unit, unit);
+}
+
+std::string InputsPart(const TInputData &in, const TUnits &units, char separator) {
   std::string text = "Inputs\n";
-  for (const TInputField &field : InputFields)
-    text += Line(field.Caption, Num(in.*field.Member, separator), "");
+  for (std::size_t i = 0; i < InputFields.size(); ++i)
+    text += Line(InputCaption(i, units),
+                 Num(units.ShownInput(i, in.*InputFields[i].Member), separator), "");
   return text;
 }
 
@@ -70,7 +92,9 @@ std::string ResultsPart(const TCalcResults &res, const TUnits &units, char separ
       v = units.ToFlow(v);
       unit = units.FlowName();
     }
-    text += Line(r.Caption, Num(v, separator), unit);
+    const bool length = r.Kind == TUnitKind::ukLength;
+    text += Line(length ? CaptionIn(r.Caption, "cm", InfoOf(units.Length).Name) : r.Caption,
+                 Num(length ? units.ToLength(v) : v, separator), unit);
   }
   return text;
 }
@@ -95,7 +119,8 @@ std::string ModelsPart(const TCalcResults &res, const TDesignAnswers &a, const T
        units.ToPressure(res.MaxPressure)},
       {"Peak Maximum Pressure (" + p + ")", pressure(a.ExactPeakPressure),
        units.ToPressure(res.PeakMaxPressure)},
-      {"Optimum Channel Depth of Pump Zone (cm)", a.ExactOptimumDepth.Value, res.OptimumPumpDepth},
+      {"Optimum Channel Depth of Pump Zone (" + std::string(InfoOf(units.Length).Name) + ")",
+       units.ToLength(a.ExactOptimumDepth.Value), units.ToLength(res.OptimumPumpDepth)},
       {"Drag Flow (" + f + ")", units.ToFlow(a.ExactDragFlow.Value), units.ToFlow(res.DragFlow)},
   };
   std::string text =
@@ -137,6 +162,12 @@ std::string DiePart(const TDie &die, const TDiePressures &p, const TDesignQuesti
   return text;
 }
 
+// A depth answer in the length unit.
+TAnswer InLength(TAnswer depth, const TUnits &units) {
+  depth.Value = units.ToLength(depth.Value);
+  return depth;
+}
+
 std::string DesignPart(const TInputData &in, const TCalcResults &res, const TUnits &units,
                        const TDesignQuestion &typed, const TDie &die, char separator) {
   const TVerdictDie verdictDie = VerdictDie(die, in, res, typed);
@@ -165,14 +196,15 @@ std::string DesignPart(const TInputData &in, const TCalcResults &res, const TUni
                       WindowEndWords(a.MaxPumpDepth, in, num) + ".");
     else if (hasKind && window == TWindowKind::wkWindow)
       text += Line("Depth window (depths that hold the die)",
-                   WindowEndWords(a.MinPumpDepth, in, num) + " to " +
-                       WindowEndWords(a.MaxPumpDepth, in, num),
-                   a.MaxPumpDepth.HasValue() ? "cm" : "");
+                   WindowEndWords(InLength(a.MinPumpDepth, units), in, num) + " to " +
+                       WindowEndWords(InLength(a.MaxPumpDepth, units), in, num),
+                   a.MaxPumpDepth.HasValue() ? InfoOf(units.Length).Name : "");
     else if (a.MinPumpDepth.Gap == TAnswerGap::agAbovePeak)
       text += "  Depth window: none; no channel depth of the pump zone holds this die (the "
               "peak is " +
               AnswerNumber(units.ToPressure(a.PeakPressure.Value), num) + " " + p + " at " +
-              AnswerNumber(a.OptimumDepth.Value, num) + " cm).\n";
+              AnswerNumber(units.ToLength(a.OptimumDepth.Value), num) + " " +
+              std::string(InfoOf(units.Length).Name) + ").\n";
     else
       text += "  Depth window: none; " + std::string(ReasonWords(a.MinPumpDepth.Gap)) + ".\n";
     if (a.FlightsNeeded.HasValue())
@@ -205,7 +237,7 @@ std::string SensitivityPart(const TInputData &in, const TCalcResults &res, const
                      ", d ln y / d ln x, largest first\n" + Padded("  x", 44) +
                      "        Pmax       Ppeak          Qd\n";
   for (std::size_t k : order) {
-    std::string line = Padded("  " + std::string(InputFields[k].Caption), 44);
+    std::string line = Padded("  " + InputCaption(k, units), 44);
     for (const TElasticities *e : {&s.MaxPressure, &s.PeakPressure, &s.DragFlow}) {
       const std::string v = Num((*e)[k].Value, separator);
       line += std::string(v.size() < 12 ? 12 - v.size() : 0, ' ') + v;
@@ -227,7 +259,7 @@ std::string SensitivityPart(const TInputData &in, const TCalcResults &res, const
 std::string SummaryText(const TSummaryCase &c, const TUnits &units, char separator) {
   std::string text = "Pump zone of a vented single-screw extruder (quorvel-report " +
                      std::string(QuorvelVersion) + ")\n\n";
-  text += InputsPart(c.In, separator) + "\n";
+  text += InputsPart(c.In, units, separator) + "\n";
   const bool finished = c.Result.Outcome == TCaseOutcome::coFinished;
   if (!finished)
     text += "The model stopped: " + c.FaultText + ". What it stored:\n\n";

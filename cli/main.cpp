@@ -116,7 +116,8 @@ int WriteSummary(const TStudy &study, const TCliOptions &options, const TInputTe
   c.Question = study.Question;
   c.Die = study.Die;
   if (run.Fault)
-    c.FaultText = CliFaultMessage(*run.Fault, texts, ModelSteps);
+    c.FaultText = CliFaultMessage(
+        *run.Fault, ShownInputTexts(options, study.Units, texts, separator), ModelSteps);
   const std::string page = SummaryText(c, study.Units, separator);
   const TOutputStatus written = WriteOutputFile(options.FileGiven ? options.FileName : "-",
                                                 [&](int fd) { return WriteAll(fd, page); });
@@ -183,7 +184,8 @@ void WarnUnusedOptions(const TCliOptions &options, const TStudy &study) {
 }
 
 // The 31-line report to FILE or standard output, and the line that says what went wrong.
-int WriteReport(const TCliOptions &options, const TInputTexts &texts, char separator) {
+int WriteReport(const TCliOptions &options, const TStudy &study, const TInputTexts &texts,
+                char separator) {
   NoMessages messages;
   TRunResult result;
   // A name of standard output's own file (/dev/stdout) is written as "-" is, so that a socket
@@ -195,7 +197,7 @@ int WriteReport(const TCliOptions &options, const TInputTexts &texts, char separ
     result = RunCalculation(texts, options.FileName, separator, messages);
   }
   if (result.Outcome != roFinished)
-    Say(CliRunMessage(result, texts));
+    Say(CliRunMessage(result, ShownInputTexts(options, study.Units, texts, separator)));
   return CliExitStatus(result.Outcome);
 }
 
@@ -210,7 +212,7 @@ int WriteOutputs(const TCliOptions &options, const TStudy &study, char separator
   else if (study.Format != TOutputFormat::ofReport)
     status = WriteStudy(study, options, texts, separator);
   else if (options.FileGiven)
-    status = WriteReport(options, texts, separator);
+    status = WriteReport(options, study, texts, separator);
   if (options.Plot) {
     const int plotStatus = WritePlot(*options.Plot, texts, separator, options.PlotRange.has_value(),
                                      plotFrom, plotTo, study);
@@ -280,6 +282,11 @@ int WriteCaseRows(std::vector<TCheckedRun> &runs, const TCliOptions &options, ch
     shared.DieExtra = shared.DieExtra || s.Die.ExtraPressure > 0;
     shared.Efficiency = shared.Efficiency || s.Question.MeasuredOutput > 0;
   }
+  // Each case's inputs read in its own length and viscosity units, before the rows take the
+  // first case's.
+  std::vector<TInputTexts> texts;
+  for (const TCheckedRun &run : runs)
+    texts.push_back(InputTextsOf(run.Options, *run.Study.Study, separator));
   for (std::size_t k = 0; k < runs.size(); ++k) {
     TStudy &s = *runs[k].Study.Study;
     s.Shared = shared;
@@ -287,10 +294,9 @@ int WriteCaseRows(std::vector<TCheckedRun> &runs, const TCliOptions &options, ch
   }
   const TOutputStatus written =
       WriteOutputFile(options.FileGiven ? options.FileName : "-", [&](int fd) {
-        for (const TCheckedRun &run : runs) {
-          const TStudy &s = *run.Study.Study;
-          const TStudyBase base =
-              StudyBaseOf(s, InputTextsOf(run.Options, s, separator), separator);
+        for (std::size_t k = 0; k < runs.size(); ++k) {
+          const TStudy &s = *runs[k].Study.Study;
+          const TStudyBase base = StudyBaseOf(s, texts[k], separator);
           if (const int error = WriteStudyRows(s, base, fd, false))
             return error;
         }

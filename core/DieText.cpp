@@ -113,3 +113,33 @@ std::string DieElementText(const TDieElement &element, char separator) {
   }
   return text;
 }
+
+std::string DieTextInCm(std::string_view text, char separator, TLengthUnit unit) {
+  const std::size_t colon = text.find(':');
+  if (unit == TLengthUnit::luCm || colon == std::string_view::npos)
+    return std::string(text);
+  const std::string_view shapeName = text.substr(0, colon);
+  const auto shape = std::find_if(DieShapes.begin(), DieShapes.end(),
+                                  [&](const TDieShapeInfo &s) { return s.Name == shapeName; });
+  if (shape == DieShapes.end())
+    return std::string(text);
+  std::string out(text.substr(0, colon + 1));
+  bool first = true;
+  for (const std::string_view item : SplitKeys(text.substr(colon + 1))) {
+    out += first ? "" : ",";
+    first = false;
+    const std::size_t equals = item.find('=');
+    const std::string_view name = item.substr(0, std::min(equals, item.size()));
+    const auto key = std::find_if(shape->Keys.begin(), shape->Keys.end(),
+                                  [&](const TDieKey &k) { return k.Name == name; });
+    if (equals == std::string_view::npos || key == shape->Keys.end() ||
+        key->Member == &TDieElement::Count) {
+      out += item;
+      continue;
+    }
+    const std::string_view value = item.substr(equals + 1);
+    out += std::string(item.substr(0, equals + 1)) +
+           LengthTextInCm(value, separator, unit).value_or(std::string(value));
+  }
+  return out;
+}

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "core/Die.h"
+#include "core/Units.h"
 
 #include <string>
 #include <string_view>
@@ -18,6 +19,11 @@ std::string ParseDieElement(std::string_view text, char separator, TDieElement &
 // The --die text of an element, its numbers in shortest round-trip form with `separator`;
 // ParseDieElement reads it back to the same element.
 std::string DieElementText(const TDieElement &element, char separator);
+
+// A --die text whose lengths (every key but count) are typed in `unit`, with each length
+// as the exact text of the same length in cm (LengthTextInCm); a key or text that is no
+// element's stays as it is, for ParseDieElement to name.
+std::string DieTextInCm(std::string_view text, char separator, TLengthUnit unit);
 
 // A double in its shortest round-trip form with `separator` for ".", as TextToNumber reads
 // it back to the same double.

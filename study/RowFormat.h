@@ -27,6 +27,7 @@ enum class TColumnKind {
   ckPlain,
   ckPressure,
   ckFlow,
+  ckLength, // a result in cm, shown in the length unit
   // The design columns:
   ckDiePressure,
   ckDieElement, // Input: the element's index
@@ -38,7 +39,8 @@ enum class TColumnKind {
   // One of the design answers (Answer) as it is, or converted to the pressure or flow unit:
   ckAnswer,
   ckAnswerPressure,
-  ckAnswerFlow
+  ckAnswerFlow,
+  ckAnswerLength
 };
 
 struct TColumn {
@@ -56,6 +58,7 @@ constexpr TColumn InputColumn(int i) {
 constexpr TColumn ResultColumn(const TResultField &field) {
   const TColumnKind kind = field.Kind == TUnitKind::ukPressure ? TColumnKind::ckPressure
                            : field.Kind == TUnitKind::ukFlow   ? TColumnKind::ckFlow
+                           : field.Kind == TUnitKind::ukLength ? TColumnKind::ckLength
                                                                : TColumnKind::ckPlain;
   return {field.Column, kind, -1, field.Member};
 }
@@ -81,8 +84,8 @@ inline constexpr TColumn DieColumns[] = {
     {"fill-fraction", TColumnKind::ckAnswer, -1, nullptr, &TDesignAnswers::FillFraction},
     {"vent-margin", TColumnKind::ckAnswer, -1, nullptr, &TDesignAnswers::VentMargin},
     {"vent-floods", TColumnKind::ckFloods, -1, nullptr},
-    {"min-pump-depth", TColumnKind::ckAnswer, -1, nullptr, &TDesignAnswers::MinPumpDepth},
-    {"max-pump-depth", TColumnKind::ckAnswer, -1, nullptr, &TDesignAnswers::MaxPumpDepth},
+    {"min-pump-depth", TColumnKind::ckAnswerLength, -1, nullptr, &TDesignAnswers::MinPumpDepth},
+    {"max-pump-depth", TColumnKind::ckAnswerLength, -1, nullptr, &TDesignAnswers::MaxPumpDepth},
     {"depth-window", TColumnKind::ckWindowKind, -1, nullptr},
     {"flights-needed", TColumnKind::ckAnswer, -1, nullptr, &TDesignAnswers::FlightsNeeded},
     {"pump-ratio", TColumnKind::ckAnswer, -1, nullptr, &TDesignAnswers::PumpRatio},
@@ -92,7 +95,7 @@ inline constexpr TColumn DieColumns[] = {
      &TDesignAnswers::ExactMaxPressure},
     {"peak-max-pressure-exact", TColumnKind::ckAnswerPressure, -1, nullptr,
      &TDesignAnswers::ExactPeakPressure},
-    {"optimum-pump-depth-exact", TColumnKind::ckAnswer, -1, nullptr,
+    {"optimum-pump-depth-exact", TColumnKind::ckAnswerLength, -1, nullptr,
      &TDesignAnswers::ExactOptimumDepth},
     {"drag-flow-exact", TColumnKind::ckAnswerFlow, -1, nullptr, &TDesignAnswers::ExactDragFlow},
     {"answer-model", TColumnKind::ckAnswerModel, -1, nullptr},

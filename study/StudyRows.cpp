@@ -31,6 +31,13 @@ TRowFormat::TRowFormat(const TStudy &study)
       name += Units.PressureSuffix();
     else if (c.Kind == TColumnKind::ckFlow || c.Kind == TColumnKind::ckAnswerFlow)
       name += Units.FlowSuffix();
+    else if (c.Kind == TColumnKind::ckLength || c.Kind == TColumnKind::ckAnswerLength ||
+             (c.Kind == TColumnKind::ckInput &&
+              InputUnitKind(static_cast<std::size_t>(c.Input)) == TInputUnitKind::ikLength))
+      name += Units.LengthSuffix();
+    else if (c.Kind == TColumnKind::ckInput &&
+             InputUnitKind(static_cast<std::size_t>(c.Input)) == TInputUnitKind::ikViscosity)
+      name += Units.ViscositySuffix();
     Names.push_back(std::move(name));
   }
 }
@@ -58,7 +65,8 @@ double ModelValue(const TColumn &column, const TInputData &in, const TCaseResult
   switch (column.Kind) {
   case TColumnKind::ckInput:
     return (knownInputs >> column.Input & 1u)
-               ? in.*InputFields[static_cast<std::size_t>(column.Input)].Member
+               ? units.ShownInput(static_cast<std::size_t>(column.Input),
+                                  in.*InputFields[static_cast<std::size_t>(column.Input)].Member)
                : TCalcResults::Unset;
   case TColumnKind::ckPlain:
     return res.Res.*column.Result;
@@ -66,6 +74,8 @@ double ModelValue(const TColumn &column, const TInputData &in, const TCaseResult
     return units.ToPressure(res.Res.*column.Result);
   case TColumnKind::ckFlow:
     return units.ToFlow(res.Res.*column.Result);
+  case TColumnKind::ckLength:
+    return units.ToLength(res.Res.*column.Result);
   default:
     break;
   }
@@ -116,6 +126,8 @@ double ColumnValue(const TColumn &column, const TInputData &in, const TCaseResul
     return format.Units.ToPressure((a.*column.Answer).Value);
   case TColumnKind::ckAnswerFlow:
     return format.Units.ToFlow((a.*column.Answer).Value);
+  case TColumnKind::ckAnswerLength:
+    return format.Units.ToLength((a.*column.Answer).Value);
   default:
     return ModelValue(column, in, res, format.Units, knownInputs);
   }

@@ -139,7 +139,7 @@ const std::vector<TBadCase> &BadCases() {
       {"BelowAbsoluteZero", Full("melt-temperature = 230", "melt-temperature = -300"),
        "bad.toml:14:20: melt-temperature: -300 is not a temperature above -273.15 degC"},
       {"UnknownUnit", Full("units = \"bar\"", "units = \"atm\""),
-       "bad.toml:36:9: units: not one of \"kgf-cm2\", \"mpa\", \"bar\", \"psi\""},
+       "bad.toml:36:9: units: not one of \"kgf-cm2\", \"mpa\", \"bar\", \"psi\", \"pa\""},
       {"DuplicateKey", "[inputs]\nrpm = 60\nrpm = 70\n", "bad.toml:3:7: ..."},
       {"DuplicateTable", "[inputs]\nrpm = 60\n[inputs]\npump-ld = 3\n", "bad.toml:3:1: ..."},
       {"HugeFloat", "[inputs]\nrpm = 1e999\n", "bad.toml:2:12: ..."},

@@ -57,7 +57,12 @@ const ParseCase ParseCases[] = {
      "all.txt",
      ""},
     {{"--pump-d", "0.5", "f"}, Go, {{"pump-depth", "0.5"}}, "f", ""}, // a unique prefix
-    {{"--vis=2", "f"}, Go, {{"viscosity", "2"}}, "f", ""},
+    // Every prefix of --viscosity is one of --viscosity-units too, and --he of --helix-angle.
+    {{"--visc=2", "f"},
+     Usage,
+     {},
+     "",
+     "option '--visc' is ambiguous; possibilities: '--viscosity' '--viscosity-units'"},
     {{"--", "-out.txt"}, Go, {}, "-out.txt", ""},
     {{"--", "--rpm"}, Go, {}, "--rpm", ""},
     {{"--rpm", "1", "--", "--help"}, Go, {{"rpm", "1"}}, "--help", ""},
@@ -66,7 +71,11 @@ const ParseCase ParseCases[] = {
 
     {{"--help"}, Help, {}, "", ""},
     {{"--help", "--bogus", "a", "b"}, Help, {}, "", ""},
-    {{"out.txt", "--he"}, Help, {}, "", ""},
+    {{"out.txt", "--he"},
+     Usage,
+     {},
+     "",
+     "option '--he' is ambiguous; possibilities: '--help' '--helix-angle'"},
     {{"--version"}, Version, {}, "", ""},
     {{"--rpm", "1", "--version", "x", "y"}, Version, {}, "", ""},
 

@@ -62,7 +62,8 @@ TEST(StudyHelp, ChoiceOptionsListTheirChoices) {
               (i + 1 == option.Choices.size() ? " " : "");
     EXPECT_NE(help.find(line), std::string::npos) << line;
   }
-  EXPECT_EQ(choiceOptions, 4); // --format, --units, --flow-units, --answer-model
+  EXPECT_EQ(choiceOptions, 6); // --format, --units, --flow-units, --length-units,
+                               // --viscosity-units, --answer-model
 }
 
 std::string Nine(double factor) {
@@ -89,8 +90,8 @@ TEST(StudyHelp, UnitsWithTheirFactorsAndSuffixes) {
     EXPECT_NE(help.find("= " + c.Factor), std::string::npos) << c.Factor;
     EXPECT_NE(help.find("-" + std::string(c.Unit.Option)), std::string::npos) << c.Unit.Option;
   }
-  EXPECT_NE(help.find("1 kgf/cm2 = 0.0980665 MPa = 0.980665 bar = 14.2233433 psi; "
-                      "1 cm3/s = 3.6 l/h = 3.6 * density kg/h"),
+  EXPECT_NE(help.find("1 kgf/cm2 = 0.0980665 MPa = 0.980665 bar = 14.2233433 psi = 98066.5 Pa; "
+                      "1 cm3/s = 3.6 l/h = 3.6 * density kg/h = 1e-06 m3/s"),
             std::string::npos);
 }
 

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # check-completion.sh PROGRAM BASH_FILE ZSH_FILE: the shell completions offer every option
-# that `PROGRAM --help` lists and no other, the listed words after --format, --units and
-# --flow-units (also as --option=), and NAME= of every input after --sweep; bash sources its
+# that `PROGRAM --help` lists and no other, the listed words after --format, --units,
+# --flow-units, --length-units and --viscosity-units (also as --option=), and NAME= of every input after --sweep; bash sources its
 # file cleanly and zsh reads its own. Then bash (alone and with bash-completion) and zsh on a
 # pseudo-terminal complete names with blanks, quotes and non-ASCII characters and
 # "--option=" values as a user types them (complete-in-pty.py).
@@ -37,7 +37,7 @@ diff -u <(echo "$expected") <(offered --) || fail "options offered differ from -
 diff -u <(grep -E '^--b' <<<"$expected") <(offered --b) || fail "the prefix --b is not narrowed"
 
 # The words of an option whose help line reads "  --NAME a|b|c ...".
-for option in format units flow-units; do
+for option in format units flow-units length-units viscosity-units; do
   words=$(sed -nE "s/^  --$option ([a-z0-9|-]+) .*/\1/p" <<<"$help" | tr '|' '\n' | LC_ALL=C sort)
   [ -n "$words" ] || fail "no words for --$option in --help"
   diff -u <(echo "$words") <(offered "--$option" "") || fail "words after --$option differ"

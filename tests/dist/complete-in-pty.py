@@ -43,7 +43,7 @@ CASES = [
     ("--plot=my\tr\t", ["--plot=" + RUN]),
     ("--format=j\t", ["--format=json"]),
     ("--format s\t", ["--format", "summary"]),
-    ("--units=p\t", ["--units=psi"]),
+    ("--units=ps\t", ["--units=psi"]),
     ("--flow-units=k\t", ["--flow-units=kg-h"]),
     ("--sweep=pump-d\t0.3:0.6:4", ["--sweep=pump-depth=0.3:0.6:4"]),
     ("--sweep pump-d\t0.3:0.6:4", ["--sweep", "pump-depth=0.3:0.6:4"]),

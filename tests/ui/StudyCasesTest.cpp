@@ -153,6 +153,33 @@ TEST_F(StudyCases, LiveCasePinnedStaysAsItWas) {
   EXPECT_EQ(study->PinnedCase()->View.In.PumpDepth, 0.39);
 }
 
+// A case in mm and Pa*s^n is pinned with the model's cm and gf*s^n/cm2: the same case
+// written in the model's units pins the same inputs, die and results.
+TEST_F(StudyCases, CaseInItsOwnLengthAndViscosityUnits) {
+  const QString inMm = Write("mm.toml", "[inputs]\nbarrel-diameter = 90\nmeter-depth = 3\n"
+                                        "pump-depth = 4.5\nviscosity = 196.133\n"
+                                        "[[die]]\nshape = \"circle\"\ndiameter = 4\nland = 20\n"
+                                        "[units]\nlength-units = \"mm\"\n"
+                                        "viscosity-units = \"pa-s\"\n");
+  const QString inCm = Write("cm.toml", "[inputs]\nbarrel-diameter = 9\nmeter-depth = 0.3\n"
+                                        "pump-depth = 0.45\nviscosity = 2\n"
+                                        "[[die]]\nshape = \"circle\"\ndiameter = 0.4\n"
+                                        "land = 2\n");
+  TStudyWindow *study = OpenStudy();
+  ASSERT_TRUE(study->OpenCaseFile(inCm));
+  const TInputData cm = study->PinnedCase()->View.In;
+  const QStringList shown = Values(study, "PinnedTable");
+  ASSERT_TRUE(study->OpenCaseFile(inMm));
+  const TInputData mm = study->PinnedCase()->View.In;
+  EXPECT_EQ(mm.BarrelDiameter, 9);
+  EXPECT_EQ(mm.MeterDepth, 0.3); // 3 * 0.1 would be 0.30000000000000004
+  EXPECT_EQ(mm.PumpDepth, 0.45);
+  EXPECT_EQ(mm.Viscosity, 2); // 196.133 Pa*s^n = 2 * 98.0665
+  for (const TInputField &field : InputFields)
+    EXPECT_EQ(mm.*field.Member, cm.*field.Member) << field.Option;
+  EXPECT_EQ(Values(study, "PinnedTable"), shown);
+}
+
 // The pinned case follows the window's units and answer model, as the live one does: pinned
 // as the live case, it shows what the live case shows after each switch.
 TEST_F(StudyCases, PinnedCaseInTheWindowsUnitsAndModel) {

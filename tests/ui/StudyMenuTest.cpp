@@ -80,7 +80,7 @@ TEST_F(StudyMenus, UnitsInTheViewMenuFollowTheSelectors) {
   QStringList names;
   for (const QAction *a : units->actions())
     names << a->text();
-  EXPECT_EQ(names, QStringList({"kgf/cm2", "MPa", "bar", "psi"}));
+  EXPECT_EQ(names, QStringList({"kgf/cm2", "MPa", "bar", "psi", "Pa"}));
   units->actions()[2]->trigger(); // bar
   EXPECT_EQ(pressure->currentIndex(), 2);
   EXPECT_EQ(Cell(study, "ResultsTable", 4, 2), QStringLiteral("bar"));

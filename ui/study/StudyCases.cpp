@@ -9,8 +9,8 @@
 
 namespace {
 
-template <class TUnit, std::size_t N>
-TUnit UnitNamed(const std::optional<std::string> &name, const std::array<TUnitInfo, N> &table,
+template <class TUnit, class TInfo, std::size_t N>
+TUnit UnitNamed(const std::optional<std::string> &name, const std::array<TInfo, N> &table,
                 TUnit fallback) {
   for (std::size_t i = 0; i < table.size(); ++i)
     if (name && *name == table[i].Option)
@@ -37,8 +37,15 @@ TStudyCase StudyCaseOfFile(const TCase &file, const TStudyCase &live) {
   c.Separator = live.Separator;
   c.Captions = live.Captions;
   const TInputTexts defaults = DefaultInputTexts(c.Separator);
+  // The file's lengths and mu0 in its own units, the pinned case's in the model's.
+  TUnits lengths;
+  lengths.Length = UnitNamed(file.LengthUnits, LengthUnits, TLengthUnit::luCm);
+  lengths.Viscosity = UnitNamed(file.ViscosityUnits, ViscosityUnits, TViscosityUnit::vuGfSCm2);
   for (std::size_t i = 0; i < c.Texts.size(); ++i)
-    c.Texts[i] = file.Inputs[i] ? ShortestText(*file.Inputs[i], c.Separator) : defaults[i];
+    c.Texts[i] = file.Inputs[i]
+                     ? InputTextInModelUnit(i, ShortestText(*file.Inputs[i], c.Separator),
+                                            c.Separator, lengths)
+                     : defaults[i];
   c.HasDensity = file.MeltDensity.has_value();
   c.Units = live.Units;
   c.Units.MeltDensity = file.MeltDensity.value_or(0);
@@ -51,7 +58,13 @@ TStudyCase StudyCaseOfFile(const TCase &file, const TStudyCase &live) {
   const bool flowKnown = own.Flow != TFlowUnit::fuKgH || c.HasDensity;
   c.Question.MeasuredOutput =
       file.MeasuredOutput && flowKnown ? own.FromFlow(*file.MeasuredOutput) : 0;
-  c.Die.Elements = file.Die;
+  for (const TDieElement &e : file.Die) {
+    TDieElement inCm = e;
+    std::string warning;
+    (void)ParseDieElement(DieTextInCm(DieElementText(e, '.'), '.', lengths.Length), '.', inCm,
+                          warning);
+    c.Die.Elements.push_back(inCm);
+  }
   c.Die.ExtraPressure = file.DieExtraPressure ? own.FromPressure(*file.DieExtraPressure) : 0;
   c.Refused = MeltOfFile(file, c.Melt);
   return c;
