@@ -186,6 +186,9 @@ const TPermissionCase PermissionCases[] = {
     {"OthersWritableFileInStickyFolder", 01777, 0, 0, 0666, EACCES},
     {"OwnFileOfAGroupWeAreNotIn", 0777, NobodyId, 0, 0664, OwnerNotKeptError},
     {"OwnFileInStickyFolder", 01777, NobodyId, NobodyId, 0640, 0},
+    // Its owner may write it without reading it: its attributes are taken through a
+    // descriptor open for writing.
+    {"OwnWriteOnlyFile", 0777, NobodyId, NobodyId, 0200, 0},
 };
 
 void PrintTo(const TPermissionCase &c, std::ostream *os) { *os << c.Name; }
@@ -309,6 +312,23 @@ TEST_F(WholeFilePosix, OthersHardLinkedFileKeepsItsOwner) {
   EXPECT_EQ(AsNobody([] { return WriteWhole("a.csv", "new\n"); }), 0);
   EXPECT_EQ(ReadFileBytes("b.csv"), "new\n");
   EXPECT_EQ(StatusOf("a.csv").st_uid, 0u);
+}
+
+// In a sticky folder the folder's owner may write another user's file as well as that file's
+// owner may: here one with two names, written in place so that it keeps its owner.
+TEST_F(WholeFilePosix, StickyFolderOwnerWritesOthersLinkedFile) {
+  if (const std::string why = WhyNotTwoUsers(); !why.empty())
+    GTEST_SKIP() << why;
+  ASSERT_EQ(::chmod(Folder.c_str(), 0755), 0);
+  fs::create_directory("sticky");
+  ASSERT_EQ(::chown("sticky", NobodyId, NobodyId), 0);
+  ASSERT_EQ(::chmod("sticky", 01777), 0);
+  WriteFileBytes("sticky/a.csv", "old\n");
+  ASSERT_EQ(::chmod("sticky/a.csv", 0666), 0);
+  ASSERT_EQ(::link("sticky/a.csv", "sticky/b.csv"), 0);
+  EXPECT_EQ(AsNobody([] { return WriteWhole("sticky/a.csv", "new\n"); }), 0);
+  EXPECT_EQ(ReadFileBytes("sticky/b.csv"), "new\n");
+  EXPECT_EQ(StatusOf("sticky/a.csv").st_uid, 0u);
 }
 
 // ---- links and names as the kernel sees them ----------------------------------------------
