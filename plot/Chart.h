@@ -31,8 +31,9 @@ struct TChart {
   std::optional<TChartPoint> User;    // the given PumpDepth and its MaxPressure
   std::optional<TChartPoint> Optimum; // OptimumPumpDepth and PeakMaxPressure, whatever hp
   std::optional<double> Newtonian;    // NewtonianPeakPressure
-  // The exact power-law pump zone at the drag flow: its curve over the same depths (from the
-  // metering depth on, where it starts to build) and its peak; empty where it has no answer.
+  // The exact power-law pump zone at the drag flow (or at MeasuredOutput): its curve over the
+  // same depths (from the depth on where it starts to build) and its peak; empty where it has
+  // no answer.
   std::vector<std::vector<TChartPoint>> ExactRuns;
   std::optional<TChartPoint> ExactOptimum;
   // With a measured output the exact curve and its optimum are at that throughput, and this

@@ -1162,6 +1162,12 @@ INSTANTIATE_TEST_SUITE_P(
             {"Sensitivities of the exact pump zone, d ln y / d ln x, largest first",
              "R.P.M. (rpm)                                       0.5         0.5           1",
              "at the drag flow, which follows the inputs"}},
+        // Outside the exact solver's range the answer model has none to give.
+        SummaryCase{
+            "NoExactSensitivitiesOutsideItsRange",
+            {"--power-law-index", "3"},
+            0,
+            {"Sensitivities: none, the exact pump zone is solved for n from 0.1 to 2 only."}},
         SummaryCase{"ModelFault",
                     {"--pump-depth", "0", "--die-pressure", "6"},
                     1,

@@ -375,6 +375,7 @@ struct TCommandCase {
   TPressureUnit Unit;
   std::optional<double> DiePressure; // in the unit, as the option gives it
   bool HoldingDepths = false;        // the model finds depths that hold it
+  double MeasuredOutput = 0;         // cm3/s, as the option gives it; 0: none
 };
 
 class CommandSvg : public ChartViewing, public ::testing::WithParamInterface<TCommandCase> {};
@@ -395,9 +396,10 @@ TEST_P(CommandSvg, SameBytesAsTheCommand) {
 
   TUnits units;
   units.Pressure = c.Unit;
-  const TChartRequest request = ChartRequestFor(
-      In, units, c.DiePressure ? std::optional(units.FromPressure(*c.DiePressure)) : std::nullopt,
-      TAnswerModel::amExact);
+  const TChartRequest request =
+      ChartRequestFor(In, units,
+                      {c.DiePressure ? units.FromPressure(*c.DiePressure) : 0, c.MeasuredOutput,
+                       TAnswerModel::amExact, 0});
   EXPECT_EQ(request.DieWindow.has_value(), c.HoldingDepths);
   Use(request);
   const std::string mine = View.SvgText();
@@ -415,7 +417,14 @@ INSTANTIATE_TEST_SUITE_P(
         // 6 bar is above it, though below the closed form's peak of 10.21: no window.
         TCommandCase{{"--units", "bar", "--die-pressure", "6"}, TPressureUnit::puBar, 6.0},
         // 80 kgf/cm2 is far above the peak: a line off the scale, no window.
-        TCommandCase{{"--die-pressure", "80"}, TPressureUnit::puKgfCm2, 80.0}));
+        TCommandCase{{"--die-pressure", "80"}, TPressureUnit::puKgfCm2, 80.0},
+        // At a measured output of 10 cm3/s the exact zone builds far more: 20 kgf/cm2 is held
+        // from the metering depth to 0.3529 cm, on the curve at that output.
+        TCommandCase{{"--die-pressure", "20", "--measured-output", "10"},
+                     TPressureUnit::puKgfCm2,
+                     20.0,
+                     true,
+                     10}));
 
 // Depths where the layout gives up: the view says why, in the command's words, and draws
 // nothing; the next good case draws again.
