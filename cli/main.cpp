@@ -282,8 +282,7 @@ int WriteCaseRows(std::vector<TCheckedRun> &runs, const TCliOptions &options, ch
     shared.DieExtra = shared.DieExtra || s.Die.ExtraPressure > 0;
     shared.Efficiency = shared.Efficiency || s.Question.MeasuredOutput > 0;
   }
-  // Each case's inputs read in its own length and viscosity units, before the rows take the
-  // first case's.
+  // Each case's input texts, already in the units that every row shares.
   std::vector<TInputTexts> texts;
   for (const TCheckedRun &run : runs)
     texts.push_back(InputTextsOf(run.Options, *run.Study.Study, separator));
