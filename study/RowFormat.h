@@ -94,6 +94,10 @@ inline constexpr TColumn DieColumns[] = {
      &TDesignAnswers::ExactOptimumDepth},
     {"drag-flow-exact", TColumnKind::ckAnswerFlow, -1, nullptr, &TDesignAnswers::ExactDragFlow},
     {"answer-model", TColumnKind::ckAnswerModel, -1, nullptr},
+    // The shut-off pressure needs no die; it stands with the largest output, which does.
+    {"max-output", TColumnKind::ckAnswerFlow, -1, nullptr, &TDesignAnswers::LargestOutput},
+    {"shut-off-pressure", TColumnKind::ckAnswerPressure, -1, nullptr,
+     &TDesignAnswers::ShutOffPressure},
 };
 // Last, with a measured output.
 inline constexpr TColumn EfficiencyColumn = {"output-efficiency", TColumnKind::ckAnswer, -1,

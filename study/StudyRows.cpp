@@ -89,7 +89,7 @@ TRowCase RowCase(const TRowFormat &format, const TInputData &in, const TCaseResu
   }
   row.NoVerdict = !(question.DiePressure > 0);
   if (format.Design)
-    row.Answers = AnswerDesign(in, res.Res, finished, question, window);
+    row.Answers = AnswerDesign(in, res.Res, finished, question, window, &format.Die);
   return row;
 }
 
@@ -122,8 +122,8 @@ double ColumnValue(const TColumn &column, const TInputData &in, const TCaseResul
 }
 
 // A row is put together in a fixed buffer and appended at once: appending piece by piece
-// to the block's string cost a fifth of a sweep. 53 numbers of at most 24 characters and
-// the JSON keys of at most 30 (about 3000 characters at most) fit with room to spare.
+// to the block's string cost a fifth of a sweep. 55 numbers of at most 24 characters and
+// the JSON keys of at most 30 (about 3100 characters at most) fit with room to spare.
 class TRowBuffer {
 public:
   void Put(char c) { *End++ = c; }

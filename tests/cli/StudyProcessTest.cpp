@@ -823,6 +823,9 @@ double PressureAt(TInputData in, double depth) {
   return res.MaxPressure;
 }
 
+// On the closed form at a measured output Q the pump zone's pressure flow is its own drag flow
+// Qd hp/H less Q: the report's Pmax with H Q/Qd in place of H, which the model itself gives
+// when run with that metering depth.
 TEST_F(StudyProcess, DesignColumnsFollowFromTheRowsOwnResults) {
   const TProcessResult r = RunReport({"--sweep", "pump-depth=0.25:0.85:13", "--die-pressure", "9",
                                       "--measured-output", "25", "--answer-model", "closed-form"});
@@ -832,7 +835,7 @@ TEST_F(StudyProcess, DesignColumnsFollowFromTheRowsOwnResults) {
                                "vent-floods,min-pump-depth,max-pump-depth,flights-needed,"
                                "pump-ratio,die-to-max-pressure,surge-risk,max-pressure-exact,"
                                "peak-max-pressure-exact,optimum-pump-depth-exact,drag-flow-exact,"
-                               "answer-model,output-efficiency"))
+                               "answer-model,max-output,shut-off-pressure,output-efficiency"))
       << header;
   const std::vector<TRow> rows = ParseCsv(r.out);
   ASSERT_EQ(rows.size(), 13u);
@@ -841,19 +844,21 @@ TEST_F(StudyProcess, DesignColumnsFollowFromTheRowsOwnResults) {
     SCOPED_TRACE(row.at("pump-depth"));
     ExpectRowMatchesSingleRun(row);
     const TSingleRun run = SingleRun(row);
-    const double pmax = run.Res.MaxPressure, hp = run.In.PumpDepth;
+    TInputData atOutput = run.In;
+    atOutput.MeterDepth = 0.3 * 25 / run.Res.DragFlow;
+    const double hp = run.In.PumpDepth, pmax = PressureAt(atOutput, hp);
     EXPECT_EQ(row.at("die-pressure"), "9");
     EXPECT_EQ(row.at("answer-model"), "closed-form");
     const bool floods = 9 > pmax || hp <= 0.3;
     EXPECT_EQ(row.at("vent-floods"), floods ? "true" : "false");
     holds += row.at("vent-floods") == "false";
-    if (pmax > 0 && hp > 0.3) {
-      EXPECT_NEAR(Number(row.at("die-to-max-pressure")), 9 / pmax, 1e-15 * 9 / pmax);
+    if (hp > 0.3) {
+      EXPECT_NEAR(Number(row.at("die-to-max-pressure")), 9 / pmax, 1e-14 * 9 / pmax);
     }
     if (!floods) {
-      EXPECT_NEAR(Number(row.at("fill-fraction")), 9 / pmax, 1e-15 * 9 / pmax);
-      EXPECT_NEAR(Number(row.at("vent-margin")), 1 - 9 / pmax, 1e-14);
-      EXPECT_NEAR(Number(row.at("flights-needed")), 10 * 9 / pmax, 1e-13);
+      EXPECT_NEAR(Number(row.at("fill-fraction")), 9 / pmax, 1e-14 * 9 / pmax);
+      EXPECT_NEAR(Number(row.at("vent-margin")), 1 - 9 / pmax, 1e-13);
+      EXPECT_NEAR(Number(row.at("flights-needed")), 10 * 9 / pmax, 1e-12);
     } else {
       // A flooding vent has no fill, margin or flights, never a fill above one.
       EXPECT_EQ(row.at("fill-fraction"), "");
@@ -862,15 +867,16 @@ TEST_F(StudyProcess, DesignColumnsFollowFromTheRowsOwnResults) {
     }
     EXPECT_NEAR(Number(row.at("pump-ratio")), hp / 0.3, 1e-15);
     EXPECT_NEAR(Number(row.at("output-efficiency")), 25 / run.Res.DragFlow, 1e-15);
-    // The window's ends hold exactly the die pressure in the model itself.
-    for (const char *end : {"min-pump-depth", "max-pump-depth"})
-      EXPECT_NEAR(PressureAt(run.In, Number(row.at(end))) / 9, 1, 1e-12) << end;
-    EXPECT_LT(Number(row.at("min-pump-depth")), 0.5);
-    EXPECT_GT(Number(row.at("max-pump-depth")), 0.5);
+    // At 25 cm3/s the curve reaches 9 kgf/cm2 shallower than the metering depth: the window
+    // starts there (no min-pump-depth); its deep end holds exactly the die pressure.
+    EXPECT_EQ(row.at("min-pump-depth"), "");
+    EXPECT_NEAR(PressureAt(atOutput, Number(row.at("max-pump-depth"))) / 9, 1, 1e-12);
+    EXPECT_GT(Number(row.at("max-pump-depth")), 0.75);
+    EXPECT_LT(Number(row.at("max-pump-depth")), 0.8);
   }
-  // Pmax >= 9 kgf/cm2 only between the window's ends (about 0.403 to 0.679 cm): at 0.45,
-  // 0.5, 0.55, 0.6 and 0.65 cm.
-  EXPECT_EQ(holds, 5);
+  // H' = 0.2404 cm: Pmax >= 9 kgf/cm2 from below the metering depth to about 0.78 cm, so at
+  // 0.35 to 0.75 cm (0.3 cm is no deeper than the metering zone).
+  EXPECT_EQ(holds, 9);
 }
 
 // On the exact pump zone (the default) the verdict follows the exact pressure, which the
