@@ -67,7 +67,8 @@ void SayRejected(const std::string &prefix, int field, const TInputTexts &texts)
 TStudyBase StudyBaseOf(const TStudy &study, TInputTexts texts, char separator) {
   const TInputTexts defaults = DefaultInputTexts(separator);
   for (const TSweepAxis &axis : study.Axes)
-    texts[static_cast<std::size_t>(axis.Field)] = defaults[static_cast<std::size_t>(axis.Field)];
+    if (axis.SweepsInput())
+      texts[static_cast<std::size_t>(axis.Field)] = defaults[static_cast<std::size_t>(axis.Field)];
   TStudyBase base;
   const TReadInputsResult read = ReadInputs(texts, base.In, separator);
   if (!read.InputOk) {
@@ -272,7 +273,7 @@ int WriteCaseRows(std::vector<TCheckedRun> &runs, const TCliOptions &options, ch
     shared.Design = shared.Design || s.Question.DiePressure > 0 || s.Die.Given();
     shared.DieElements = std::max(shared.DieElements, s.Die.Elements.size());
     shared.DieExtra = shared.DieExtra || s.Die.ExtraPressure > 0;
-    shared.Efficiency = shared.Efficiency || s.Question.MeasuredOutput > 0;
+    shared.Efficiency = shared.Efficiency || s.HasMeasuredOutput();
   }
   for (std::size_t k = 0; k < runs.size(); ++k) {
     TStudy &s = *runs[k].Study.Study;

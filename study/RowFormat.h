@@ -133,14 +133,17 @@ struct TRowTexts {
   TDepthWindowMemo Window; // the row before's depth window
 };
 
-// Appends one case's row, a JSON object line when `Json`, else a CSV line; `last` is the
-// row before's, of the same format, or new.
+// Appends one case's row, a JSON object line when `Json`, else a CSV line, for the case's
+// question (TStudy::CaseQuestion); `last` is the row before's, of the same format, or new.
 template <bool Json>
 void AppendRow(std::string &out, const TInputData &in, const TCaseResult &res,
-               const TRowFormat &format, unsigned knownInputs, TRowTexts &last);
+               const TDesignQuestion &question, const TRowFormat &format, unsigned knownInputs,
+               TRowTexts &last);
 extern template void AppendRow<false>(std::string &, const TInputData &, const TCaseResult &,
-                                      const TRowFormat &, unsigned, TRowTexts &);
+                                      const TDesignQuestion &, const TRowFormat &, unsigned,
+                                      TRowTexts &);
 extern template void AppendRow<true>(std::string &, const TInputData &, const TCaseResult &,
-                                     const TRowFormat &, unsigned, TRowTexts &);
+                                     const TDesignQuestion &, const TRowFormat &, unsigned,
+                                     TRowTexts &);
 
 } // namespace study_rows

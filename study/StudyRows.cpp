@@ -18,7 +18,7 @@ TRowFormat::TRowFormat(const TStudy &study)
     AddDieColumns(study.Shared);
     Columns.insert(Columns.end(), std::begin(DieColumns) + 1, std::end(DieColumns));
   }
-  if (study.Question.MeasuredOutput > 0 || study.Shared.Efficiency)
+  if (study.HasMeasuredOutput() || study.Shared.Efficiency)
     Columns.push_back(EfficiencyColumn);
   Design = Columns.size() > ModelColumnCount;
   for (const TColumn &c : Columns) {
@@ -73,7 +73,7 @@ double ModelValue(const TColumn &column, const TInputData &in, const TCaseResult
 }
 
 TRowCase RowCase(const TRowFormat &format, const TInputData &in, const TCaseResult &res,
-                 TDepthWindowMemo &window) {
+                 const TDesignQuestion &caseQuestion, TDepthWindowMemo &window) {
   TRowCase row{res.Outcome, {}, {}};
   if (row.Outcome == TCaseOutcome::coFinished)
     for (const TColumn &column : ModelColumns)
@@ -81,7 +81,7 @@ TRowCase RowCase(const TRowFormat &format, const TInputData &in, const TCaseResu
           !std::isfinite(ModelValue(column, in, res, format.Units, 0)))
         row.Outcome = TCaseOutcome::coOverflow;
   const bool finished = row.Outcome == TCaseOutcome::coFinished;
-  TDesignQuestion question = format.Question;
+  TDesignQuestion question = caseQuestion;
   if (finished && format.Die.Given()) {
     TVerdictDie die = VerdictDie(format.Die, in, res.Res, question);
     question = die.Question;
@@ -191,8 +191,9 @@ void PutCell(TRowBuffer &row, const TColumn &column, const TInputData &in, const
 
 template <bool Json>
 void AppendRow(std::string &out, const TInputData &in, const TCaseResult &res,
-               const TRowFormat &format, unsigned knownInputs, TRowTexts &last) {
-  const TRowCase rowCase = RowCase(format, in, res, last.Window);
+               const TDesignQuestion &question, const TRowFormat &format, unsigned knownInputs,
+               TRowTexts &last) {
+  const TRowCase rowCase = RowCase(format, in, res, question, last.Window);
   TRowBuffer row;
   if (Json)
     row.Put('{');
@@ -211,9 +212,9 @@ void AppendRow(std::string &out, const TInputData &in, const TCaseResult &res,
 }
 
 template void AppendRow<false>(std::string &, const TInputData &, const TCaseResult &,
-                               const TRowFormat &, unsigned, TRowTexts &);
+                               const TDesignQuestion &, const TRowFormat &, unsigned, TRowTexts &);
 template void AppendRow<true>(std::string &, const TInputData &, const TCaseResult &,
-                              const TRowFormat &, unsigned, TRowTexts &);
+                              const TDesignQuestion &, const TRowFormat &, unsigned, TRowTexts &);
 
 } // namespace study_rows
 
@@ -231,11 +232,13 @@ std::string CsvHeader(const TStudy &study) {
 void AppendCsvRow(std::string &out, const TInputData &in, const TCaseResult &res,
                   const TStudy &study, unsigned knownInputs) {
   study_rows::TRowTexts last;
-  study_rows::AppendRow<false>(out, in, res, study_rows::TRowFormat(study), knownInputs, last);
+  study_rows::AppendRow<false>(out, in, res, study.Question, study_rows::TRowFormat(study),
+                               knownInputs, last);
 }
 
 void AppendJsonRow(std::string &out, const TInputData &in, const TCaseResult &res,
                    const TStudy &study, unsigned knownInputs) {
   study_rows::TRowTexts last;
-  study_rows::AppendRow<true>(out, in, res, study_rows::TRowFormat(study), knownInputs, last);
+  study_rows::AppendRow<true>(out, in, res, study.Question, study_rows::TRowFormat(study),
+                              knownInputs, last);
 }

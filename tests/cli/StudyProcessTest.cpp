@@ -879,6 +879,67 @@ TEST_F(StudyProcess, DesignColumnsFollowFromTheRowsOwnResults) {
   EXPECT_EQ(holds, 9);
 }
 
+// A sweep of the measured output (here in l/h, beside the screw speed, on a die of elements):
+// each row is the single case's row with that --measured-output, byte for byte.
+TEST_F(StudyProcess, MeasuredOutputSweepRowsAreTheSingleCases) {
+  for (const char *model : {"exact", "closed-form"}) {
+    SCOPED_TRACE(model);
+    const std::vector<std::string> common = {"--die",
+                                             "circle:diameter=0.8,land=2",
+                                             "--die-extra-pressure",
+                                             "1",
+                                             "--flow-units",
+                                             "l-h",
+                                             "--answer-model",
+                                             model};
+    std::vector<std::string> args = {"--sweep", "rpm=30:60:2", "--sweep",
+                                     "measured-output=36:144:4"};
+    args.insert(args.end(), common.begin(), common.end());
+    const TProcessResult sweep = RunReport(args);
+    ASSERT_EQ(sweep.status, 0) << sweep.err;
+    const std::vector<std::string> lines = Split(sweep.out, '\n');
+    ASSERT_EQ(lines.size(), 10u) << sweep.out; // the header, eight rows and the last line end
+    const char *outputs[] = {"36", "72", "108", "144"};
+    for (std::size_t k = 0; k < 8; ++k) {
+      std::vector<std::string> one = {
+          "--format", "csv", "--rpm", k < 4 ? "30" : "60", "--measured-output", outputs[k % 4]};
+      one.insert(one.end(), common.begin(), common.end());
+      const TProcessResult single = RunReport(one);
+      ASSERT_EQ(single.status, 0) << single.err;
+      EXPECT_EQ(single.out, lines[0] + "\n" + lines[k + 1] + "\n") << k;
+    }
+  }
+}
+
+// The largest output fed back as the measured output fills the pump zone exactly, on either
+// model, for a typed die pressure and for a die of elements; the rows also give the shut-off
+// pressure, the same with any die.
+TEST_F(StudyProcess, LargestOutputAsTheMeasuredOutputFillsTheZone) {
+  const std::vector<std::vector<std::string>> dies = {{"--die-pressure", "4"},
+                                                      {"--die", "circle:diameter=0.8,land=2",
+                                                       "--die", "slit:width=5,gap=0.3,land=1",
+                                                       "--die-extra-pressure", "0.5"}};
+  for (const char *model : {"exact", "closed-form"})
+    for (const std::vector<std::string> &die : dies) {
+      SCOPED_TRACE(std::string(model) + " " + die[0]);
+      std::vector<std::string> args = {"--format", "csv", "--answer-model", model};
+      args.insert(args.end(), die.begin(), die.end());
+      const std::vector<TRow> first = ParseCsv(RunReport(args).out);
+      ASSERT_EQ(first.size(), 1u);
+      const std::string q = first[0].at("max-output");
+      ASSERT_FALSE(q.empty());
+      EXPECT_GT(Number(first[0].at("shut-off-pressure")),
+                Number(first[0].at("max-pressure-exact")));
+      args.insert(args.end(), {"--measured-output", q});
+      const std::vector<TRow> at = ParseCsv(RunReport(args).out);
+      ASSERT_EQ(at.size(), 1u);
+      EXPECT_EQ(at[0].at("vent-floods"), "false");
+      EXPECT_NEAR(Number(at[0].at("fill-fraction")), 1, 1e-12);
+      EXPECT_EQ(at[0].at("max-output"), q);
+      EXPECT_EQ(at[0].at("shut-off-pressure"), first[0].at("shut-off-pressure"));
+    }
+}
+
 // On the exact pump zone (the default) the verdict follows the exact pressure, which the
 // rows carry beside the closed form's.
 TEST_F(StudyProcess, ExactDesignColumnsFollowTheExactPressure) {
