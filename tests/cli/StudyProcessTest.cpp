@@ -1104,6 +1104,30 @@ INSTANTIATE_TEST_SUITE_P(
                     0,
                     {"Floods: the die needs 0.9 MPa but the pump zone builds at most 0.8382 MPa",
                      "0.4085 to 0.6599 cm"}},
+        // 8.547139957 x 0.39 / 0.09 = 37.04 kgf/cm2 with no output; the die of 6 kgf/cm2
+        // holds up to (31.19282202 / 0.3) (0.39 - 6 x 0.09 / 8.547139957) = 33.98 cm3/s.
+        SummaryCase{"ShutOffAndLargestOutputOnTheClosedForm",
+                    {"--die-pressure", "6", "--answer-model", "closed-form"},
+                    0,
+                    {"  Largest output that holds the die                33.98 cm3/s\n"
+                     "  Pump ratio hp/H                                    1.3\n"
+                     "  Shut-off pressure (no output)                    37.04 kgf/cm2\n"}},
+        // At 25 cm3/s the closed form's curve is that of H' = 0.3 x 25 / 31.19282202 =
+        // 0.2404 cm: 14.2 kgf/cm2 at 0.39 cm, so 6 bar (6.118 kgf/cm2) fills 43.1 % of it.
+        SummaryCase{"ClosedFormAtTheMeasuredOutput",
+                    {"--die-pressure", "6", "--answer-model", "closed-form", "--measured-output",
+                     "25", "--units", "bar"},
+                    0,
+                    {"Holds: the pump zone runs full over 43.1 % of its length (4.31 of 10 "
+                     "flights).",
+                     "The verdict is for the measured output of 25 cm3/s, not the drag flow of "
+                     "31.19 cm3/s.",
+                     "Shut-off pressure (no output)                    36.32 bar"}},
+        SummaryCase{"NoOutputHoldsTheDie",
+                    {"--die-pressure", "40", "--answer-model", "closed-form"},
+                    0,
+                    {"  Largest output that holds the die: none: the die needs more than the pump "
+                     "zone builds with no output.\n"}},
         SummaryCase{"NoWindowAbovePeak",
                     {"--die-pressure", "11", "--answer-model", "closed-form"},
                     0,
