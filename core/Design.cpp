@@ -298,12 +298,23 @@ void FromMeterDepth(const TInputData &in, TDesignAnswers &a) {
 // The largest x in [lo, hi] with f(x) >= 0, for an f that falls through zero once between
 // f(lo) >= 0 and f(hi) < 0: regula falsi with the Illinois rule (the end that stays has its
 // value halved), a bisection where that does not halve the bracket, until lo and hi are
-// adjacent doubles.
+// adjacent doubles. Near the root false position creeps up on it from one side, or lands on
+// an end whose value is next to nothing; each step that moves the same end again is pushed
+// past the estimate by twice as many ulps as the last, and one that lands on an end is
+// stepped off it, so that the far end comes in within a few steps.
 template <class F> double LastNonNegative(F f, double lo, double hi, double flo, double fhi) {
-  int stayed = 0; // +1: lo moved last, -1: hi moved last
+  int moved = 0, again = 0; // the end moved last (+1 lo, -1 hi) and how often in a row
   double width = hi - lo;
   for (int i = 0; i < 400 && std::nextafter(lo, hi) < hi; ++i) {
     double x = lo + (hi - lo) * (flo / (flo - fhi));
+    // An end whose value is next to nothing draws the estimate onto itself: step off it.
+    const double step = std::ldexp(std::fmax(std::fabs(lo), std::fabs(hi)) * DBL_EPSILON, again);
+    if (again > 0)
+      x += moved * step;
+    if (!(x < hi))
+      x = hi - step;
+    if (!(x > lo))
+      x = lo + step;
     if (i % 3 == 2) { // every third step: the bracket must have halved since the last check
       if (hi - lo > 0.5 * width)
         x = lo + 0.5 * (hi - lo);
@@ -314,19 +325,16 @@ template <class F> double LastNonNegative(F f, double lo, double hi, double flo,
     if (!(x > lo && x < hi))
       break;
     const double fx = f(x);
-    if (fx >= 0) {
-      lo = x;
-      flo = fx;
-      if (stayed == 1)
-        fhi /= 2;
-      stayed = 1;
+    const int side = fx >= 0 ? 1 : -1;
+    if (side == moved) {
+      ++again;
+      (side == 1 ? fhi : flo) /= 2;
     } else {
-      hi = x;
-      fhi = fx;
-      if (stayed == -1)
-        flo /= 2;
-      stayed = -1;
+      again = 0;
     }
+    moved = side;
+    (side == 1 ? lo : hi) = x;
+    (side == 1 ? flo : fhi) = fx;
   }
   return lo;
 }
@@ -343,7 +351,7 @@ TAnswer LargestOutput(const TInputData &in, const TCalcResults &res, const TDesi
   const bool exact = a.Model == TAnswerModel::amExact;
   const TClosedForm closed(in, res);
   const auto pressure = [&](double q) {
-    return exact ? drag.AtThroughput(q).MaxPressure : static_cast<double>(closed.PressureAt(q));
+    return exact ? drag.MaxPressureAt(q) : static_cast<double>(closed.PressureAt(q));
   };
   // The zone passes `top` with no pressure at all: its own drag flow at hp.
   const double top = static_cast<double>(static_cast<LD>(exact ? drag.DragFlow : res.DragFlow) *
@@ -371,7 +379,7 @@ TAnswer ShutOffPressure(const TInputData &in, const TCalcResults &res, const TEx
   if (model == TAnswerModel::amExact) {
     if (const TAnswerGap gap = GapOf(drag.Status); gap != TAnswerGap::agNone)
       return Empty(gap);
-    return Value(drag.AtThroughput(0).MaxPressure);
+    return Value(drag.MaxPressureAt(0));
   }
   const TClosedForm closed(in, res);
   if (!(closed.K > 0))

@@ -235,12 +235,22 @@ std::shared_ptr<const TExactCurve> ExactCurveFor(double n, double theta) {
   return curve;
 }
 
-double TExactPumpZone::PressureAt(double hp) const {
-  if (Status != TExactStatus::esSolved || !(hp > Cutoff))
+double TExactPumpZone::PressureWith(double cutoff, double hp) const {
+  if (Status != TExactStatus::esSolved || !(hp > cutoff))
     return 0;
   const long double p =
-      Scale * expl(-(Curve->Index() + 1) * logl(hp)) * Curve->Gradient(Cutoff / hp);
+      Scale * expl(-(Curve->Index() + 1) * logl(hp)) * Curve->Gradient(cutoff / hp);
   return static_cast<double>(p);
+}
+
+double TExactPumpZone::PressureAt(double hp) const { return PressureWith(Cutoff, hp); }
+
+double TExactPumpZone::CutoffFor(double throughput) const {
+  return static_cast<double>(static_cast<long double>(throughput) / DragFlow * MeterDepth);
+}
+
+double TExactPumpZone::MaxPressureAt(double throughput) const {
+  return PressureWith(CutoffFor(throughput), PumpDepth);
 }
 
 TExactPumpZone SolveExactPumpZone(const TInputData &in, const TCalcResults &res,
@@ -270,7 +280,7 @@ TExactPumpZone TExactPumpZone::AtThroughput(double throughput) const {
     return z;
   const double n = Curve->Index();
   z.Throughput = throughput;
-  z.Cutoff = static_cast<double>(static_cast<long double>(throughput) / DragFlow * MeterDepth);
+  z.Cutoff = CutoffFor(throughput);
   z.MaxPressure = z.PressureAt(PumpDepth);
   z.OptimumPumpDepth = z.Cutoff / Curve->PeakRatio();
   z.PeakMaxPressure =

@@ -93,6 +93,13 @@ struct TExactPumpZone {
   // is infinite at depth 0 (PeakMaxPressure infinite, OptimumPumpDepth 0). A zone that is
   // not esSolved comes back as it is.
   TExactPumpZone AtThroughput(double throughput) const;
+  // AtThroughput(throughput).MaxPressure, without the copy: a root over the throughput asks
+  // for it many times.
+  double MaxPressureAt(double throughput) const;
+
+private:
+  double CutoffFor(double throughput) const;
+  double PressureWith(double cutoff, double hp) const;
 };
 
 // For a finished model run; `measuredOutput` > 0 replaces the drag flow as the throughput,
