@@ -97,10 +97,11 @@ struct TDesignAnswers {
   TAnswer ShutOffPressure; // kgf/cm2
   // With a die pressure or a die: the largest throughput at which the chosen model's
   // pressure at the given depth still reaches the die's need at that throughput (a typed die
-  // pressure at every throughput; a die's elements grow with it). The largest double Q with
-  // P(Q) >= need(Q): judged with Q as the measured output, the zone holds with a fill of 1.
-  // Above it the vent floods. Empty when hp <= H (agNotDeeper: no pump zone), when the
-  // shut-off pressure does not exceed the die's need with no output (agAboveShutOff).
+  // pressure at every throughput; a die's elements grow with it): the lower of two adjacent
+  // doubles that bracket P(Q) = need(Q), so that judged with Q as the measured output the
+  // zone holds with a fill of 1. Above it the vent floods. Empty when hp <= H (agNotDeeper:
+  // no pump zone), when the shut-off pressure does not exceed the die's need with no output
+  // (agAboveShutOff), when the die has no pressure (agNotGiven), or as the shut-off pressure.
   TAnswer LargestOutput; // cm3/s
   // With a measured output:
   TAnswer OutputEfficiency; // measured output / the chosen model's drag flow

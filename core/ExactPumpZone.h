@@ -93,8 +93,8 @@ struct TExactPumpZone {
   // is infinite at depth 0 (PeakMaxPressure infinite, OptimumPumpDepth 0). A zone that is
   // not esSolved comes back as it is.
   TExactPumpZone AtThroughput(double throughput) const;
-  // AtThroughput(throughput).MaxPressure, without the copy: a root over the throughput asks
-  // for it many times.
+  // AtThroughput(throughput).MaxPressure, without the copy (a root over the throughput asks
+  // for it many times); 0 for a zone that is not esSolved.
   double MaxPressureAt(double throughput) const;
 
 private:
