@@ -82,7 +82,8 @@ std::string MeltProblem(const TCliOptions &options, const TStudy &study, char se
   if (!study.Melt)
     return {};
   for (const TSweepAxis &axis : study.Axes)
-    if (InputFields[static_cast<std::size_t>(axis.Field)].Member == &TInputData::PowerLawIndex)
+    if (axis.SweepsInput() &&
+        InputFields[static_cast<std::size_t>(axis.Field)].Member == &TInputData::PowerLawIndex)
       return {}; // each case has its own viscosity; one beyond the range faults as an overflow
   const std::string text = options.Study.Melt.Consistency.value_or("");
   const std::size_t index = InputIndex(&TInputData::PowerLawIndex);

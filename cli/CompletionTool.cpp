@@ -19,12 +19,14 @@ std::string Joined(const std::vector<std::string_view> &words, std::string_view 
   return text;
 }
 
-// "NAME=" for every input, the words that --sweep completes to.
+// "NAME=" for every input and the measured output, the words that --sweep completes to.
 std::vector<std::string_view> SweepWords() {
   static std::vector<std::string> names;
-  if (names.empty())
+  if (names.empty()) {
     for (const TInputField &field : InputFields)
       names.push_back(std::string(field.Option) + "=");
+    names.push_back(std::string(MeasuredOutputName) + "=");
+  }
   return {names.begin(), names.end()};
 }
 

@@ -121,7 +121,8 @@ std::string OutcomeNames() {
 
 std::string SweepHelp() {
   return "  --sweep NAME=FROM:TO:COUNT  evaluate COUNT >= 2 evenly spaced values of the input\n"
-         "                              NAME (an input option without its dashes), FROM and\n"
+         "                              NAME (an input option without its dashes, or\n"
+         "                              measured-output in the --flow-units unit), FROM and\n"
          "                              TO included, each the double nearest to the exact\n"
          "                              value; given twice, a grid whose first input varies\n"
          "                              slowest (at most 2^53 cases); rows in csv unless\n"
@@ -158,8 +159,7 @@ std::string QuestionHelp() {
          "                              vent verdict, the depth window and the flights needed\n"
          "  --measured-output Q         output measured on the line, in the --flow-units\n"
          "                              unit: adds output-efficiency (Q over the drag flow)\n"
-         "                              and, with the exact model, is the throughput the\n"
-         "                              verdict is for\n" +
+         "                              and is the throughput the verdict is for\n" +
          OptionLine("--answer-model " + Joined(AnswerModelNames, "|"),
                     "what the verdict, fill, window and flights") +
          "                              rest on: the exact power-law pump zone, or the\n"
@@ -215,8 +215,10 @@ std::string ColumnsHelp() {
       Joined(WindowKindNames, " or ") +
       "), flights-needed, pump-ratio, die-to-max-pressure (Pd/Pmax), surge-risk "
       "(true/false), max-pressure-exact, peak-max-pressure-exact, optimum-pump-depth-exact "
-      "(a length), drag-flow-exact, answer-model; last, with a measured output, output-efficiency. "
-      "A "
+      "(a length), drag-flow-exact, answer-model, max-output (the largest output at which the "
+      "pump zone still holds the die; empty when none does, or when hp <= H), shut-off-pressure "
+      "(what the pump zone builds with no output); last, with a measured output, "
+      "output-efficiency. A "
       "pressure or flow column in another unit than the default carries it in its name (" +
       SuffixExamples(FirstColumnOf(TUnitKind::ukPressure), PressureUnits) + "; " +
       SuffixExamples(FirstColumnOf(TUnitKind::ukFlow), FlowUnits) +

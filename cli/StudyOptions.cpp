@@ -99,6 +99,18 @@ std::string ParseQuestion(const TStudyTexts &texts, char separator, TStudy &stud
   study.Question.DiePressure = pd.Model;
   study.Question.DiePressureTyped = pd.Typed;
   study.Question.MeasuredOutput = q.Model;
+  for (const TSweepAxis &axis : study.Axes) {
+    if (axis.SweepsInput())
+      continue;
+    if (texts.MeasuredOutput)
+      return "--measured-output: goes without --sweep " + std::string(MeasuredOutputName) +
+             " (the output is either given or swept)";
+    // Every value between two positive ends is positive.
+    for (const double end : {axis.From, axis.To})
+      if (const double model = study.Units.FromFlow(end); !(model > 0) || !std::isfinite(model))
+        return "--sweep: " + std::string(MeasuredOutputName) +
+               " runs between outputs, FROM and TO positive numbers in the --flow-units unit";
+  }
   if (texts.AnswerModel && !FindName(*texts.AnswerModel, AnswerModelNames, study.Question.Model))
     return "--answer-model: unknown model " + Quoted(*texts.AnswerModel) + " (" +
            ChoiceList(AnswerModelNames) + ")";
@@ -138,7 +150,8 @@ std::string ParseMeltOptions(const TStudyTexts &texts, char separator, TStudy &s
     return error;
   if (study.Melt)
     for (const TSweepAxis &axis : study.Axes)
-      if (InputFields[static_cast<std::size_t>(axis.Field)].Member == &TInputData::Viscosity)
+      if (axis.SweepsInput() &&
+          InputFields[static_cast<std::size_t>(axis.Field)].Member == &TInputData::Viscosity)
         return "--sweep: the viscosity comes from --consistency and cannot be swept";
   return {};
 }
@@ -187,10 +200,11 @@ std::string ParseSweep(std::string_view typed, char separator, TStudy &study) {
   const std::string_view name = text.substr(0, equals);
   const auto field = std::find_if(InputFields.begin(), InputFields.end(),
                                   [&](const TInputField &f) { return f.Option == name; });
-  if (field == InputFields.end())
+  if (field == InputFields.end() && name != MeasuredOutputName)
     return "--sweep: unknown input " + Quoted(name);
   TSweepAxis axis;
-  axis.Field = static_cast<int>(field - InputFields.begin());
+  axis.Field = field == InputFields.end() ? MeasuredOutputField
+                                          : static_cast<int>(field - InputFields.begin());
   for (const TSweepAxis &other : study.Axes)
     if (other.Field == axis.Field)
       return "--sweep: input " + Quoted(name) + " is swept twice";

@@ -143,9 +143,8 @@ std::string DiePart(const TDie &die, const TDiePressures &p, const TDesignQuesti
   const std::string unit(units.PressureName());
   std::string text = "Die at " + Num(units.ToFlow(p.Throughput), separator) + " " +
                      std::string(units.FlowName()) +
-                     (typed.MeasuredOutput > 0 && typed.Model == TAnswerModel::amExact
-                          ? ", the measured output\n"
-                          : ", the drag flow of the metering zone\n");
+                     (typed.MeasuredOutput > 0 ? ", the measured output\n"
+                                               : ", the drag flow of the metering zone\n");
   for (std::size_t i = 0; i < die.Elements.size(); ++i) {
     const TDieElement &e = die.Elements[i];
     std::string caption = std::to_string(i + 1) + " " + std::string(InfoOf(e.Shape).Name);
@@ -168,11 +167,20 @@ TAnswer InLength(TAnswer depth, const TUnits &units) {
   return depth;
 }
 
+// The largest output in the output's flow unit, or why there is none.
+std::string LargestOutputLine(const TAnswer &q, const TUnits &units, TNumberStyle num) {
+  const std::string caption = "Largest output that holds the die";
+  if (!q.HasValue())
+    return "  " + caption + ": " + AnswerOrReason(q, 1, num) + ".\n";
+  return Line(caption, AnswerNumber(units.ToFlow(q.Value), num), units.FlowName());
+}
+
 std::string DesignPart(const TInputData &in, const TCalcResults &res, const TUnits &units,
                        const TDesignQuestion &typed, const TDie &die, char separator) {
   const TVerdictDie verdictDie = VerdictDie(die, in, res, typed);
   const TDesignQuestion &q = verdictDie.Question;
-  const TDesignAnswers a = AnswerDesign(in, res, true, q);
+  TDepthWindowMemo memo;
+  const TDesignAnswers a = AnswerDesign(in, res, true, q, memo, &die);
   const TNumberStyle num{AnswerDigits, separator}, share{ShareDigits, separator};
   const TVerdictCase verdict{in, a, q, units, true};
   std::string text = ModelsPart(res, a, units, separator) + "\n";
@@ -210,7 +218,12 @@ std::string DesignPart(const TInputData &in, const TCalcResults &res, const TUni
     if (a.FlightsNeeded.HasValue())
       text += Line("Flights needed at this depth", AnswerNumber(a.FlightsNeeded.Value, share), "");
   }
+  if (q.DiePressure > 0 || die.Given())
+    text += LargestOutputLine(a.LargestOutput, units, num);
   text += Line("Pump ratio hp/H", AnswerNumber(a.PumpRatio.Value, num), "");
+  text += Line("Shut-off pressure (no output)",
+               AnswerOrReason(a.ShutOffPressure, units.ToPressure(1.0), num),
+               a.ShutOffPressure.HasValue() ? units.PressureName() : "");
   if (q.MeasuredOutput > 0)
     text += Line("Measured output / drag flow", AnswerOrReason(a.OutputEfficiency, 1, num), "");
   if (const std::string_view note = ScrewSpeedNote(q, die); !note.empty())

@@ -68,7 +68,8 @@ void SayRejected(const std::string &prefix, int field, const TInputTexts &texts)
 TStudyBase StudyBaseOf(const TStudy &study, TInputTexts texts, char separator) {
   const TInputTexts defaults = DefaultInputTexts(separator);
   for (const TSweepAxis &axis : study.Axes)
-    texts[static_cast<std::size_t>(axis.Field)] = defaults[static_cast<std::size_t>(axis.Field)];
+    if (axis.SweepsInput())
+      texts[static_cast<std::size_t>(axis.Field)] = defaults[static_cast<std::size_t>(axis.Field)];
   TStudyBase base;
   const TReadInputsResult read = ReadInputs(texts, base.In, separator);
   if (!read.InputOk) {
@@ -143,7 +144,7 @@ int WritePlot(const std::string &fileName, const TInputTexts &texts, char separa
     DefaultChartRange(in, from, to);
   const TChartRequest request = StudyChartRequest(in, study);
   const TChartSvgResult chart =
-      ChartSvgText(ComputeChart(in, from, to, request.MeasuredOutput), request);
+      ChartSvgText(ComputeChart(in, from, to, request.MeasuredOutput, request.Model), request);
   if (chart.Svg.empty()) {
     Say("--plot: cannot draw the chart: " + chart.Error);
     return CliExitStatus(roFault);
@@ -280,7 +281,7 @@ int WriteCaseRows(std::vector<TCheckedRun> &runs, const TCliOptions &options, ch
     shared.Design = shared.Design || s.Question.DiePressure > 0 || s.Die.Given();
     shared.DieElements = std::max(shared.DieElements, s.Die.Elements.size());
     shared.DieExtra = shared.DieExtra || s.Die.ExtraPressure > 0;
-    shared.Efficiency = shared.Efficiency || s.Question.MeasuredOutput > 0;
+    shared.Efficiency = shared.Efficiency || s.HasMeasuredOutput();
   }
   // Each case's input texts, already in the units that every row shares.
   std::vector<TInputTexts> texts;

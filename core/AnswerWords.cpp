@@ -47,6 +47,8 @@ std::string_view ReasonWords(TAnswerGap gap) {
     return "the exact pump zone is solved for n from 0.1 to 2 only";
   case TAnswerGap::agNotConverged:
     return "the exact pump zone did not converge";
+  case TAnswerGap::agAboveShutOff:
+    return "the die needs more than the pump zone builds with no output";
   }
   return {};
 }
@@ -142,10 +144,10 @@ std::vector<std::string> VerdictNotes(const TVerdictCase &c, char separator) {
   else
     notes.push_back("The verdict rests on the report's closed form, which overstates what a "
                     "shear-thinning melt builds; the exact pump zone is the default.");
-  if (a.MeasuredThroughput && a.Throughput.HasValue() && a.ExactDragFlow.HasValue())
+  if (a.MeasuredThroughput && a.Throughput.HasValue() && a.DragFlow.HasValue())
     notes.push_back("The verdict is for the measured output of " +
                     Flow(c, a.Throughput.Value, num) + ", not the drag flow of " +
-                    Flow(c, a.ExactDragFlow.Value, num) + ".");
+                    Flow(c, a.DragFlow.Value, num) + ".");
   if (a.SurgeRisk)
     notes.push_back("A pump zone that runs full over less than a third of its length, or over "
                     "fewer than two flights, may surge: a rule of thumb, not a result of the "

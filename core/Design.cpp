@@ -2,6 +2,8 @@
 // pressure curve; the sensitivities are the closed-form elasticities of Pmax, Ppeak and Qd.
 #include "core/Design.h"
 
+#include "core/Die.h"
+
 #include <cfloat>
 #include <cmath>
 
@@ -135,6 +137,13 @@ TDepthWindow DepthWindow(const TExactPumpZone &zone, double pressure) {
   return {Value(static_cast<LD>(zone.Cutoff) / right), Value(static_cast<LD>(zone.Cutoff) / left)};
 }
 
+TInputData ClosedFormInputsAt(const TInputData &in, const TCalcResults &res, double q) {
+  TInputData at = in;
+  if (q > 0 && res.DragFlow > 0)
+    at.MeterDepth = static_cast<double>(static_cast<LD>(in.MeterDepth) * q / res.DragFlow);
+  return at;
+}
+
 TDesignAnswers AnswerDesign(const TInputData &in, const TCalcResults &res, bool finished,
                             const TDesignQuestion &question) {
   TDepthWindowMemo memo;
@@ -168,6 +177,51 @@ void ExactAnswers(const TExactPumpZone &zone, TDesignAnswers &a) {
   a.ExactMaxPressure = Value(zone.MaxPressure);
   a.ExactPeakPressure = Value(zone.PeakMaxPressure);
   a.ExactOptimumDepth = Value(zone.OptimumPumpDepth);
+}
+
+// The closed form's pump zone at its depth hp for any throughput q: the pressure flow is the
+// zone's own drag flow Qd hp/H less q, so P(q) = K (hp - H q/Qd) / hp^(n+2), the report's
+// Pmax with H' = H q/Qd in place of H (the shear rate pi D N / hp, and so the viscosity,
+// does not depend on q).
+struct TClosedForm {
+  LD K = 0; // 6 mu0 (pi D N)^n Lz / tan(theta) / 1000, kgf/cm2 for depths in cm
+  LD H = 0, Qd = 0, n = 0, hp = 0;
+
+  TClosedForm(const TInputData &in, const TCalcResults &res)
+      : H(in.MeterDepth), Qd(res.DragFlow), n(in.PowerLawIndex), hp(in.PumpDepth) {
+    const LD piDN = Pi * static_cast<LD>(in.BarrelDiameter) * res.RevPerSec;
+    K = 6 * expl(n * logl(piDN)) * in.Viscosity * res.PumpLength / tanl(res.HelixAngle) / 1000;
+  }
+  // H q / Qd: the metering depth whose drag flow, at this zone's speed, is q.
+  LD DepthOf(LD q) const { return q == 0 ? 0 : H * q / Qd; }
+  LD PressureAt(LD q) const { return K * (hp - DepthOf(q)) / expl((n + 2) * logl(hp)); }
+  // The verdict's pressure at q, or why the zone builds none there.
+  TAnswer MaxPressure(LD q) const {
+    if (!(hp > H))
+      return Empty(TAnswerGap::agNotDeeper);
+    if (!(Qd > 0) || !(hp > DepthOf(q)))
+      return Empty(TAnswerGap::agOverDrag);
+    return Value(PressureAt(q));
+  }
+};
+
+// The closed form's curve over the depth at a measured output q: Pmax(hp) with H' = H q/Qd,
+// peaking at hopt' = (n+2) H'/(n+1) with Ppeak' = K (n+1)^(n+1) / ((n+2)^(n+2) H'^(n+1)).
+// `curveIn` and `curveRes` then describe it to DepthWindow as a metering depth H'.
+void ClosedFormAtOutput(const TClosedForm &c, LD q, TDesignAnswers &a, TInputData &curveIn,
+                        TCalcResults &curveRes) {
+  a.Throughput = Value(q);
+  a.MaxPressure = c.MaxPressure(q);
+  const LD h = c.DepthOf(q), n1 = c.n + 1, n2 = c.n + 2;
+  if (!(c.Qd > 0) || !(h > 0) || !(n1 > 0)) {
+    a.PeakPressure = a.OptimumDepth = Empty(TAnswerGap::agNoDragFlow);
+  } else {
+    a.PeakPressure = Value(c.K * expl(n1 * logl(n1) - n2 * logl(n2) - n1 * logl(h)));
+    a.OptimumDepth = Value(n2 * h / n1);
+  }
+  curveIn.MeterDepth = static_cast<double>(h);
+  curveRes.PeakMaxPressure = a.PeakPressure.Value;
+  curveRes.OptimumPumpDepth = a.OptimumDepth.Value;
 }
 
 // The chosen model's pressures at the verdict's throughput; the zone is the exact one at that
@@ -248,10 +302,108 @@ void FromMeterDepth(const TInputData &in, TDesignAnswers &a) {
     a.MinPumpDepth = Empty(TAnswerGap::agFromMeter);
 }
 
+// The largest x in [lo, hi] with f(x) >= 0, for an f that falls through zero once between
+// f(lo) >= 0 and f(hi) < 0: regula falsi with the Illinois rule (the end that stays has its
+// value halved), a bisection where that does not halve the bracket, until lo and hi are
+// adjacent doubles. Near the root false position creeps up on it from one side, or lands on
+// an end whose value is next to nothing; each step that moves the same end again is pushed
+// past the estimate by twice as many ulps as the last, and one that lands on an end is
+// stepped off it, so that the far end comes in within a few steps.
+template <class F> double LastNonNegative(F f, double lo, double hi, double flo, double fhi) {
+  int moved = 0, again = 0; // the end moved last (+1 lo, -1 hi) and how often in a row
+  double width = hi - lo;
+  for (int i = 0; i < 400 && std::nextafter(lo, hi) < hi; ++i) {
+    double x = lo + (hi - lo) * (flo / (flo - fhi));
+    // An end whose value is next to nothing draws the estimate onto itself: step off it.
+    const double step = std::ldexp(std::fmax(std::fabs(lo), std::fabs(hi)) * DBL_EPSILON, again);
+    if (again > 0)
+      x += moved * step;
+    if (!(x < hi))
+      x = hi - step;
+    if (!(x > lo))
+      x = lo + step;
+    if (i % 3 == 2) { // every third step: the bracket must have halved since the last check
+      if (hi - lo > 0.5 * width)
+        x = lo + 0.5 * (hi - lo);
+      width = hi - lo;
+    }
+    if (!(x > lo && x < hi))
+      x = lo + 0.5 * (hi - lo);
+    if (!(x > lo && x < hi))
+      break;
+    const double fx = f(x);
+    const int side = fx >= 0 ? 1 : -1;
+    if (side == moved) {
+      ++again;
+      (side == 1 ? fhi : flo) /= 2;
+    } else {
+      again = 0;
+    }
+    moved = side;
+    (side == 1 ? lo : hi) = x;
+    (side == 1 ? flo : fhi) = fx;
+  }
+  return lo;
+}
+
+// The largest output of the chosen model at the given depth against the die's need: `need`
+// at a throughput q > 0, `needAtZero` as q -> 0 (a die's elements need nothing there).
+template <class Need>
+TAnswer LargestOutput(const TInputData &in, const TCalcResults &res, const TDesignAnswers &a,
+                      const TExactPumpZone &drag, Need need, double needAtZero) {
+  if (!(in.PumpDepth > in.MeterDepth))
+    return Empty(TAnswerGap::agNotDeeper);
+  if (!a.ShutOffPressure.HasValue())
+    return Empty(a.ShutOffPressure.Gap);
+  const bool exact = a.Model == TAnswerModel::amExact;
+  const TClosedForm closed(in, res);
+  const auto pressure = [&](double q) {
+    return exact ? drag.MaxPressureAt(q) : static_cast<double>(closed.PressureAt(q));
+  };
+  // The zone passes `top` with no pressure at all: its own drag flow at hp.
+  const double top = static_cast<double>(static_cast<LD>(exact ? drag.DragFlow : res.DragFlow) *
+                                         in.PumpDepth / in.MeterDepth);
+  if (!(top > 0) || !std::isfinite(top))
+    return Empty(TAnswerGap::agNoDragFlow);
+  const double f0 = a.ShutOffPressure.Value - needAtZero;
+  if (!(f0 > 0))
+    return Empty(TAnswerGap::agAboveShutOff);
+  const auto f = [&](double q) { return pressure(q) - need(q); };
+  const double fTop = f(top);
+  if (std::isnan(fTop))
+    return Empty(TAnswerGap::agNotGiven); // a die with no pressure there
+  if (fTop >= 0)
+    return Value(top);
+  return Value(LastNonNegative(f, 0, top, f0, fTop));
+}
+
+// The pressure with no output on the chosen model: Scale hp^-(n+1) Gamma(0) on the exact
+// pump zone, K / hp^(n+1) on the closed form (Pmax with hp in place of hp - H).
+TAnswer ShutOffPressure(const TInputData &in, const TCalcResults &res, const TExactPumpZone &drag,
+                        TAnswerModel model) {
+  if (!(in.PumpDepth > 0))
+    return Empty(TAnswerGap::agNoPressure);
+  if (model == TAnswerModel::amExact) {
+    if (const TAnswerGap gap = GapOf(drag.Status); gap != TAnswerGap::agNone)
+      return Empty(gap);
+    return Value(drag.MaxPressureAt(0));
+  }
+  const TClosedForm closed(in, res);
+  if (!(closed.K > 0))
+    return Empty(TAnswerGap::agNoPressure);
+  return Value(closed.PressureAt(0));
+}
+
 } // namespace
 
 TDesignAnswers AnswerDesign(const TInputData &in, const TCalcResults &res, bool finished,
                             const TDesignQuestion &question, TDepthWindowMemo &memo) {
+  return AnswerDesign(in, res, finished, question, memo, nullptr);
+}
+
+TDesignAnswers AnswerDesign(const TInputData &in, const TCalcResults &res, bool finished,
+                            const TDesignQuestion &question, TDepthWindowMemo &memo,
+                            const TDie *die) {
   TDesignAnswers a;
   a.Model = question.Model;
   if (!finished) {
@@ -260,6 +412,7 @@ TDesignAnswers AnswerDesign(const TInputData &in, const TCalcResults &res, bool 
     a.PressureRatio = a.FillFraction = a.FlightsNeeded = a.VentMargin = none;
     a.MinPumpDepth = a.MaxPumpDepth = a.PumpRatio = a.OutputEfficiency = none;
     a.ExactDragFlow = a.ExactMaxPressure = a.ExactPeakPressure = a.ExactOptimumDepth = none;
+    a.ShutOffPressure = a.LargestOutput = a.DragFlow = none;
     return a;
   }
   a.PumpRatio = Value(static_cast<LD>(in.PumpDepth) / in.MeterDepth);
@@ -267,13 +420,29 @@ TDesignAnswers AnswerDesign(const TInputData &in, const TCalcResults &res, bool 
   ExactAnswers(drag, a);
   const bool exact = a.Model == TAnswerModel::amExact;
   const bool measured = Given(question.MeasuredOutput);
-  a.MeasuredThroughput = exact && measured;
+  a.MeasuredThroughput = measured;
   const TExactPumpZone zone =
-      a.MeasuredThroughput ? SolveExactPumpZone(in, res, question.MeasuredOutput) : drag;
-  ModelPressures(in, res, zone, a);
+      exact && measured ? SolveExactPumpZone(in, res, question.MeasuredOutput) : drag;
+  // The closed form's curve over the depth, as a metering depth and the peak it gives.
+  TInputData curveIn = in;
+  TCalcResults curveRes = res;
+  if (!exact && measured)
+    ClosedFormAtOutput(TClosedForm(in, res), question.MeasuredOutput, a, curveIn, curveRes);
+  else
+    ModelPressures(in, res, zone, a);
+  a.ShutOffPressure = ShutOffPressure(in, res, drag, a.Model);
+  const bool hasDie = die && die->Given();
+  if (hasDie)
+    a.LargestOutput = LargestOutput(
+        in, res, a, drag, [&](double q) { return DiePressureAt(*die, in, q).Total; },
+        die->ExtraPressure > 0 ? die->ExtraPressure : 0);
+  else if (Given(question.DiePressure))
+    a.LargestOutput = LargestOutput(
+        in, res, a, drag, [&](double) { return question.DiePressure; }, question.DiePressure);
 
+  a.DragFlow = exact ? a.ExactDragFlow : Value(res.DragFlow);
   if (measured) {
-    const TAnswer dragFlow = exact ? a.ExactDragFlow : Value(res.DragFlow);
+    const TAnswer &dragFlow = a.DragFlow;
     a.OutputEfficiency = !dragFlow.HasValue() ? dragFlow
                          : dragFlow.Value > 0
                              ? Value(static_cast<LD>(question.MeasuredOutput) / dragFlow.Value)
@@ -287,11 +456,12 @@ TDesignAnswers AnswerDesign(const TInputData &in, const TCalcResults &res, bool 
   const std::array<double, 5> key =
       exact ? std::array<double, 5>{in.PowerLawIndex, res.HelixAngle, zone.Cutoff,
                                     static_cast<double>(zone.Scale), pd}
-            : std::array<double, 5>{in.MeterDepth, in.PowerLawIndex, res.PeakMaxPressure, pd, 0};
+            : std::array<double, 5>{curveIn.MeterDepth, in.PowerLawIndex, curveRes.PeakMaxPressure,
+                                    pd, 0};
   if (memo.Model != a.Model || memo.Key != key) {
     memo.Model = a.Model;
     memo.Key = key;
-    memo.Window = exact ? DepthWindow(zone, pd) : DepthWindow(in, res, pd);
+    memo.Window = exact ? DepthWindow(zone, pd) : DepthWindow(curveIn, curveRes, pd);
   }
   a.MinPumpDepth = WithinRadius(memo.Window.Min, in.BarrelDiameter);
   a.MaxPumpDepth = WithinRadius(memo.Window.Max, in.BarrelDiameter);

@@ -21,6 +21,8 @@
 #include <limits>
 #include <string_view>
 
+struct TDie;
+
 enum class TAnswerGap {
   agNone,         // the answer has a value
   agModelFault,   // the model did not finish, so the result it needs is missing
@@ -37,7 +39,8 @@ enum class TAnswerGap {
   agFromMeter,    // a window's shallow end not deeper than the metering zone, which a pump zone
                   // must be: every depth deeper than the metering zone holds, up to the other end
   agOutsideExact, // the exact solution is not made for this melt (n outside 0.1 to 2)
-  agNotConverged  // the exact solution's iteration did not converge
+  agNotConverged, // the exact solution's iteration did not converge
+  agAboveShutOff  // the die needs at least the shut-off pressure: no output holds it
 };
 
 // Which pressure curve the design answers rest on: the exact power-law pump zone, or the
@@ -69,9 +72,11 @@ inline constexpr double SurgeFlights = 2;
 struct TDesignAnswers {
   TAnswerModel Model = TAnswerModel::amExact;
   // On the chosen model, at the verdict's throughput: the drag flow of the metering zone, or
-  // with the exact model and a measured output, that output.
+  // a measured output. On the closed form at a throughput Q the pump zone's pressure flow is
+  // its drag flow Qd hp/H less Q, so its curve is the closed form's with H Q/Qd for H.
   TAnswer Throughput; // cm3/s
   bool MeasuredThroughput = false;
+  TAnswer DragFlow;     // cm3/s, the chosen model's drag flow of the metering zone
   TAnswer MaxPressure;  // kgf/cm2 at the given pump depth
   TAnswer PeakPressure; // kgf/cm2, the highest over the pump depth
   TAnswer OptimumDepth; // cm, where it is reached
@@ -87,6 +92,17 @@ struct TDesignAnswers {
   TAnswer MaxPumpDepth;    // h2 >= hopt: the deepest such depth, at most the barrel's radius
   // Always (when the model finished):
   TAnswer PumpRatio; // hp / H
+  // On the chosen model at the given depth with no output at all (Q = 0); any depth hp > 0
+  // builds it, at or below the metering depth too.
+  TAnswer ShutOffPressure; // kgf/cm2
+  // With a die pressure or a die: the largest throughput at which the chosen model's
+  // pressure at the given depth still reaches the die's need at that throughput (a typed die
+  // pressure at every throughput; a die's elements grow with it): the lower of two adjacent
+  // doubles that bracket P(Q) = need(Q), so that judged with Q as the measured output the
+  // zone holds with a fill of 1. Above it the vent floods. Empty when hp <= H (agNotDeeper:
+  // no pump zone), when the shut-off pressure does not exceed the die's need with no output
+  // (agAboveShutOff), when the die has no pressure (agNotGiven), or as the shut-off pressure.
+  TAnswer LargestOutput; // cm3/s
   // With a measured output:
   TAnswer OutputEfficiency; // measured output / the chosen model's drag flow
   // The exact pump zone at the drag flow, whichever model the answers rest on:
@@ -110,6 +126,12 @@ inline constexpr std::string_view WindowKindNames[] = {"none", "window", "every-
 // converged).
 bool WindowKindOf(const TDesignAnswers &a, TWindowKind &kind);
 
+// The closed form's pump zone at throughput q (cm3/s) is the report's closed form of a metering
+// zone of depth H q/Qd (Qd the closed form's drag flow in `res`): the inputs of `in` with that
+// metering depth, whose model run gives its pressure, peak and optimum over the depth. `in`
+// itself where q is not above 0 or there is no drag flow.
+TInputData ClosedFormInputsAt(const TInputData &in, const TCalcResults &res, double q);
+
 // The pump depths at which the pressure equals `pressure` (kgf/cm2), left and right of the
 // optimum, for the melt and screw of `in` whose model run gave `res`. Empty with
 // agAbovePeak when `pressure` exceeds the peak pressure, agNoPressure when the peak is not
@@ -132,6 +154,12 @@ struct TDepthWindowMemo {
 };
 TDesignAnswers AnswerDesign(const TInputData &in, const TCalcResults &res, bool finished,
                             const TDesignQuestion &question, TDepthWindowMemo &memo);
+// With a die of elements (core/Die.h): the question holds its pressure at the verdict's
+// throughput (VerdictDie), and the largest output follows its pressure at every throughput.
+// A null or empty die: the same as above.
+TDesignAnswers AnswerDesign(const TInputData &in, const TCalcResults &res, bool finished,
+                            const TDesignQuestion &question, TDepthWindowMemo &memo,
+                            const TDie *die);
 
 // d ln y / d ln x of a result y for each of the nine inputs x, from the closed forms.
 using TElasticities = std::array<TAnswer, InputCount>; // in the order of InputFields

@@ -96,10 +96,10 @@ TDiePressures DiePressureAt(const TDie &die, const TInputData &in, double q) {
 
 double VerdictThroughput(const TInputData &in, const TCalcResults &res,
                          const TDesignQuestion &question) {
-  if (question.Model == TAnswerModel::amClosedForm)
-    return res.DragFlow;
   if (question.MeasuredOutput > 0)
     return question.MeasuredOutput;
+  if (question.Model == TAnswerModel::amClosedForm)
+    return res.DragFlow;
   // Where the exact pump zone has no answer, neither has its verdict; the closed form's drag
   // flow then stands in for the die's pressure shown beside it.
   const TExactPumpZone zone = SolveExactPumpZone(in, res, 0);

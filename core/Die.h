@@ -113,9 +113,9 @@ struct TDiePressures {
 // Total is NaN when an element has no pressure (see ElementPressure).
 TDiePressures DiePressureAt(const TDie &die, const TInputData &in, double q);
 
-// The throughput at which the design answers judge the die: on the exact pump zone the
-// measured output when given, else the exact drag flow of the metering zone; on the closed
-// form the closed form's drag flow. Every front end takes it from here.
+// The throughput at which the design answers judge the die: the measured output when given,
+// else the drag flow of the metering zone on the chosen model (the exact one, or the closed
+// form's). Every front end takes it from here.
 double VerdictThroughput(const TInputData &in, const TCalcResults &res,
                          const TDesignQuestion &question);
 

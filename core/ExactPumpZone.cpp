@@ -235,12 +235,22 @@ std::shared_ptr<const TExactCurve> ExactCurveFor(double n, double theta) {
   return curve;
 }
 
-double TExactPumpZone::PressureAt(double hp) const {
-  if (Status != TExactStatus::esSolved || !(hp > Cutoff))
+double TExactPumpZone::PressureWith(double cutoff, double hp) const {
+  if (Status != TExactStatus::esSolved || !(hp > cutoff))
     return 0;
   const long double p =
-      Scale * expl(-(Curve->Index() + 1) * logl(hp)) * Curve->Gradient(Cutoff / hp);
+      Scale * expl(-(Curve->Index() + 1) * logl(hp)) * Curve->Gradient(cutoff / hp);
   return static_cast<double>(p);
+}
+
+double TExactPumpZone::PressureAt(double hp) const { return PressureWith(Cutoff, hp); }
+
+double TExactPumpZone::CutoffFor(double throughput) const {
+  return static_cast<double>(static_cast<long double>(throughput) / DragFlow * MeterDepth);
+}
+
+double TExactPumpZone::MaxPressureAt(double throughput) const {
+  return PressureWith(CutoffFor(throughput), PumpDepth);
 }
 
 TExactPumpZone SolveExactPumpZone(const TInputData &in, const TCalcResults &res,
@@ -256,14 +266,26 @@ TExactPumpZone SolveExactPumpZone(const TInputData &in, const TCalcResults &res,
   if (z.Status != TExactStatus::esSolved)
     return z;
   z.DragFlow = res.DragFlow * z.Curve->DragFlowRatio();
-  z.Throughput = measuredOutput > 0 ? measuredOutput : z.DragFlow;
-  z.Cutoff = static_cast<double>(static_cast<long double>(z.Throughput) / z.DragFlow * H);
   // mu0 V^n Lz / sin theta, in kgf/cm2 for depths in cm.
   z.Scale = static_cast<long double>(in.Viscosity) * expl(n * logl(V)) * res.PumpLength /
             sinl(theta) / 1000;
-  z.MaxPressure = z.PressureAt(in.PumpDepth);
-  z.OptimumPumpDepth = z.Cutoff / z.Curve->PeakRatio();
+  z.MeterDepth = H;
+  z.PumpDepth = in.PumpDepth;
+  return z.AtThroughput(measuredOutput > 0 ? measuredOutput : z.DragFlow);
+}
+
+TExactPumpZone TExactPumpZone::AtThroughput(double throughput) const {
+  TExactPumpZone z = *this;
+  if (Status != TExactStatus::esSolved)
+    return z;
+  const double n = Curve->Index();
+  z.Throughput = throughput;
+  z.Cutoff = CutoffFor(throughput);
+  z.MaxPressure = z.PressureAt(PumpDepth);
+  z.OptimumPumpDepth = z.Cutoff / Curve->PeakRatio();
   z.PeakMaxPressure =
-      static_cast<double>(z.Scale * expl(-(n + 1) * logl(z.Cutoff)) * z.Curve->PeakShape());
+      z.Cutoff > 0
+          ? static_cast<double>(Scale * expl(-(n + 1) * logl(z.Cutoff)) * Curve->PeakShape())
+          : std::numeric_limits<double>::infinity();
   return z;
 }

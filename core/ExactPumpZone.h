@@ -84,12 +84,26 @@ struct TExactPumpZone {
   // passes the throughput with no pressure at all (H for the drag flow).
   long double Scale = 0;
   double Cutoff = 0;
+  double MeterDepth = 0, PumpDepth = 0; // H and the given hp, cm
   std::shared_ptr<const TExactCurve> Curve;
   // The pressure at pump depth hp (0 at or below Cutoff).
   double PressureAt(double hp) const;
+  // The same pump zone passing `throughput` (cm3/s) as it is, 0 included: with no output the
+  // zone builds Scale hp^-(n+1) Gamma(0) at every depth, falling with the depth, so its peak
+  // is infinite at depth 0 (PeakMaxPressure infinite, OptimumPumpDepth 0). A zone that is
+  // not esSolved comes back as it is.
+  TExactPumpZone AtThroughput(double throughput) const;
+  // AtThroughput(throughput).MaxPressure, without the copy (a root over the throughput asks
+  // for it many times); 0 for a zone that is not esSolved.
+  double MaxPressureAt(double throughput) const;
+
+private:
+  double CutoffFor(double throughput) const;
+  double PressureWith(double cutoff, double hp) const;
 };
 
-// For a finished model run; `measuredOutput` > 0 replaces the drag flow as the throughput.
+// For a finished model run; `measuredOutput` > 0 replaces the drag flow as the throughput,
+// and 0 or less means the drag flow (for a zero throughput, AtThroughput(0) of the result).
 // esNoPressure when the case has no exact counterpart (a depth, speed, viscosity, length or
 // drag flow that is not positive, or a helix angle outside (0, pi/2)).
 TExactPumpZone SolveExactPumpZone(const TInputData &in, const TCalcResults &res,

@@ -45,7 +45,8 @@ void CheckRows(const TStudy &study, const TInputTexts &texts, char separator) {
   TInputTexts fixed = texts;
   const TInputTexts defaults = DefaultInputTexts(separator);
   for (const TSweepAxis &axis : study.Axes)
-    fixed[static_cast<std::size_t>(axis.Field)] = defaults[static_cast<std::size_t>(axis.Field)];
+    if (axis.SweepsInput())
+      fixed[static_cast<std::size_t>(axis.Field)] = defaults[static_cast<std::size_t>(axis.Field)];
   TStudyBase base;
   const TReadInputsResult read = ReadInputs(fixed, base.In, separator);
   if (!read.InputOk)
@@ -97,7 +98,7 @@ void CheckChart(const TCommandPlan &plan, const TCliOptions &options, const TInp
     DefaultChartRange(in, from, to);
   const TChartRequest request = StudyChartRequest(in, *plan.Study);
   const TChartSvgResult chart =
-      ChartSvgText(ComputeChart(in, from, to, request.MeasuredOutput), request);
+      ChartSvgText(ComputeChart(in, from, to, request.MeasuredOutput, request.Model), request);
   Check(chart.Svg.empty() ? !chart.Error.empty() : chart.Svg.ends_with("</svg>\n"));
 }
 

@@ -118,8 +118,20 @@ TChart ComputeChart(const TInputData &in, double from, double to) {
 }
 
 TChart ComputeChart(const TInputData &in, double from, double to, double measuredOutput) {
+  return ComputeChart(in, from, to, measuredOutput, TAnswerModel::amExact);
+}
+
+TChart ComputeChart(const TInputData &in, double from, double to, double measuredOutput,
+                    TAnswerModel model) {
   TChart chart;
   chart.MeasuredOutput = measuredOutput > 0 ? measuredOutput : 0;
+  // The closed form at a measured output is the report's curve of another metering depth.
+  TInputData closed = in;
+  if (model == TAnswerModel::amClosedForm && chart.MeasuredOutput > 0)
+    if (const auto res = Optimum(in); res && res->DragFlow > 0) {
+      closed = ClosedFormInputsAt(in, *res, chart.MeasuredOutput);
+      chart.ClosedFormAtOutput = true;
+    }
   if (to < from)
     std::swap(from, to);
   chart.From = from;
@@ -127,7 +139,7 @@ TChart ComputeChart(const TInputData &in, double from, double to, double measure
 
   std::vector<TChartPoint> run;
   for (int i = 0; i < ChartSamples; ++i) {
-    TInputData point = in;
+    TInputData point = closed;
     point.PumpDepth = i + 1 == ChartSamples
                           ? to
                           : std::lerp(from, to, static_cast<double>(i) / (ChartSamples - 1));
@@ -142,13 +154,13 @@ TChart ComputeChart(const TInputData &in, double from, double to, double measure
   if (!run.empty())
     chart.Runs.push_back(std::move(run));
 
-  if (const auto res = PumpZone(in, false)) {
+  if (const auto res = PumpZone(closed, false))
     chart.User = TChartPoint{in.PumpDepth, res->MaxPressure};
+  if (const auto res = PumpZone(in, false))
     chart.Newtonian = res->NewtonianPeakPressure;
-  }
-  if (const auto optimum = Optimum(in)) {
+  if (const auto optimum = Optimum(closed))
     chart.Optimum = TChartPoint{optimum->OptimumPumpDepth, optimum->PeakMaxPressure};
+  if (const auto optimum = Optimum(in))
     ExactCurve(in, *optimum, chart, chart.MeasuredOutput);
-  }
   return chart;
 }

@@ -11,6 +11,7 @@
 // (TLabelPlacer::Place says false).
 #pragma once
 
+#include "core/Design.h"
 #include "core/InputData.h"
 
 #include <optional>
@@ -40,6 +41,9 @@ struct TChart {
   // is the exact pressure at the given depth (the verdict's Pmax); none at the drag flow.
   double MeasuredOutput = 0; // cm3/s; 0: the drag flow
   std::optional<TChartPoint> ExactUser;
+  // The closed form's curve, its given depth and optimum at MeasuredOutput as well (the
+  // closed form's answers at a measured output), not the report's at the drag flow.
+  bool ClosedFormAtOutput = false;
   // A second design pinned beside this one (the study window's pinned case): its exact
   // curve over the same depths, so two designs compare on one chart. Empty for one design.
   std::vector<std::vector<TChartPoint>> PinnedRuns;
@@ -56,6 +60,10 @@ void DefaultChartRange(const TInputData &in, double &from, double &to);
 TChart ComputeChart(const TInputData &in, double from, double to);
 // The same with the exact curve at the throughput `measuredOutput` (cm3/s) when it is above 0.
 TChart ComputeChart(const TInputData &in, double from, double to, double measuredOutput);
+// The same for the answers of `model`: on the closed form, its curve, given depth and optimum
+// at the measured output as well (core/Design.h ClosedFormInputsAt).
+TChart ComputeChart(const TInputData &in, double from, double to, double measuredOutput,
+                    TAnswerModel model);
 
 // The exact curve of `pinned` over the depths of `chart`, as its PinnedRuns; at the pinned
 // design's measured output when one above 0 is given.

@@ -435,7 +435,13 @@ std::string TLayoutBuilder::ExactLegend() const {
 
 void TLayoutBuilder::Legend() {
   std::vector<std::pair<TLegendSample, std::pair<std::string, std::string>>> items = {
-      {TLegendSample::lsLine, {"Pmax, closed form (report)", L.CurveColor}},
+      {TLegendSample::lsLine,
+       {Chart.ClosedFormAtOutput ? "Pmax, closed form, at the measured output " +
+                                       (Request.MeasuredOutputText.empty()
+                                            ? ReadableText(Chart.MeasuredOutput) + " cm3/s"
+                                            : Request.MeasuredOutputText)
+                                 : std::string("Pmax, closed form (report)"),
+        L.CurveColor}},
       {TLegendSample::lsDot, {"given depth", Request.Colours.Given}},
       {TLegendSample::lsDot, {"optimum", Request.Colours.Optimum}}};
   if (!L.ExactCurve.empty())

@@ -34,7 +34,7 @@ TChartRequest ChartRequestFor(const TInputData &in, const TUnits &units,
   request.In = in;
   request.Unit = {units.ToPressure(1.0), std::string(units.PressureName())};
   request.Model = verdict.Model;
-  if (verdict.Model == TAnswerModel::amExact && verdict.MeasuredOutput > 0) {
+  if (verdict.MeasuredOutput > 0) {
     request.MeasuredOutput = verdict.MeasuredOutput;
     request.MeasuredOutputText = FlowText(verdict.MeasuredOutput, units);
   }
@@ -45,10 +45,13 @@ TChartRequest ChartRequestFor(const TInputData &in, const TUnits &units,
   const TModelRun run = RunModel(in, {});
   if (run.Fault)
     return request;
+  const TInputData closed = ClosedFormInputsAt(in, run.Res, request.MeasuredOutput);
+  const TModelRun closedRun = RunModel(closed, {});
   const TDepthWindow window =
       verdict.Model == TAnswerModel::amExact
           ? DepthWindow(SolveExactPumpZone(in, run.Res, request.MeasuredOutput), pressure)
-          : DepthWindow(in, run.Res, pressure);
+      : closedRun.Fault ? TDepthWindow{}
+                        : DepthWindow(closed, closedRun.Res, pressure);
   // A pump zone is deeper than the metering zone: below a measured output the exact zone
   // holds from shallower than H, but the window starts at H, as the design answers have it.
   if (window.Min.HasValue() && window.Max.HasValue() && window.Max.Value > in.MeterDepth)
@@ -65,8 +68,15 @@ std::optional<double> AnswerCurvePressure(const TChartRequest &request, double d
       at, [](TModelStage stage, const TCalcResults &) { return stage != TModelStage::msPumpZone; });
   if (run.Fault || std::isnan(run.Res.MaxPressure))
     return std::nullopt;
-  if (request.Model == TAnswerModel::amClosedForm)
-    return run.Res.MaxPressure;
+  if (request.Model == TAnswerModel::amClosedForm) {
+    if (!(request.MeasuredOutput > 0))
+      return run.Res.MaxPressure;
+    // At a measured output: the report's closed form of the metering depth of that output.
+    const TModelRun closed = RunModel(ClosedFormInputsAt(at, run.Res, request.MeasuredOutput), {});
+    if (closed.Fault || std::isnan(closed.Res.MaxPressure))
+      return std::nullopt;
+    return closed.Res.MaxPressure;
+  }
   const TExactPumpZone zone = SolveExactPumpZone(at, run.Res, request.MeasuredOutput);
   if (zone.Status != TExactStatus::esSolved || std::isnan(zone.MaxPressure))
     return std::nullopt;
@@ -74,11 +84,11 @@ std::optional<double> AnswerCurvePressure(const TChartRequest &request, double d
 }
 
 std::string AnswerCurveWords(const TChartRequest &request) {
-  if (request.Model == TAnswerModel::amClosedForm)
-    return "closed form's curve";
+  const bool closed = request.Model == TAnswerModel::amClosedForm;
   if (!(request.MeasuredOutput > 0))
-    return "exact curve at the drag flow";
-  return "exact curve at the measured output of " +
+    return closed ? "closed form's curve" : "exact curve at the drag flow";
+  return std::string(closed ? "closed form's curve" : "exact curve") +
+         " at the measured output of " +
          (request.MeasuredOutputText.empty() ? ReadableText(request.MeasuredOutput) + " cm3/s"
                                              : request.MeasuredOutputText);
 }

@@ -99,6 +99,10 @@ inline constexpr TColumn DieColumns[] = {
      &TDesignAnswers::ExactOptimumDepth},
     {"drag-flow-exact", TColumnKind::ckAnswerFlow, -1, nullptr, &TDesignAnswers::ExactDragFlow},
     {"answer-model", TColumnKind::ckAnswerModel, -1, nullptr},
+    // The shut-off pressure needs no die; it stands with the largest output, which does.
+    {"max-output", TColumnKind::ckAnswerFlow, -1, nullptr, &TDesignAnswers::LargestOutput},
+    {"shut-off-pressure", TColumnKind::ckAnswerPressure, -1, nullptr,
+     &TDesignAnswers::ShutOffPressure},
 };
 // Last, with a measured output.
 inline constexpr TColumn EfficiencyColumn = {"output-efficiency", TColumnKind::ckAnswer, -1,
@@ -134,14 +138,17 @@ struct TRowTexts {
   TDepthWindowMemo Window; // the row before's depth window
 };
 
-// Appends one case's row, a JSON object line when `Json`, else a CSV line; `last` is the
-// row before's, of the same format, or new.
+// Appends one case's row, a JSON object line when `Json`, else a CSV line, for the case's
+// question (TStudy::CaseQuestion); `last` is the row before's, of the same format, or new.
 template <bool Json>
 void AppendRow(std::string &out, const TInputData &in, const TCaseResult &res,
-               const TRowFormat &format, unsigned knownInputs, TRowTexts &last);
+               const TDesignQuestion &question, const TRowFormat &format, unsigned knownInputs,
+               TRowTexts &last);
 extern template void AppendRow<false>(std::string &, const TInputData &, const TCaseResult &,
-                                      const TRowFormat &, unsigned, TRowTexts &);
+                                      const TDesignQuestion &, const TRowFormat &, unsigned,
+                                      TRowTexts &);
 extern template void AppendRow<true>(std::string &, const TInputData &, const TCaseResult &,
-                                     const TRowFormat &, unsigned, TRowTexts &);
+                                     const TDesignQuestion &, const TRowFormat &, unsigned,
+                                     TRowTexts &);
 
 } // namespace study_rows

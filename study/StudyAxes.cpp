@@ -39,10 +39,31 @@ TInputData TStudy::CaseInputs(const TInputData &base, std::uint64_t i) const {
   // The last axis varies fastest.
   for (std::size_t a = Axes.size(); a-- > 0;) {
     const TSweepAxis &axis = Axes[a];
-    in.*InputFields[static_cast<std::size_t>(axis.Field)].Member = axis.Value(i % axis.Count);
+    if (axis.SweepsInput())
+      in.*InputFields[static_cast<std::size_t>(axis.Field)].Member = axis.Value(i % axis.Count);
     i /= axis.Count;
   }
   if (Melt)
     in.Viscosity = MeltViscosity(*Melt, in.PowerLawIndex);
   return in;
+}
+
+TDesignQuestion TStudy::CaseQuestion(std::uint64_t i) const {
+  TDesignQuestion question = Question;
+  for (std::size_t a = Axes.size(); a-- > 0;) {
+    const TSweepAxis &axis = Axes[a];
+    if (!axis.SweepsInput())
+      question.MeasuredOutput = Units.FromFlow(axis.Value(i % axis.Count));
+    i /= axis.Count;
+  }
+  return question;
+}
+
+bool TStudy::HasMeasuredOutput() const {
+  if (Question.MeasuredOutput > 0)
+    return true;
+  for (const TSweepAxis &axis : Axes)
+    if (!axis.SweepsInput())
+      return true;
+  return false;
 }

@@ -14,12 +14,18 @@
 #include <cstddef>
 #include <cstdint>
 #include <optional>
+#include <string_view>
 #include <vector>
 
 enum class TOutputFormat { ofReport, ofCsv, ofJson, ofSummary };
+// The Field of an axis that sweeps the design question's measured output, in the study's flow
+// unit, rather than an input; "measured-output" on the command line.
+inline constexpr int MeasuredOutputField = -1;
+inline constexpr std::string_view MeasuredOutputName = "measured-output";
 // One swept input: COUNT values from FROM to TO, both included.
 struct TSweepAxis {
-  int Field = 0; // index into InputFields
+  int Field = 0; // index into InputFields, or MeasuredOutputField
+  bool SweepsInput() const { return Field != MeasuredOutputField; }
   double From = 0, To = 0;
   std::uint64_t Count = 2;
   // The texts' exact values, where they have at most 19 significant digits and exponents
@@ -67,4 +73,8 @@ struct TStudy {
   std::uint64_t EndCase() const { return ShardEndCase(Shard, CaseCount()); }
   // The inputs of case i: base with the swept fields set, and the viscosity of the melt.
   TInputData CaseInputs(const TInputData &base, std::uint64_t i) const;
+  // The question of case i: Question with a swept measured output converted to cm3/s.
+  TDesignQuestion CaseQuestion(std::uint64_t i) const;
+  // A measured output given, or swept: the rows have output-efficiency.
+  bool HasMeasuredOutput() const;
 };

@@ -18,7 +18,7 @@ TRowFormat::TRowFormat(const TStudy &study)
     AddDieColumns(study.Shared);
     Columns.insert(Columns.end(), std::begin(DieColumns) + 1, std::end(DieColumns));
   }
-  if (study.Question.MeasuredOutput > 0 || study.Shared.Efficiency)
+  if (study.HasMeasuredOutput() || study.Shared.Efficiency)
     Columns.push_back(EfficiencyColumn);
   Design = Columns.size() > ModelColumnCount;
   for (const TColumn &c : Columns) {
@@ -83,7 +83,7 @@ double ModelValue(const TColumn &column, const TInputData &in, const TCaseResult
 }
 
 TRowCase RowCase(const TRowFormat &format, const TInputData &in, const TCaseResult &res,
-                 TDepthWindowMemo &window) {
+                 const TDesignQuestion &caseQuestion, TDepthWindowMemo &window) {
   TRowCase row{res.Outcome, {}, {}};
   if (row.Outcome == TCaseOutcome::coFinished)
     for (const TColumn &column : ModelColumns)
@@ -91,7 +91,7 @@ TRowCase RowCase(const TRowFormat &format, const TInputData &in, const TCaseResu
           !std::isfinite(ModelValue(column, in, res, format.Units, 0)))
         row.Outcome = TCaseOutcome::coOverflow;
   const bool finished = row.Outcome == TCaseOutcome::coFinished;
-  TDesignQuestion question = format.Question;
+  TDesignQuestion question = caseQuestion;
   if (finished && format.Die.Given()) {
     TVerdictDie die = VerdictDie(format.Die, in, res.Res, question);
     question = die.Question;
@@ -99,7 +99,7 @@ TRowCase RowCase(const TRowFormat &format, const TInputData &in, const TCaseResu
   }
   row.NoVerdict = !(question.DiePressure > 0);
   if (format.Design)
-    row.Answers = AnswerDesign(in, res.Res, finished, question, window);
+    row.Answers = AnswerDesign(in, res.Res, finished, question, window, &format.Die);
   return row;
 }
 
@@ -134,8 +134,8 @@ double ColumnValue(const TColumn &column, const TInputData &in, const TCaseResul
 }
 
 // A row is put together in a fixed buffer and appended at once: appending piece by piece
-// to the block's string cost a fifth of a sweep. 53 numbers of at most 24 characters and
-// the JSON keys of at most 30 (about 3000 characters at most) fit with room to spare.
+// to the block's string cost a fifth of a sweep. 55 numbers of at most 24 characters and
+// the JSON keys of at most 30 (about 3100 characters at most) fit with room to spare.
 class TRowBuffer {
 public:
   void Put(char c) { *End++ = c; }
@@ -216,8 +216,9 @@ void PutCell(TRowBuffer &row, const TColumn &column, const TInputData &in, const
 
 template <bool Json>
 void AppendRow(std::string &out, const TInputData &in, const TCaseResult &res,
-               const TRowFormat &format, unsigned knownInputs, TRowTexts &last) {
-  const TRowCase rowCase = RowCase(format, in, res, last.Window);
+               const TDesignQuestion &question, const TRowFormat &format, unsigned knownInputs,
+               TRowTexts &last) {
+  const TRowCase rowCase = RowCase(format, in, res, question, last.Window);
   TRowBuffer row;
   if (Json)
     row.Put('{');
@@ -236,9 +237,9 @@ void AppendRow(std::string &out, const TInputData &in, const TCaseResult &res,
 }
 
 template void AppendRow<false>(std::string &, const TInputData &, const TCaseResult &,
-                               const TRowFormat &, unsigned, TRowTexts &);
+                               const TDesignQuestion &, const TRowFormat &, unsigned, TRowTexts &);
 template void AppendRow<true>(std::string &, const TInputData &, const TCaseResult &,
-                              const TRowFormat &, unsigned, TRowTexts &);
+                              const TDesignQuestion &, const TRowFormat &, unsigned, TRowTexts &);
 
 } // namespace study_rows
 
@@ -256,11 +257,13 @@ std::string CsvHeader(const TStudy &study) {
 void AppendCsvRow(std::string &out, const TInputData &in, const TCaseResult &res,
                   const TStudy &study, unsigned knownInputs) {
   study_rows::TRowTexts last;
-  study_rows::AppendRow<false>(out, in, res, study_rows::TRowFormat(study), knownInputs, last);
+  study_rows::AppendRow<false>(out, in, res, study.Question, study_rows::TRowFormat(study),
+                               knownInputs, last);
 }
 
 void AppendJsonRow(std::string &out, const TInputData &in, const TCaseResult &res,
                    const TStudy &study, unsigned knownInputs) {
   study_rows::TRowTexts last;
-  study_rows::AppendRow<true>(out, in, res, study_rows::TRowFormat(study), knownInputs, last);
+  study_rows::AppendRow<true>(out, in, res, study.Question, study_rows::TRowFormat(study),
+                              knownInputs, last);
 }

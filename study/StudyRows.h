@@ -12,8 +12,8 @@
 // A pressure or flow column in another unit than the model's carries the unit in its name.
 // The design columns follow the twenty of the model when the study has a die pressure or a
 // die (die-pressure, with a die one column per element, die-1-pressure ..., and
-// die-extra-pressure, then fill-fraction ... pump-ratio) or a measured output
-// (output-efficiency, last). Among the
+// die-extra-pressure, then fill-fraction ... answer-model, max-output, shut-off-pressure) or
+// a measured output (output-efficiency, last). Among the
 // model's columns a finished row has no empty cell: a unit conversion that leaves the
 // double range makes the row an overflow.
 std::string CsvHeader(const TStudy &study);

@@ -37,10 +37,11 @@ public:
         res.Outcome = TCaseOutcome::coInputRejected;
       else
         res = EvaluateCase(in);
+      const TDesignQuestion question = Study.CaseQuestion(First + i);
       if (Study.Format == TOutputFormat::ofJson)
-        study_rows::AppendRow<true>(out, in, res, Rows, Known, last);
+        study_rows::AppendRow<true>(out, in, res, question, Rows, Known, last);
       else
-        study_rows::AppendRow<false>(out, in, res, Rows, Known, last);
+        study_rows::AppendRow<false>(out, in, res, question, Rows, Known, last);
     }
   }
 
@@ -51,7 +52,8 @@ private:
     unsigned known =
         base.RejectedField < 0 ? (1u << InputCount) - 1 : (1u << base.RejectedField) - 1;
     for (const TSweepAxis &axis : study.Axes)
-      known |= 1u << axis.Field;
+      if (axis.SweepsInput())
+        known |= 1u << axis.Field;
     return known;
   }
 

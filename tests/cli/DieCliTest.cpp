@@ -536,6 +536,13 @@ TEST_F(DieProcess, SummaryGivesEachElementAndTheSpeedNoteOnlyForADieOfTheMelt) {
   EXPECT_NE(die.out.find("Die at 31.19 cm3/s, the drag flow of the metering zone"),
             std::string::npos)
       << die.out;
+  // A measured output is where the closed form judges the die too.
+  const TProcessResult measured =
+      RunReport({"--format", "summary", "--die", "circle:diameter=0.4,land=2,count=8",
+                 "--answer-model", "closed-form", "--measured-output", "25"});
+  ASSERT_EQ(measured.status, 0) << measured.err;
+  EXPECT_NE(measured.out.find("Die at 25 cm3/s, the measured output"), std::string::npos)
+      << measured.out;
   EXPECT_NE(die.out.find("  1 circle, 8 bores"), std::string::npos) << die.out;
   EXPECT_NE(die.out.find(expected), std::string::npos) << expected << "\n" << die.out;
   EXPECT_NE(die.out.find("this die's pressure, for the same melt, grows as rpm^n"),

@@ -101,9 +101,9 @@ const char *const LengthColumns[] = {"barrel-diameter",    "meter-depth",
                                      "optimum-pump-depth", "min-pump-depth",
                                      "max-pump-depth",     "optimum-pump-depth-exact"};
 const char *const PressureColumns[] = {
-    "max-pressure",   "newtonian-peak-pressure", "peak-max-pressure",      "die-pressure",
-    "die-1-pressure", "max-pressure-exact",      "peak-max-pressure-exact"};
-const char *const FlowColumns[] = {"drag-flow", "drag-flow-exact"};
+    "max-pressure",   "newtonian-peak-pressure", "peak-max-pressure",       "die-pressure",
+    "die-1-pressure", "max-pressure-exact",      "peak-max-pressure-exact", "shut-off-pressure"};
+const char *const FlowColumns[] = {"drag-flow", "drag-flow-exact", "max-output"};
 
 // One design typed in other units and in the model's; Typed holds the texts typed for the
 // inputs, which the rows show as typed.

@@ -850,6 +850,9 @@ double PressureAt(TInputData in, double depth) {
   return res.MaxPressure;
 }
 
+// On the closed form at a measured output Q the pump zone's pressure flow is its own drag flow
+// Qd hp/H less Q: the report's Pmax with H Q/Qd in place of H, which the model itself gives
+// when run with that metering depth.
 TEST_F(StudyProcess, DesignColumnsFollowFromTheRowsOwnResults) {
   const TProcessResult r = RunReport({"--sweep", "pump-depth=0.25:0.85:13", "--die-pressure", "9",
                                       "--measured-output", "25", "--answer-model", "closed-form"});
@@ -860,7 +863,7 @@ TEST_F(StudyProcess, DesignColumnsFollowFromTheRowsOwnResults) {
                        "vent-floods,min-pump-depth,max-pump-depth,depth-window,flights-needed,"
                        "pump-ratio,die-to-max-pressure,surge-risk,max-pressure-exact,"
                        "peak-max-pressure-exact,optimum-pump-depth-exact,drag-flow-exact,"
-                       "answer-model,output-efficiency"))
+                       "answer-model,max-output,shut-off-pressure,output-efficiency"))
       << header;
   const std::vector<TRow> rows = ParseCsv(r.out);
   ASSERT_EQ(rows.size(), 13u);
@@ -869,19 +872,21 @@ TEST_F(StudyProcess, DesignColumnsFollowFromTheRowsOwnResults) {
     SCOPED_TRACE(row.at("pump-depth"));
     ExpectRowMatchesSingleRun(row);
     const TSingleRun run = SingleRun(row);
-    const double pmax = run.Res.MaxPressure, hp = run.In.PumpDepth;
+    TInputData atOutput = run.In;
+    atOutput.MeterDepth = 0.3 * 25 / run.Res.DragFlow;
+    const double hp = run.In.PumpDepth, pmax = PressureAt(atOutput, hp);
     EXPECT_EQ(row.at("die-pressure"), "9");
     EXPECT_EQ(row.at("answer-model"), "closed-form");
     const bool floods = 9 > pmax || hp <= 0.3;
     EXPECT_EQ(row.at("vent-floods"), floods ? "true" : "false");
     holds += row.at("vent-floods") == "false";
-    if (pmax > 0 && hp > 0.3) {
-      EXPECT_NEAR(Number(row.at("die-to-max-pressure")), 9 / pmax, 1e-15 * 9 / pmax);
+    if (hp > 0.3) {
+      EXPECT_NEAR(Number(row.at("die-to-max-pressure")), 9 / pmax, 1e-14 * 9 / pmax);
     }
     if (!floods) {
-      EXPECT_NEAR(Number(row.at("fill-fraction")), 9 / pmax, 1e-15 * 9 / pmax);
-      EXPECT_NEAR(Number(row.at("vent-margin")), 1 - 9 / pmax, 1e-14);
-      EXPECT_NEAR(Number(row.at("flights-needed")), 10 * 9 / pmax, 1e-13);
+      EXPECT_NEAR(Number(row.at("fill-fraction")), 9 / pmax, 1e-14 * 9 / pmax);
+      EXPECT_NEAR(Number(row.at("vent-margin")), 1 - 9 / pmax, 1e-13);
+      EXPECT_NEAR(Number(row.at("flights-needed")), 10 * 9 / pmax, 1e-12);
     } else {
       // A flooding vent has no fill, margin or flights, never a fill above one.
       EXPECT_EQ(row.at("fill-fraction"), "");
@@ -890,15 +895,77 @@ TEST_F(StudyProcess, DesignColumnsFollowFromTheRowsOwnResults) {
     }
     EXPECT_NEAR(Number(row.at("pump-ratio")), hp / 0.3, 1e-15);
     EXPECT_NEAR(Number(row.at("output-efficiency")), 25 / run.Res.DragFlow, 1e-15);
-    // The window's ends hold exactly the die pressure in the model itself.
-    for (const char *end : {"min-pump-depth", "max-pump-depth"})
-      EXPECT_NEAR(PressureAt(run.In, Number(row.at(end))) / 9, 1, 1e-12) << end;
-    EXPECT_LT(Number(row.at("min-pump-depth")), 0.5);
-    EXPECT_GT(Number(row.at("max-pump-depth")), 0.5);
+    // At 25 cm3/s the curve reaches 9 kgf/cm2 shallower than the metering depth: the window
+    // starts there (no min-pump-depth); its deep end holds exactly the die pressure.
+    EXPECT_EQ(row.at("min-pump-depth"), "");
+    EXPECT_NEAR(PressureAt(atOutput, Number(row.at("max-pump-depth"))) / 9, 1, 1e-12);
+    EXPECT_GT(Number(row.at("max-pump-depth")), 0.75);
+    EXPECT_LT(Number(row.at("max-pump-depth")), 0.8);
   }
-  // Pmax >= 9 kgf/cm2 only between the window's ends (about 0.403 to 0.679 cm): at 0.45,
-  // 0.5, 0.55, 0.6 and 0.65 cm.
-  EXPECT_EQ(holds, 5);
+  // H' = 0.2404 cm: Pmax >= 9 kgf/cm2 from below the metering depth to about 0.78 cm, so at
+  // 0.35 to 0.75 cm (0.3 cm is no deeper than the metering zone).
+  EXPECT_EQ(holds, 9);
+}
+
+// A sweep of the measured output (here in l/h, beside the screw speed, on a die of elements):
+// each row is the single case's row with that --measured-output, byte for byte.
+TEST_F(StudyProcess, MeasuredOutputSweepRowsAreTheSingleCases) {
+  for (const char *model : {"exact", "closed-form"}) {
+    SCOPED_TRACE(model);
+    const std::vector<std::string> common = {"--die",
+                                             "circle:diameter=0.8,land=2",
+                                             "--die-extra-pressure",
+                                             "1",
+                                             "--flow-units",
+                                             "l-h",
+                                             "--answer-model",
+                                             model};
+    std::vector<std::string> args = {"--sweep", "rpm=30:60:2", "--sweep",
+                                     "measured-output=36:144:4"};
+    args.insert(args.end(), common.begin(), common.end());
+    const TProcessResult sweep = RunReport(args);
+    ASSERT_EQ(sweep.status, 0) << sweep.err;
+    const std::vector<std::string> lines = Split(sweep.out, '\n');
+    ASSERT_EQ(lines.size(), 10u) << sweep.out; // the header, eight rows and the last line end
+    const char *outputs[] = {"36", "72", "108", "144"};
+    for (std::size_t k = 0; k < 8; ++k) {
+      std::vector<std::string> one = {
+          "--format", "csv", "--rpm", k < 4 ? "30" : "60", "--measured-output", outputs[k % 4]};
+      one.insert(one.end(), common.begin(), common.end());
+      const TProcessResult single = RunReport(one);
+      ASSERT_EQ(single.status, 0) << single.err;
+      EXPECT_EQ(single.out, lines[0] + "\n" + lines[k + 1] + "\n") << k;
+    }
+  }
+}
+
+// The largest output fed back as the measured output fills the pump zone exactly, on either
+// model, for a typed die pressure and for a die of elements; the rows also give the shut-off
+// pressure, the same with any die.
+TEST_F(StudyProcess, LargestOutputAsTheMeasuredOutputFillsTheZone) {
+  const std::vector<std::vector<std::string>> dies = {{"--die-pressure", "4"},
+                                                      {"--die", "circle:diameter=0.8,land=2",
+                                                       "--die", "slit:width=5,gap=0.3,land=1",
+                                                       "--die-extra-pressure", "0.5"}};
+  for (const char *model : {"exact", "closed-form"})
+    for (const std::vector<std::string> &die : dies) {
+      SCOPED_TRACE(std::string(model) + " " + die[0]);
+      std::vector<std::string> args = {"--format", "csv", "--answer-model", model};
+      args.insert(args.end(), die.begin(), die.end());
+      const std::vector<TRow> first = ParseCsv(RunReport(args).out);
+      ASSERT_EQ(first.size(), 1u);
+      const std::string q = first[0].at("max-output");
+      ASSERT_FALSE(q.empty());
+      EXPECT_GT(Number(first[0].at("shut-off-pressure")),
+                Number(first[0].at("max-pressure-exact")));
+      args.insert(args.end(), {"--measured-output", q});
+      const std::vector<TRow> at = ParseCsv(RunReport(args).out);
+      ASSERT_EQ(at.size(), 1u);
+      EXPECT_EQ(at[0].at("vent-floods"), "false");
+      EXPECT_NEAR(Number(at[0].at("fill-fraction")), 1, 1e-12);
+      EXPECT_EQ(at[0].at("max-output"), q);
+      EXPECT_EQ(at[0].at("shut-off-pressure"), first[0].at("shut-off-pressure"));
+    }
 }
 
 // On the exact pump zone (the default) the verdict follows the exact pressure, which the
@@ -1131,6 +1198,30 @@ INSTANTIATE_TEST_SUITE_P(
                     0,
                     {"Floods: the die needs 0.9 MPa but the pump zone builds at most 0.8382 MPa",
                      "0.4085 to 0.6599 cm"}},
+        // 8.547139957 x 0.39 / 0.09 = 37.04 kgf/cm2 with no output; the die of 6 kgf/cm2
+        // holds up to (31.19282202 / 0.3) (0.39 - 6 x 0.09 / 8.547139957) = 33.98 cm3/s.
+        SummaryCase{"ShutOffAndLargestOutputOnTheClosedForm",
+                    {"--die-pressure", "6", "--answer-model", "closed-form"},
+                    0,
+                    {"  Largest output that holds the die                33.98 cm3/s\n"
+                     "  Pump ratio hp/H                                    1.3\n"
+                     "  Shut-off pressure (no output)                    37.04 kgf/cm2\n"}},
+        // At 25 cm3/s the closed form's curve is that of H' = 0.3 x 25 / 31.19282202 =
+        // 0.2404 cm: 14.2 kgf/cm2 at 0.39 cm, so 6 bar (6.118 kgf/cm2) fills 43.1 % of it.
+        SummaryCase{"ClosedFormAtTheMeasuredOutput",
+                    {"--die-pressure", "6", "--answer-model", "closed-form", "--measured-output",
+                     "25", "--units", "bar"},
+                    0,
+                    {"Holds: the pump zone runs full over 43.1 % of its length (4.31 of 10 "
+                     "flights).",
+                     "The verdict is for the measured output of 25 cm3/s, not the drag flow of "
+                     "31.19 cm3/s.",
+                     "Shut-off pressure (no output)                    36.32 bar"}},
+        SummaryCase{"NoOutputHoldsTheDie",
+                    {"--die-pressure", "40", "--answer-model", "closed-form"},
+                    0,
+                    {"  Largest output that holds the die: none: the die needs more than the pump "
+                     "zone builds with no output.\n"}},
         SummaryCase{"NoWindowAbovePeak",
                     {"--die-pressure", "11", "--answer-model", "closed-form"},
                     0,

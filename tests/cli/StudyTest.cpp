@@ -140,6 +140,22 @@ const ParseErrorCase ParseErrorCases[] = {
      "--melt-density: 'O.9' is not a positive number"},
     {"DensityZero", Texts({}, std::nullopt, std::nullopt, "kg-h", "0"),
      "--melt-density: '0' is not a positive number"},
+    {"MeasuredOutputSweptAndGiven",
+     [] {
+       TStudyTexts t = Design({}, "25");
+       t.Sweeps = {"measured-output=10:40:4"};
+       return t;
+     }(),
+     "--measured-output: goes without --sweep measured-output (the output is either given or "
+     "swept)"},
+    {"MeasuredOutputSweptFromZero", Texts({"measured-output=0:40:4"}),
+     "--sweep: measured-output runs between outputs, FROM and TO positive numbers in the "
+     "--flow-units unit"},
+    {"MeasuredOutputSweptToNegative", Texts({"rpm=30:60:2", "measured-output=40:-1:4"}),
+     "--sweep: measured-output runs between outputs, FROM and TO positive numbers in the "
+     "--flow-units unit"},
+    {"MeasuredOutputSweptTwice", Texts({"measured-output=1:2:2", "measured-output=3:4:2"}),
+     "--sweep: input 'measured-output' is swept twice"},
 };
 
 void PrintTo(const ParseErrorCase &c, std::ostream *os) { *os << c.name; }
@@ -154,6 +170,29 @@ TEST_P(StudyParseError, NamesTheOption) {
 
 INSTANTIATE_TEST_SUITE_P(Table, StudyParseError, ::testing::ValuesIn(ParseErrorCases),
                          [](const auto &test) { return std::string(test.param.name); });
+
+// The measured output swept beside an input: the inputs of each case leave it out, its
+// question has it in cm3/s from the --flow-units unit, and the rows have output-efficiency.
+TEST(StudyParse, MeasuredOutputSweptInTheFlowUnit) {
+  TStudyTexts texts = Texts({"measured-output=36:108:3", "rpm=30:90:2"}, {}, {}, "l-h");
+  const TStudyParse parse = ParseStudy(texts, '.');
+  ASSERT_TRUE(parse.Study) << parse.Error;
+  const TStudy &study = *parse.Study;
+  EXPECT_EQ(study.CaseCount(), 6u);
+  EXPECT_TRUE(study.HasMeasuredOutput());
+  const TInputData base = DefaultInputData();
+  const double outputs[] = {10, 20, 30}; // 36, 72 and 108 l/h
+  for (std::uint64_t i = 0; i < 6; ++i) {
+    TInputData expected = base;
+    expected.Rpm = i % 2 == 0 ? 30 : 90;
+    const TInputData in = study.CaseInputs(base, i);
+    for (const TInputField &field : InputFields)
+      EXPECT_EQ(in.*field.Member, expected.*field.Member) << field.Option << " of case " << i;
+    EXPECT_NEAR(study.CaseQuestion(i).MeasuredOutput, outputs[i / 2], 1e-13) << i;
+  }
+  EXPECT_NE(CsvHeader(study).find(",output-efficiency\n"), std::string::npos);
+  EXPECT_FALSE(ParseStudy(Texts({"rpm=30:90:2"}), '.').Study->HasMeasuredOutput());
+}
 
 TEST(StudyParse, FormatsAndNumbersUnderTheSeparator) {
   const TStudyParse sweep = ParseStudy(Texts({"pump-depth=0,5:0,3:3"}), ',');

@@ -16,7 +16,7 @@ TAnswer Gap(TAnswerGap g) { return {std::nan(""), g}; }
 TEST(AnswerWords, EveryReasonHasWordsOfItsOwn) {
   std::set<std::string> seen;
   for (int g = static_cast<int>(TAnswerGap::agModelFault);
-       g <= static_cast<int>(TAnswerGap::agNotConverged); ++g) {
+       g <= static_cast<int>(TAnswerGap::agAboveShutOff); ++g) {
     const std::string words(ReasonWords(static_cast<TAnswerGap>(g)));
     EXPECT_FALSE(words.empty()) << g;
     EXPECT_TRUE(seen.insert(words).second) << "said twice: " << words;
@@ -182,7 +182,7 @@ TEST(AnswerWords, NotesSayWhatTheVerdictRestsOn) {
   TDesignAnswers a = Holding(0.25, true);
   a.MeasuredThroughput = true;
   a.Throughput = Is(25);
-  a.ExactDragFlow = Is(29.46);
+  a.ExactDragFlow = a.DragFlow = Is(29.46);
   const TDesignQuestion q{6, 25};
   const std::vector<std::string> notes = VerdictNotes({in, a, q, units, true}, ',');
   ASSERT_EQ(notes.size(), 3u);
@@ -191,7 +191,14 @@ TEST(AnswerWords, NotesSayWhatTheVerdictRestsOn) {
                       "29,46 cm3/s.");
   EXPECT_NE(notes[2].find("a rule of thumb"), std::string::npos);
   a.Model = TAnswerModel::amClosedForm;
-  a.MeasuredThroughput = a.SurgeRisk = false;
+  a.SurgeRisk = false;
+  // On the closed form the output is set against the closed form's own drag flow.
+  a.DragFlow = Is(31.19);
+  const std::vector<std::string> measured = VerdictNotes({in, a, q, units, true}, '.');
+  ASSERT_EQ(measured.size(), 2u);
+  EXPECT_EQ(measured[1], "The verdict is for the measured output of 25 cm3/s, not the drag flow "
+                         "of 31.19 cm3/s.");
+  a.MeasuredThroughput = false;
   const std::vector<std::string> closed = VerdictNotes({in, a, q, units, true}, '.');
   ASSERT_EQ(closed.size(), 1u);
   EXPECT_EQ(closed[0].rfind("The verdict rests on the report's closed form", 0), 0u);

@@ -139,7 +139,7 @@ TEST(DesignAnswers, WithoutDiePressureOnlyTheRatioAndNoVerdict) {
   const TDesignAnswers a = AnswerDesign(in, Results(in), true, {});
   EXPECT_FALSE(a.VentFloods);
   for (const TAnswer *x : {&a.FillFraction, &a.FlightsNeeded, &a.VentMargin, &a.MinPumpDepth,
-                           &a.MaxPumpDepth, &a.OutputEfficiency})
+                           &a.MaxPumpDepth, &a.OutputEfficiency, &a.LargestOutput})
     EXPECT_EQ(x->Gap, TAnswerGap::agNotGiven);
   EXPECT_NEAR(a.PumpRatio.Value, 1.3, 1e-15);
 }
@@ -151,8 +151,9 @@ TEST(DesignAnswers, AfterAFaultEveryAnswerIsEmpty) {
   ASSERT_FALSE(RunAll(in, res));
   const TDesignAnswers a = AnswerDesign(in, res, false, {6.0, 25.0});
   EXPECT_FALSE(a.VentFloods);
-  for (const TAnswer *x : {&a.FillFraction, &a.FlightsNeeded, &a.VentMargin, &a.MinPumpDepth,
-                           &a.MaxPumpDepth, &a.OutputEfficiency, &a.PumpRatio})
+  for (const TAnswer *x :
+       {&a.FillFraction, &a.FlightsNeeded, &a.VentMargin, &a.MinPumpDepth, &a.MaxPumpDepth,
+        &a.OutputEfficiency, &a.PumpRatio, &a.ShutOffPressure, &a.LargestOutput})
     EXPECT_EQ(x->Gap, TAnswerGap::agModelFault);
   const TSensitivities s = Sensitivities(in, res, false);
   EXPECT_EQ(s.MaxPressure[0].Gap, TAnswerGap::agModelFault);

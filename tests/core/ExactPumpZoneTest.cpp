@@ -310,6 +310,40 @@ TEST(ExactPumpZone, ThreadsThatComeAndGoShareTheCurves) {
   }
 }
 
+// The zone of one throughput turned to another is the zone solved for that one, bit for bit,
+// and its pressure alone is the same; with no throughput at all the cutoff is zero, the
+// pressure falls with the depth at every depth (no peak), and for n = 1 the gradient is the
+// Newtonian channel's with no net flow, 6 cos(theta).
+TEST(ExactPumpZone, AtAnotherThroughputAndAtNone) {
+  TInputData in = Defaults();
+  const TCalcResults res = Results(in);
+  const TExactPumpZone drag = SolveExactPumpZone(in, res, 0);
+  ASSERT_EQ(drag.Status, TExactStatus::esSolved);
+  for (double share : {0.3, 1.0, 1.2}) {
+    const double q = share * drag.DragFlow;
+    const TExactPumpZone solved = SolveExactPumpZone(in, res, q), turned = drag.AtThroughput(q);
+    EXPECT_EQ(turned.Cutoff, solved.Cutoff) << share;
+    EXPECT_EQ(turned.MaxPressure, solved.MaxPressure) << share;
+    EXPECT_EQ(turned.PeakMaxPressure, solved.PeakMaxPressure) << share;
+    EXPECT_EQ(turned.OptimumPumpDepth, solved.OptimumPumpDepth) << share;
+    EXPECT_EQ(drag.MaxPressureAt(q), solved.MaxPressure) << share;
+  }
+  const TExactPumpZone none = drag.AtThroughput(0);
+  EXPECT_EQ(none.Cutoff, 0);
+  EXPECT_EQ(none.OptimumPumpDepth, 0);
+  EXPECT_TRUE(std::isinf(none.PeakMaxPressure));
+  EXPECT_EQ(drag.MaxPressureAt(0), none.MaxPressure);
+  double last = INFINITY;
+  for (double hp : {0.05, 0.2, 0.3, 0.39, 0.8, 3.0}) {
+    const double p = none.PressureAt(hp);
+    EXPECT_GT(p, 0) << hp;
+    EXPECT_LT(p, last) << hp;
+    last = p;
+  }
+  for (double theta : {0.05, 0.3, 1.0})
+    EXPECT_NEAR(ExactCurveFor(1, theta)->Gradient(0) / (6 * std::cos(theta)), 1, 1e-12) << theta;
+}
+
 TEST(ExactPumpZone, TheSecondExampleReachesAboutSeventeenMegapascals) {
   TInputData in = Defaults();
   in.BarrelDiameter = 6;

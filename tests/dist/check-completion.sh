@@ -1,10 +1,11 @@
 #!/usr/bin/env bash
 # check-completion.sh PROGRAM BASH_FILE ZSH_FILE: the shell completions offer every option
 # that `PROGRAM --help` lists and no other, the listed words after --format, --units,
-# --flow-units, --length-units and --viscosity-units (also as --option=), and NAME= of every input after --sweep; bash sources its
-# file cleanly and zsh reads its own. Then bash (alone and with bash-completion) and zsh on a
-# pseudo-terminal complete names with blanks, quotes and non-ASCII characters and
-# "--option=" values as a user types them (complete-in-pty.py).
+# --flow-units, --length-units and --viscosity-units (also as --option=), and NAME= of every
+# input and measured-output= after --sweep; bash sources its file cleanly and zsh reads its
+# own. Then bash (alone and with bash-completion) and zsh on a pseudo-terminal complete names
+# with blanks, quotes and non-ASCII characters and "--option=" values as a user types them
+# (complete-in-pty.py).
 set -euo pipefail
 program=$1 bash_file=$2 zsh_file=$3
 help=$("$program" --help)
@@ -46,7 +47,10 @@ for option in format units flow-units length-units viscosity-units; do
 done
 inputs=$(sed -nE 's/^  --([a-z-]+) TEXT .*/\1=/p' <<<"$help" | LC_ALL=C sort)
 [ "$(wc -l <<<"$inputs")" -eq 9 ] || fail "expected nine inputs in --help: $inputs"
-diff -u <(echo "$inputs") <(offered --sweep "") || fail "words after --sweep differ"
+# The measured output is swept as well, though it is no input.
+grep -q 'measured-output in the --flow-units unit' <<<"$help" || fail "--help says not that measured-output is swept"
+swept=$(printf '%s\nmeasured-output=\n' "$inputs" | LC_ALL=C sort)
+diff -u <(echo "$swept") <(offered --sweep "") || fail "words after --sweep differ"
 [ -z "$(offered --rpm "")" ] || fail "something offered as the text of --rpm"
 [ -z "$(offered --rpm = "")" ] || fail "something offered as the text of --rpm="
 

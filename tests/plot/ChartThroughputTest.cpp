@@ -3,6 +3,7 @@
 // zone at that output, as the design answers give them; the read-outs read that curve.
 #include "plot/ChartLayout.h"
 #include "plot/ChartRequest.h"
+#include "plot/ChartSvg.h"
 #include "plot/FontMetrics.h"
 
 #include "core/Design.h"
@@ -136,19 +137,56 @@ TEST(VerdictChart, WithoutAnOutputTheRequestIsTheDragFlowsAsBefore) {
   EXPECT_EQ(ComputeChart(in, 0.3, 1, 0).ExactUser, std::nullopt);
 }
 
-TEST(VerdictChart, ClosedFormWindowAsCoreGivesIt) {
-  // The closed form's window is core's at the die's pressure; the exact curve stays at the
-  // drag flow, as the closed form's answers do not take the output on the exact zone.
+// On the closed form at a measured output the chart is that of the closed form's answers: its
+// window the design answers' at that output, its curve the report's times (hp - H')/(hp - H)
+// with H' = H Q/Qd (the pressure flow is the zone's own drag flow less Q), and the legend and
+// the read-outs say so. Without an output, the report's curve and core's window.
+TEST(VerdictChart, ClosedFormAtTheVerdictsThroughput) {
   const TInputData in = DefaultInputData();
   const TCalcResults res = RunModel(in, {}).Res;
-  const TChartRequest request =
-      ChartRequestFor(in, TUnits{}, {8, 20, TAnswerModel::amClosedForm, 0});
+  const TChartRequest drag = ChartRequestFor(in, TUnits{}, {8, 0, TAnswerModel::amClosedForm, 0});
   const TDepthWindow w = DepthWindow(in, res, 8);
+  ASSERT_TRUE(drag.DieWindow);
+  EXPECT_EQ(drag.DieWindow->first, w.Min.Value);
+  EXPECT_EQ(drag.DieWindow->second, w.Max.Value);
+  EXPECT_EQ(AnswerCurveWords(drag), "closed form's curve");
+
+  const double q = 20;
+  const TDesignQuestion question{8, q, TAnswerModel::amClosedForm, 0};
+  const TChartRequest request = ChartRequestFor(in, TUnits{}, question);
+  const TDesignAnswers a = AnswerDesign(in, res, true, question);
   ASSERT_TRUE(request.DieWindow);
-  EXPECT_EQ(request.DieWindow->first, w.Min.Value);
-  EXPECT_EQ(request.DieWindow->second, w.Max.Value);
-  EXPECT_EQ(request.MeasuredOutput, 0);
-  EXPECT_EQ(AnswerCurveWords(request), "closed form's curve");
+  ASSERT_TRUE(a.MaxPumpDepth.HasValue());
+  EXPECT_NEAR(request.DieWindow->second, a.MaxPumpDepth.Value, 1e-12);
+  EXPECT_NEAR(request.DieWindow->first,
+              a.MinPumpDepth.HasValue() ? a.MinPumpDepth.Value : in.MeterDepth, 1e-12);
+  EXPECT_EQ(AnswerCurveWords(request), "closed form's curve at the measured output of 20 cm3/s");
+  const double hPrime = in.MeterDepth * q / res.DragFlow;
+  double from = 0, to = 0;
+  DefaultChartRange(in, from, to);
+  const TChart chart = ComputeChart(in, from, to, q, TAnswerModel::amClosedForm);
+  EXPECT_TRUE(chart.ClosedFormAtOutput);
+  ASSERT_FALSE(chart.Runs.empty());
+  for (const auto &run : chart.Runs)
+    for (const TChartPoint &p : run) {
+      TInputData at = in;
+      at.PumpDepth = p.Depth;
+      const TModelRun report = RunModel(at, {});
+      if (report.Fault || !(p.Depth > in.MeterDepth))
+        continue;
+      const double expected =
+          report.Res.MaxPressure * (p.Depth - hPrime) / (p.Depth - in.MeterDepth);
+      EXPECT_NEAR(p.Pressure, expected, 1e-12 * std::fabs(expected) + 1e-12) << p.Depth;
+      EXPECT_NEAR(*AnswerCurvePressure(request, p.Depth), expected,
+                  1e-12 * std::fabs(expected) + 1e-12);
+    }
+  ASSERT_TRUE(chart.User && a.MaxPressure.HasValue());
+  EXPECT_NEAR(chart.User->Pressure, a.MaxPressure.Value, 1e-12 * a.MaxPressure.Value);
+  ASSERT_TRUE(chart.Optimum && a.OptimumDepth.HasValue());
+  EXPECT_NEAR(chart.Optimum->Depth, a.OptimumDepth.Value, 1e-12);
+  // The legend names the throughput of the closed form's curve.
+  const TChartSvgResult svg = ChartSvgText(chart, request);
+  EXPECT_NE(svg.Svg.find("Pmax, closed form, at the measured output 20 cm3/s"), std::string::npos);
 }
 
 TEST(VerdictChart, PressureRangeTakesInAPinnedCurveThatBuildsMore) {

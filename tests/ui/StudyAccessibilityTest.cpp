@@ -81,6 +81,11 @@ TEST_F(StudyAccessible, TreeOfTheWindow) {
   EXPECT_EQ(answers->cellAt(0, 1)->text(QAccessible::Name),
             QStringLiteral("Fill of the pump zone: not given"));
   EXPECT_EQ(answers->cellAt(4, 1)->text(QAccessible::Name), QStringLiteral("Pump ratio hp/H: 1.3"));
+  EXPECT_EQ(answers->cellAt(6, 1)->text(QAccessible::Name),
+            QStringLiteral("Largest output that holds the die: not given"));
+  EXPECT_TRUE(answers->cellAt(7, 1)
+                  ->text(QAccessible::Name)
+                  .startsWith(QStringLiteral("Shut-off pressure (no output): 22.9")));
 }
 
 // What the screen reader is told, recorded in place of the platform's bridge.
@@ -123,6 +128,7 @@ TEST_F(StudyAccessible, ChangesAreAnnounced) {
   EXPECT_TRUE(Announced(QAccessible::TextUpdated, "WhatIfLabel"));
   EXPECT_TRUE(Announced(QAccessible::NameChanged, "Fill of the pump zone: "));
   EXPECT_TRUE(Announced(QAccessible::NameChanged, "Flights needed at this depth: "));
+  EXPECT_TRUE(Announced(QAccessible::NameChanged, "Largest output that holds the die: "));
   // An answer that stays as it was is not said again.
   EXPECT_FALSE(Announced(QAccessible::NameChanged, "Pump ratio hp/H: "));
 }

@@ -141,10 +141,10 @@ struct TDieCase {
 };
 
 // Sixteen bores and a slit with a screen pack: each element's pressure and the total at the
-// verdict's throughput (the exact drag flow, the measured output, or the closed form's drag
-// flow), and the fill that total gives.
+// verdict's throughput (the measured output, else the chosen model's drag flow), and the fill
+// that total gives.
 TEST_F(StudyMeltDie, DieElementsFeedTheAnswers) {
-  const TDieCase cases[] = {{"", 0}, {"4.5", 0}, {"4.5", 1}};
+  const TDieCase cases[] = {{"", 0}, {"4.5", 0}, {"4.5", 1}, {"", 1}};
   TStudyWindow *study = OpenStudy();
   Choose(study, "DieKindBox", 1);
   EXPECT_FALSE(StudyEdit(study, "DiePressureEdit")->isEnabled());
@@ -162,7 +162,7 @@ TEST_F(StudyMeltDie, DieElementsFeedTheAnswers) {
     SCOPED_TRACE(std::string(c.Output) + (c.Model ? " closed form" : " exact"));
     Type(study, "MeasuredOutputEdit", QString::fromLatin1(c.Output));
     Choose(study, "AnswerModelBox", c.Model);
-    const double q = c.Model == 1 ? res.DragFlow : *c.Output ? 4.5 : exact.DragFlow;
+    const double q = *c.Output ? 4.5 : c.Model == 1 ? res.DragFlow : exact.DragFlow;
     const TDiePressures p = DiePressureAt(die, in, q);
     EXPECT_EQ(DieLine(study, QStringLiteral("Die at ")), Expected(q));
     EXPECT_EQ(DieLine(study, QStringLiteral("1 circle, 16 bores: ")), Expected(p.Elements[0]));

@@ -394,6 +394,34 @@ TEST_F(StudyLive, AnswersOnTheChosenModel) {
   EXPECT_TRUE(StudyLabel(study, "VerdictLabel").startsWith(QStringLiteral("Floods")));
 }
 
+// The shut-off pressure and the largest output beside the other answers, in the window's
+// units, on the closed form worked out here: with no output hp takes the place of hp - H, so
+// Pmax hp/(hp - H); at an output Q the curve is Pmax's with H Q/Qd for H, which falls to Pd at
+// Q = (Qd/H)(hp - Pd (hp - H)/Pmax). Without a die the largest output is not given.
+TEST_F(StudyLive, ShutOffAndLargestOutputBesideTheAnswers) {
+  TStudyWindow *study = OpenStudy();
+  const TCalcResults res = ModelFor(DefaultInputTexts('.'));
+  const double hp = 0.39, H = 0.3, pd = 3;
+  study->findChild<QComboBox *>(QStringLiteral("AnswerModelBox"))->setCurrentIndex(1);
+  study->findChild<QComboBox *>(QStringLiteral("PressureUnitBox"))->setCurrentIndex(1); // MPa
+  study->findChild<QComboBox *>(QStringLiteral("FlowUnitBox"))->setCurrentIndex(1);     // l/h
+  EXPECT_EQ(Cell(study, "AnswersTable", 6, 0), QStringLiteral("Largest output that holds the die"));
+  EXPECT_EQ(Cell(study, "AnswersTable", 6, 1), QStringLiteral("not given"));
+  EXPECT_EQ(Cell(study, "AnswersTable", 6, 2), QStringLiteral("l/h"));
+  EXPECT_EQ(Cell(study, "AnswersTable", 7, 0), QStringLiteral("Shut-off pressure (no output)"));
+  EXPECT_EQ(Cell(study, "AnswersTable", 7, 1),
+            Expected(0.0980665 * res.MaxPressure * hp / (hp - H)));
+  EXPECT_EQ(Cell(study, "AnswersTable", 7, 2), QStringLiteral("MPa"));
+  StudyEdit(study, "DiePressureEdit")->setText(QString::number(0.0980665 * pd, 'g', 17));
+  EXPECT_EQ(Cell(study, "AnswersTable", 6, 1),
+            Expected(3.6 * res.DragFlow / H * (hp - pd * (hp - H) / res.MaxPressure)));
+  EXPECT_TRUE(study->CopyText().contains(QStringLiteral("Shut-off pressure (no output)\t")));
+  // More than the zone builds with no output: no output holds it.
+  StudyEdit(study, "DiePressureEdit")->setText(QStringLiteral("10"));
+  EXPECT_EQ(Cell(study, "AnswersTable", 6, 1),
+            QStringLiteral("none: the die needs more than the pump zone builds with no output"));
+}
+
 // A design value that is not a positive number is named in the status line as the batch
 // command names its options' ("is not a positive number"); an empty field is simply not
 // given.

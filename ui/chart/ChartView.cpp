@@ -142,7 +142,7 @@ void TChartView::SetRequest(const TChartRequest &request) {
   s.HoverDepth.reset();
   double from = 0, to = 0;
   DefaultChartRange(request.In, from, to);
-  s.Chart = ComputeChart(request.In, from, to, request.MeasuredOutput);
+  s.Chart = ComputeChart(request.In, from, to, request.MeasuredOutput, request.Model);
   if (request.Pinned)
     AddPinnedCurve(s.Chart, *request.Pinned, request.PinnedMeasuredOutput);
   auto layout = LayoutChart(s.Chart, request, MeasureChartText);

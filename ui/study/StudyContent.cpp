@@ -90,6 +90,13 @@ std::vector<TQuantity> AnswerQuantities(const TStudyView &v, const TStudyCase &c
       {"Flights needed at this depth", AnswerText(a.FlightsNeeded, 1, sep), "-"},
       {"Pump ratio hp/H", AnswerText(a.PumpRatio, 1, sep), "-"},
       {"Measured output / drag flow", AnswerText(a.OutputEfficiency, 1, sep), "-"},
+      {"Largest output that holds the die",
+       c.Units.Flow == TFlowUnit::fuKgH && !c.HasDensity
+           ? std::string("-")
+           : AnswerText(a.LargestOutput, units.ToFlow(1.0), sep),
+       std::string(units.FlowName())},
+      {"Shut-off pressure (no output)", AnswerText(a.ShutOffPressure, units.ToPressure(1.0), sep),
+       pressure},
       // The exact pump zone beside the report's closed form: the verdict rests on the first.
       {"Maximum pressure, exact pump zone",
        AnswerText(a.ExactMaxPressure, units.ToPressure(1.0), sep), pressure},
@@ -184,7 +191,8 @@ TStudyView StudyViewFor(const TStudyCase &c) {
   } else if (c.Die.Given()) {
     v.Question.DiePressure = 0; // no run, no throughput to take the die's pressure at
   }
-  v.Design = AnswerDesign(v.In, v.Run.Res, v.Finished, v.Question);
+  TDepthWindowMemo window;
+  v.Design = AnswerDesign(v.In, v.Run.Res, v.Finished, v.Question, window, &c.Die);
   v.Verdict = VerdictFor(v, c);
   v.Answers = AnswerQuantities(v, c);
   v.Sensitivity = SensitivityRows(v);

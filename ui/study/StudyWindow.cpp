@@ -103,11 +103,12 @@ void TStudyWindow::BuildLeftColumn() {
   VerdictLabel = new TReadOut(QStringLiteral("Verdict"), 3, this);
   VerdictLabel->setObjectName(QStringLiteral("VerdictLabel"));
   left->addWidget(VerdictLabel);
-  // Room for the eleven answers and for two reasons that wrap to a second line, so that a
-  // die pressure typed later does not push the answers behind the scroll bar.
+  // Room for the thirteen answers and for four reasons that wrap to a second line (a die
+  // beyond the shut-off pressure, in a larger font, has them), so that a die pressure typed
+  // later does not push the answers behind the scroll bar.
   AnswersTable =
       NewTable(this, "AnswersTable", QStringLiteral("Design answers"),
-               {QStringLiteral("Answer"), QStringLiteral("Value"), QStringLiteral("Unit")}, 13);
+               {QStringLiteral("Answer"), QStringLiteral("Value"), QStringLiteral("Unit")}, 17);
   left->addWidget(AnswersTable, 2);
   NotesLabel = new TReadOut(QStringLiteral("Notes"), 3, this);
   NotesLabel->setObjectName(QStringLiteral("NotesLabel"));
