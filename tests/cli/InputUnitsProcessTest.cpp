@@ -227,8 +227,17 @@ TEST_F(InputUnits, ReportOfLengthsInMmOrInIsTheReportInCm) {
        {"--barrel-diameter", "10.16"}},
   };
   ASSERT_NE(3 * 0.1, 0.3); // a naive multiply would give another report
-  for (const TCase &c : cases)
-    EXPECT_EQ(Report(c.Typed), Report(c.Cm)) << c.Typed[1] << " " << c.Typed[3];
+  for (const TCase &c : cases) {
+    SCOPED_TRACE(c.Typed[1] + " " + c.Typed[3]);
+    EXPECT_EQ(Report(c.Typed), Report(c.Cm));
+    // The report shows a few digits; the rows' results show every one of the model's.
+    std::map<std::string, std::string> typed = Row(Output(Joined(c.Typed, {"--format", "csv"})));
+    std::map<std::string, std::string> cm = Row(Output(Joined(c.Cm, {"--format", "csv"})));
+    for (const char *result :
+         {"helix-angle", "drag-flow", "max-pressure", "newtonian-peak-pressure",
+          "dimensionless-pressure", "peak-max-pressure", "opt-dimensionless-pressure"})
+      EXPECT_EQ(typed[result], cm[result]) << result;
+  }
 }
 
 // --viscosity K in Pa*s^n is --consistency K: the same mu0, the same rows but the column's
