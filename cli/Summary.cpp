@@ -190,8 +190,8 @@ std::string DesignPart(const TInputData &in, const TCalcResults &res, const TUni
                    AnswerNumber(100 * a.VentMargin.Value, share), "%");
     if (a.MinPumpDepth.HasValue() || a.MaxPumpDepth.HasValue())
       text += Line("Depth window (depths that hold the die)",
-                   WindowEndWords(InLength(a.MinPumpDepth, units), in, num) + " to " +
-                       WindowEndWords(InLength(a.MaxPumpDepth, units), in, num),
+                   WindowEndWords(InLength(a.MinPumpDepth, units), in, num, units) + " to " +
+                       WindowEndWords(InLength(a.MaxPumpDepth, units), in, num, units),
                    a.MaxPumpDepth.HasValue() ? InfoOf(units.Length).Name : "");
     else if (a.MinPumpDepth.Gap == TAnswerGap::agAbovePeak)
       text += "  Depth window: none; no channel depth of the pump zone holds this die (the "
