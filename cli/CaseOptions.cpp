@@ -77,6 +77,8 @@ TUnits InputUnitsNamed(const std::optional<std::string> &length,
 // text in `to` that gives the model the same value: exact when `to` is the model's unit.
 std::string InputTextBetween(std::size_t field, const std::string &text, char separator,
                              const TUnits &from, const TUnits &to) {
+  if (from.Length == to.Length && from.Viscosity == to.Viscosity)
+    return text;
   const std::string model = InputTextInModelUnit(field, text, separator, from);
   const std::optional<double> value = TextToNumber(model, separator);
   if (!value || (to.Length == TLengthUnit::luCm && to.Viscosity == TViscosityUnit::vuGfSCm2))

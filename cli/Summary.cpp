@@ -204,8 +204,8 @@ std::string DesignPart(const TInputData &in, const TCalcResults &res, const TUni
                       WindowEndWords(a.MaxPumpDepth, in, num) + ".");
     else if (hasKind && window == TWindowKind::wkWindow)
       text += Line("Depth window (depths that hold the die)",
-                   WindowEndWords(InLength(a.MinPumpDepth, units), in, num) + " to " +
-                       WindowEndWords(InLength(a.MaxPumpDepth, units), in, num),
+                   WindowEndWords(InLength(a.MinPumpDepth, units), in, num, units) + " to " +
+                       WindowEndWords(InLength(a.MaxPumpDepth, units), in, num, units),
                    a.MaxPumpDepth.HasValue() ? InfoOf(units.Length).Name : "");
     else if (a.MinPumpDepth.Gap == TAnswerGap::agAbovePeak)
       text += "  Depth window: none; no channel depth of the pump zone holds this die (the "

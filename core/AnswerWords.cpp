@@ -61,13 +61,27 @@ std::string AnswerOrReason(const TAnswer &answer, double scale, TNumberStyle sty
   return "none: " + std::string(ReasonWords(answer.Gap));
 }
 
-std::string WindowEndWords(const TAnswer &end, const TInputData &in, TNumberStyle style) {
+namespace {
+
+// A length in cm as the words give it, in the length unit of `units`.
+std::string Length(const TUnits &units, double cm, TNumberStyle style) {
+  return AnswerNumber(units.ToLength(cm), style) + " " + std::string(InfoOf(units.Length).Name);
+}
+
+} // namespace
+
+std::string WindowEndWords(const TAnswer &end, const TInputData &in, TNumberStyle style,
+                           const TUnits &units) {
   if (end.Gap == TAnswerGap::agTooDeep)
     return std::string(ReasonWords(end.Gap)) + " (beyond " +
-           AnswerNumber(in.BarrelDiameter / 2, style) + " cm)";
+           Length(units, in.BarrelDiameter / 2, style) + ")";
   if (end.Gap == TAnswerGap::agFromMeter)
-    return "deeper than the metering zone's " + AnswerNumber(in.MeterDepth, style) + " cm";
+    return "deeper than the metering zone's " + Length(units, in.MeterDepth, style);
   return AnswerOrReason(end, 1, style);
+}
+
+std::string WindowEndWords(const TAnswer &end, const TInputData &in, TNumberStyle style) {
+  return WindowEndWords(end, in, style, TUnits());
 }
 
 namespace {
@@ -89,7 +103,7 @@ std::string NoPressureCause(const TVerdictCase &c, TNumberStyle style) {
   const TDesignAnswers &a = c.Answers;
   switch (a.PressureRatio.Gap) {
   case TAnswerGap::agNotDeeper:
-    return "not deeper than the metering zone's " + AnswerNumber(c.In.MeterDepth, style) + " cm";
+    return "not deeper than the metering zone's " + Length(c.Units, c.In.MeterDepth, style);
   case TAnswerGap::agOverDrag:
     return "the output of " + Flow(c, c.Question.MeasuredOutput, style) +
            " is more than it drags at that depth";
@@ -116,7 +130,7 @@ std::string VerdictSentence(const TVerdictCase &c, char separator) {
     return "No verdict: " + std::string(ReasonWords(a.PressureRatio.Gap)) + ".";
   if (!a.PressureRatio.HasValue())
     return "Floods: the pump zone builds no pressure at a channel depth of " +
-           AnswerNumber(c.In.PumpDepth, num) + " cm (" + NoPressureCause(c, num) +
+           Length(c.Units, c.In.PumpDepth, num) + " (" + NoPressureCause(c, num) +
            "); the melt backs up into the vent at any die pressure.";
   if (a.VentFloods)
     return "Floods: the die needs " + Pressure(c, c.Question.DiePressure, num) +

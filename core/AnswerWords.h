@@ -35,6 +35,9 @@ std::string AnswerOrReason(const TAnswer &answer, double scale, TNumberStyle sty
 // One end of the depth window: its depth, "deeper than the screw allows (beyond R cm)", or
 // "deeper than the metering zone's H cm" where the window starts at the metering depth.
 std::string WindowEndWords(const TAnswer &end, const TInputData &in, TNumberStyle style);
+// The same with R and H in the length unit of `units` (the depth itself as `end` holds it).
+std::string WindowEndWords(const TAnswer &end, const TInputData &in, TNumberStyle style,
+                           const TUnits &units);
 
 // What the verdict is worked out for.
 struct TVerdictCase {

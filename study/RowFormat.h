@@ -132,6 +132,10 @@ struct TColumnText {
   unsigned char Length = 0;
   std::uint64_t Bits = 0;
   char Text[32];
+  // An input's column: the model's value last shown and its value in the rows' unit.
+  bool InputValid = false;
+  std::uint64_t InputBits = 0;
+  double Shown = 0;
 };
 struct TRowTexts {
   TColumnText Columns[MaxColumnCount];

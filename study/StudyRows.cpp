@@ -65,8 +65,7 @@ double ModelValue(const TColumn &column, const TInputData &in, const TCaseResult
   switch (column.Kind) {
   case TColumnKind::ckInput:
     return (knownInputs >> column.Input & 1u)
-               ? units.ShownInput(static_cast<std::size_t>(column.Input),
-                                  in.*InputFields[static_cast<std::size_t>(column.Input)].Member)
+               ? in.*InputFields[static_cast<std::size_t>(column.Input)].Member
                : TCalcResults::Unset;
   case TColumnKind::ckPlain:
     return res.Res.*column.Result;
@@ -168,6 +167,21 @@ private:
   char *End = Buffer;
 };
 
+// An input in its unit of the rows (TUnits::ShownInput): worked out again only when the
+// model's value changes, since in a sweep most inputs repeat the row before and the search
+// for the shortest text costs several conversions.
+double ShownValue(const TColumn &column, double value, const TUnits &units, TColumnText &last) {
+  if (column.Kind != TColumnKind::ckInput)
+    return value;
+  const std::uint64_t bits = std::bit_cast<std::uint64_t>(value);
+  if (!last.InputValid || last.InputBits != bits) {
+    last.Shown = units.ShownInput(static_cast<std::size_t>(column.Input), value);
+    last.InputBits = bits;
+    last.InputValid = true;
+  }
+  return last.Shown;
+}
+
 // The outcome and the answer model (quoted in JSON), vent-floods and surge-risk (true/false,
 // empty or null where there is no verdict) and the depth window's kind (quoted, empty or
 // null where there is none) are words; every other cell a number or nothing.
@@ -206,7 +220,10 @@ void PutCell(TRowBuffer &row, const TColumn &column, const TInputData &in, const
                                                                                   : "false");
     else if (Json)
       row.Put("null");
-  } else if (!row.PutNumber(ColumnValue(column, in, res, format, rowCase, knownInputs), last) &&
+  } else if (!row.PutNumber(ShownValue(column,
+                                       ColumnValue(column, in, res, format, rowCase, knownInputs),
+                                       format.Units, last),
+                            last) &&
              Json) {
     row.Put("null");
   }

@@ -227,8 +227,17 @@ TEST_F(InputUnits, ReportOfLengthsInMmOrInIsTheReportInCm) {
        {"--barrel-diameter", "10.16"}},
   };
   ASSERT_NE(3 * 0.1, 0.3); // a naive multiply would give another report
-  for (const TCase &c : cases)
-    EXPECT_EQ(Report(c.Typed), Report(c.Cm)) << c.Typed[1] << " " << c.Typed[3];
+  for (const TCase &c : cases) {
+    SCOPED_TRACE(c.Typed[1] + " " + c.Typed[3]);
+    EXPECT_EQ(Report(c.Typed), Report(c.Cm));
+    // The report shows a few digits; the rows' results show every one of the model's.
+    std::map<std::string, std::string> typed = Row(Output(Joined(c.Typed, {"--format", "csv"})));
+    std::map<std::string, std::string> cm = Row(Output(Joined(c.Cm, {"--format", "csv"})));
+    for (const char *result :
+         {"helix-angle", "drag-flow", "max-pressure", "newtonian-peak-pressure",
+          "dimensionless-pressure", "peak-max-pressure", "opt-dimensionless-pressure"})
+      EXPECT_EQ(typed[result], cm[result]) << result;
+  }
 }
 
 // --viscosity K in Pa*s^n is --consistency K: the same mu0, the same rows but the column's
@@ -459,6 +468,32 @@ TEST_F(InputUnits, SummaryShowsLengthsInTheirUnit) {
   EXPECT_NE(page.find("Barrel Diameter (mm)"), std::string::npos) << page;
   EXPECT_NE(page.find("Pump Zone Length (mm)"), std::string::npos) << page;
   EXPECT_EQ(page.find("(cm)"), std::string::npos) << page;
+  // The verdict's words and the depth window in mm too: 10 times the page in cm.
+  const std::string floods = Output({"--length-units", "mm", "--pump-depth", "2", "--meter-depth",
+                                     "3", "--die-pressure", "5", "--format", "summary"});
+  EXPECT_NE(floods.find("a channel depth of 2 mm (not deeper than the metering zone's 3 mm)"),
+            std::string::npos)
+      << floods;
+  const std::string window = Output({"--length-units", "mm", "--die-pressure", "1", "--format",
+                                     "summary", "--answer-model", "closed-form"});
+  const std::string inCm =
+      Output({"--die-pressure", "1", "--format", "summary", "--answer-model", "closed-form"});
+  const auto windowLine = [](const std::string &text) {
+    const std::size_t at = text.find("  Depth window");
+    return text.substr(at, text.find('\n', at) - at);
+  };
+  const std::string cmLine = windowLine(inCm), mmLine = windowLine(window);
+  ASSERT_TRUE(cmLine.ends_with(" cm")) << cmLine;
+  // "a to b cm" with four significant digits: the same digits a decade up, in mm
+  const auto ends = [](const std::string &line) {
+    const std::size_t to = line.rfind(" to ");
+    const std::size_t start = line.rfind(' ', to - 1) + 1;
+    return std::pair{Read(line.substr(start, to - start)),
+                     Read(line.substr(to + 4, line.rfind(' ') - to - 4))};
+  };
+  ASSERT_TRUE(mmLine.ends_with(" mm")) << mmLine;
+  EXPECT_NEAR(ends(mmLine).first, 10 * ends(cmLine).first, 10 * ends(cmLine).first * 1e-3);
+  EXPECT_NEAR(ends(mmLine).second, 10 * ends(cmLine).second, 10 * ends(cmLine).second * 1e-3);
 }
 
 } // namespace

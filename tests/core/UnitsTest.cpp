@@ -181,6 +181,12 @@ TEST(TUnits, PascalsAndCubicMetresPerSecond) {
   EXPECT_EQ(units.ToFlow(1), 1e-6);
   EXPECT_EQ(units.ToFlow(31.192822018904238), 31.192822018904238 / 1e6);
   EXPECT_EQ(units.FromFlow(1e-6), 1);
+  // m3/s the nearest to the exact millionth, where * 1e-6 (no double) would often miss it.
+  std::mt19937_64 random(5);
+  for (int k = 0; k < 10000; ++k) {
+    const double cm3S = static_cast<double>(random() >> 11) * 0x1p-40;
+    ASSERT_TRUE(NearestToQuotient(units.ToFlow(cm3S), cm3S, 1, 1'000'000)) << Shortest(cm3S);
+  }
   EXPECT_EQ(units.PressureSuffix(), "-pa");
   EXPECT_EQ(units.FlowSuffix(), "-m3-s");
 }
