@@ -249,7 +249,7 @@ TEST(CliRunMessage, LostReportSaysWhetherItWasDeleted) {
 }
 
 TEST(CliTexts, VersionAndHelp) {
-  EXPECT_EQ(CliVersionText(), "quorvel-report 1.3.0\n"
+  EXPECT_EQ(CliVersionText(), "quorvel-report 1.4.0\n"
                               "Copyright (C) 2026 the Quorvel authors\n"
                               "License: MIT <https://opensource.org/licenses/MIT>\n"
                               "This is free software: you are free to change and redistribute it.\n"

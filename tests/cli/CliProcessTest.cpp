@@ -431,7 +431,7 @@ TEST_F(CliProcess, HelpAndVersionGoToStdout) {
   EXPECT_EQ(version.status, 0);
   EXPECT_EQ(version.out, CliVersionText());
   EXPECT_TRUE(
-      version.out.starts_with("quorvel-report 1.3.0\nCopyright (C) 2026 the Quorvel authors\n"));
+      version.out.starts_with("quorvel-report 1.4.0\nCopyright (C) 2026 the Quorvel authors\n"));
   EXPECT_EQ(version.err, "");
   EXPECT_TRUE(Folder.entries().empty());
 }
