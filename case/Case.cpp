@@ -16,16 +16,8 @@
 #endif
 
 bool TCase::operator==(const TCase &other) const {
-  auto sameElements = [](const TDieElement &a, const TDieElement &b) {
-    if (a.Shape != b.Shape)
-      return false;
-    for (const TDieKey &key : InfoOf(a.Shape).Keys)
-      if (a.*key.Member != b.*key.Member)
-        return false;
-    return true;
-  };
   if (Die.size() != other.Die.size() ||
-      !std::equal(Die.begin(), Die.end(), other.Die.begin(), sameElements))
+      !std::equal(Die.begin(), Die.end(), other.Die.begin(), SameDieElement))
     return false;
   for (const TCaseNumber &number : CaseNumbers)
     if (this->*number.Member != other.*number.Member)

@@ -58,6 +58,15 @@ std::string DieElementWarning(const TDieElement &e) {
   return {};
 }
 
+bool SameDieElement(const TDieElement &a, const TDieElement &b) {
+  if (a.Shape != b.Shape)
+    return false;
+  for (const TDieKey &key : InfoOf(a.Shape).Keys)
+    if (a.*key.Member != b.*key.Member)
+      return false;
+  return true;
+}
+
 double ElementPressure(const TDieElement &e, double mu0, double n, double q) {
   if (!(n > 0) || !(mu0 > 0) || !(q > 0))
     return NaN;

@@ -81,6 +81,10 @@ constexpr const TDieShapeInfo &InfoOf(TDieShape shape) {
   return DieShapes[static_cast<std::size_t>(shape)];
 }
 
+// Whether two elements are one: the same shape and the same values of that shape's keys (the
+// members of other shapes play no part).
+bool SameDieElement(const TDieElement &a, const TDieElement &b);
+
 // What is wrong with an element whose keys each satisfy their rule, in words that go after
 // the element's text: "the gap is wider than the width"; empty when nothing is. A front end
 // refuses such an element.

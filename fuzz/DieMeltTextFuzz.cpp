@@ -10,19 +10,6 @@
 #include <string>
 #include <string_view>
 
-namespace {
-
-bool SameElement(const TDieElement &a, const TDieElement &b) {
-  if (a.Shape != b.Shape)
-    return false;
-  for (const TDieKey &key : InfoOf(a.Shape).Keys)
-    if (a.*key.Member != b.*key.Member)
-      return false;
-  return true;
-}
-
-} // namespace
-
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size) {
   // The first byte picks the separator now and then, so "," is fuzzed too; a "|" splits the
   // rest into the melt's five texts.
@@ -40,7 +27,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     std::string warningAgain;
     if (!ParseDieElement(DieElementText(element, separator), separator, again, warningAgain)
              .empty() ||
-        !SameElement(element, again) || warning.empty() != warningAgain.empty())
+        !SameDieElement(element, again) || warning.empty() != warningAgain.empty())
       std::abort();
   }
   TMeltTexts melt;

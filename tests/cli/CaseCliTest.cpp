@@ -10,15 +10,7 @@
 
 namespace {
 
-std::vector<std::string> Split(const std::string &text, char at) {
-  std::vector<std::string> parts(1);
-  for (const char c : text)
-    if (c == at)
-      parts.emplace_back();
-    else
-      parts.back() += c;
-  return parts;
-}
+std::vector<std::string> Split(const std::string &text, char at) { return SplitAt(text, at); }
 std::vector<std::string> Lines(const std::string &text) {
   std::vector<std::string> lines = Split(text, '\n');
   if (!lines.empty() && lines.back().empty())

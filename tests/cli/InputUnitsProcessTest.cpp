@@ -26,15 +26,7 @@ protected:
   ScopedTempCwd Folder;
 };
 
-std::vector<std::string> Split(const std::string &text, char at) {
-  std::vector<std::string> parts(1);
-  for (const char c : text)
-    if (c == at)
-      parts.emplace_back();
-    else
-      parts.back() += c;
-  return parts;
-}
+std::vector<std::string> Split(const std::string &text, char at) { return SplitAt(text, at); }
 
 // A csv of one row as its columns by name.
 std::map<std::string, std::string> Row(const std::string &csv) {

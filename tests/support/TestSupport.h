@@ -100,6 +100,17 @@ inline void WriteFileBytes(const std::filesystem::path &path, const std::string 
 }
 
 // Splits at CR LF; the text after the last CR LF (empty for a well-formed file) is dropped.
+// The parts of `text` between the `at` characters: one more than there are of them.
+inline std::vector<std::string> SplitAt(const std::string &text, char at) {
+  std::vector<std::string> parts(1);
+  for (const char c : text)
+    if (c == at)
+      parts.emplace_back();
+    else
+      parts.back() += c;
+  return parts;
+}
+
 inline std::vector<std::string> SplitCrLf(const std::string &text) {
   std::vector<std::string> lines;
   std::size_t start = 0;
