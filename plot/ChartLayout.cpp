@@ -157,8 +157,8 @@ std::string TLayoutBuilder::Scales() {
   L.Plot = {std::max(70.0, 48 + widest), PlotTop, Width - RightMargin, PlotBottom};
   const auto x = FittingScale(Chart.From, Chart.To, L.Plot.Right - L.Plot.Left, true, Measure);
   if (!x)
-    return "the depth range " + ExactText(Chart.From) + " to " + ExactText(Chart.To) +
-           " cm is too narrow to label";
+    return "the depth range " + ExactText(Chart.From) + " to " + ExactText(Chart.To) + " " +
+           Request.Length.Name + " is too narrow to label";
   XScale = *x;
   L.X.From = Chart.From;
   L.X.To = Chart.To;
@@ -204,7 +204,7 @@ void TLayoutBuilder::Axes() {
             TTextAnchor::taEnd, TTextRole::trTick);
   const std::string xPower = L.X.Exponent ? PowerOfTenText(L.X.Exponent) + " " : "";
   const std::string yPower = L.Y.Exponent ? PowerOfTenText(L.Y.Exponent) + " " : "";
-  AddText("Pump-zone channel depth hp (" + xPower + "cm)",
+  AddText("Pump-zone channel depth hp (" + xPower + Request.Length.Name + ")",
           {(L.Plot.Left + L.Plot.Right) / 2, L.Plot.Bottom + 42}, TTextAnchor::taMiddle,
           TTextRole::trAxisTitle);
   TChartText &y = AddText("Maximum pressure Pmax (" + yPower + Request.Unit.Name + ")",
@@ -265,11 +265,11 @@ void TLayoutBuilder::Curve() {
   ClipRuns(Chart.PinnedRuns, L.PinnedCurve);
 }
 
-std::string InputsLine(const TInputData &in) {
+std::string InputsLine(const TInputData &in, const std::string &cm) {
   auto r = [](double v) { return ReadableText(v); };
-  return "D " + r(in.BarrelDiameter) + " cm, H " + r(in.MeterDepth) + " cm, pitch " +
-         r(in.ScrewPitch) + " cm, " + r(in.Rpm) + " rpm, μ0 " + r(in.Viscosity) + " gf·s/cm2, n " +
-         r(in.PowerLawIndex) + ", " + r(in.PumpLD) + " flights";
+  return "D " + r(in.BarrelDiameter) + " " + cm + ", H " + r(in.MeterDepth) + " " + cm +
+         ", pitch " + r(in.ScrewPitch) + " " + cm + ", " + r(in.Rpm) + " rpm, μ0 " +
+         r(in.Viscosity) + " gf·s/cm2, n " + r(in.PowerLawIndex) + ", " + r(in.PumpLD) + " flights";
 }
 
 void TLayoutBuilder::Titles() {
@@ -279,7 +279,7 @@ void TLayoutBuilder::Titles() {
   const TTextExtent e = Measure(title.Text, 16, true);
   title.Box = {Width / 2 - e.Width / 2, 26 - e.Ascent, Width / 2 + e.Width / 2, 26 + e.Descent};
   // Long numbers make the inputs line smaller rather than cut at the edges.
-  const std::string inputs = InputsLine(Request.In);
+  const std::string inputs = InputsLine(Request.In, Request.Length.Name);
   const double width = Measure(inputs, TextSize, false).Width;
   const double size = width > Width - 20 ? TextSize * (Width - 20) / width : TextSize;
   AddText(inputs, {Width / 2, 48}, TTextAnchor::taMiddle, TTextRole::trTitle, size);
@@ -312,11 +312,13 @@ void TLayoutBuilder::MeteringDepth() {
     return;
   const double x = std::min(X(std::min(h, L.X.To)), L.Plot.Right);
   const TChartColours &c = Request.Colours;
-  L.Shades.push_back({"floods", "hp ≤ H = " + ExactText(h) + " cm: floods at any die pressure",
-                      c.FloodShade, TRectF{L.Plot.Left, L.Plot.Top, x, L.Plot.Bottom}});
+  L.Shades.push_back(
+      {"floods",
+       "hp ≤ H = " + ExactText(h) + " " + Request.Length.Name + ": floods at any die pressure",
+       c.FloodShade, TRectF{L.Plot.Left, L.Plot.Top, x, L.Plot.Bottom}});
   if (h <= L.X.To)
     AddLine({"metering-depth",
-             "metering depth H " + ExactText(h) + " cm",
+             "metering depth H " + ExactText(h) + " " + Request.Length.Name,
              c.Flood,
              {x, L.Plot.Top},
              {x, L.Plot.Bottom},
@@ -335,9 +337,10 @@ void TLayoutBuilder::DieWindow() {
   if (!std::isfinite(h1) || !std::isfinite(h2) || h2 < L.X.From || h1 > L.X.To)
     return;
   const double x1 = X(std::max(h1, L.X.From)), x2 = X(std::min(h2, L.X.To));
-  L.Shades.push_back({"holds",
-                      "holds at Pd: hp from " + ExactText(h1) + " to " + ExactText(h2) + " cm",
-                      Request.Colours.HoldShade, TRectF{x1, L.Plot.Top, x2, L.Plot.Bottom}});
+  L.Shades.push_back(
+      {"holds",
+       "holds at Pd: hp from " + ExactText(h1) + " to " + ExactText(h2) + " " + Request.Length.Name,
+       Request.Colours.HoldShade, TRectF{x1, L.Plot.Top, x2, L.Plot.Bottom}});
   LegendItems.push_back({TLegendSample::lsShade, {"holds at Pd", Request.Colours.HoldShade}});
   AddLabel(5, "holds at Pd", Request.Colours.Hold, {(x1 + x2) / 2, L.Plot.Bottom - 20});
 }
@@ -402,7 +405,7 @@ void TLayoutBuilder::Mark(const char *id, const char *what, double depth,
   TChartMark m;
   m.Id = id;
   m.Color = color;
-  m.Title = std::string(what) + ": depth " + ExactText(depth) + " cm, " +
+  m.Title = std::string(what) + ": depth " + ExactText(depth) + " " + Request.Length.Name + ", " +
             (hasPressure ? "pressure " + ExactText(*pressure * Request.Unit.Factor) + " " +
                                Request.Unit.Name
                          : std::string("no pressure: the model faults"));
@@ -415,8 +418,8 @@ void TLayoutBuilder::Mark(const char *id, const char *what, double depth,
             : OnScale(*pressure) ? TMarkShape::msDot
                                  : (*pressure * Request.Unit.Factor > L.Y.To ? TMarkShape::msUp
                                                                              : TMarkShape::msDown);
-  std::string text = std::string(what) + " " + ReadableText(depth) + " cm, " +
-                     (hasPressure ? Pressure(*pressure) : std::string("the model faults"));
+  std::string text = std::string(what) + " " + ReadableText(depth) + " " + Request.Length.Name +
+                     ", " + (hasPressure ? Pressure(*pressure) : std::string("the model faults"));
   if (m.Shape != TMarkShape::msDot && hasPressure)
     text += " (off the chart)";
   Placer->Block({m.At.X - MarkReach, m.At.Y - MarkReach, m.At.X + MarkReach, m.At.Y + MarkReach});
@@ -500,7 +503,51 @@ std::variant<TChartLayout, std::string> TLayoutBuilder::Build() {
 
 } // namespace
 
+namespace {
+
+// The chart and its request with every depth and length in the request's length unit, for a
+// layout that then knows only the unit's name.
+void ScaleLengths(TChart &chart, TChartRequest &request) {
+  TUnits units;
+  units.Length = request.Length.Unit;
+  const auto f = [&units](double &cm) { cm = units.ToLength(cm); };
+  const auto scale = [&f](std::vector<std::vector<TChartPoint>> &runs) {
+    for (auto &run : runs)
+      for (TChartPoint &p : run)
+        f(p.Depth);
+  };
+  f(chart.From);
+  f(chart.To);
+  scale(chart.Runs);
+  scale(chart.ExactRuns);
+  scale(chart.PinnedRuns);
+  for (std::optional<TChartPoint> *mark : {&chart.Optimum, &chart.ExactOptimum})
+    if (*mark)
+      f((*mark)->Depth);
+  // The inputs, and the given depth's marks, as typed: the shortest text in the unit that
+  // gives the model the same double.
+  const auto typed = [&units](double &cm) { cm = units.ShownLength(cm); };
+  for (std::optional<TChartPoint> *mark : {&chart.User, &chart.ExactUser})
+    if (*mark)
+      typed((*mark)->Depth);
+  for (double TInputData::*length :
+       {&TInputData::BarrelDiameter, &TInputData::MeterDepth, &TInputData::ScrewPitch,
+        &TInputData::FlightWidth, &TInputData::PumpDepth})
+    typed(request.In.*length);
+  if (request.DieWindow) {
+    f(request.DieWindow->first);
+    f(request.DieWindow->second);
+  }
+}
+
+} // namespace
+
 std::variant<TChartLayout, std::string>
 LayoutChart(const TChart &chart, const TChartRequest &request, const TMeasureText &measure) {
-  return TLayoutBuilder(chart, request, measure).Build();
+  if (request.Length.Unit == TLengthUnit::luCm)
+    return TLayoutBuilder(chart, request, measure).Build();
+  TChart scaled = chart;
+  TChartRequest inUnit = request;
+  ScaleLengths(scaled, inUnit);
+  return TLayoutBuilder(scaled, inUnit, measure).Build();
 }

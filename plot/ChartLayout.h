@@ -6,6 +6,7 @@
 #pragma once
 
 #include "core/Design.h"
+#include "core/Units.h"
 #include "plot/Chart.h"
 #include "plot/ChartGeometry.h"
 #include "plot/ChartPrimitive.h"
@@ -20,6 +21,12 @@
 struct TChartPressureUnit {
   double Factor = 1;
   std::string Name = "kgf/cm2";
+};
+// The unit of the depths and lengths the chart shows, each the double nearest to its value
+// in cm converted exactly (core/Units.h TUnits::ToLength).
+struct TChartLengthUnit {
+  TLengthUnit Unit = TLengthUnit::luCm;
+  std::string Name = "cm";
 };
 
 // The colours of the chart's lines, marks and their labels, and of its shaded bands (drawn
@@ -40,6 +47,7 @@ inline constexpr TChartColours ScreenChartColours = {"#1f5fa8", "#9c4e00", "#207
 struct TChartRequest {
   TInputData In;
   TChartPressureUnit Unit;
+  TChartLengthUnit Length; // the depth axis, the marks and the inputs' line
   TChartColours Colours = PrintChartColours;
   std::optional<double> DiePressure;                  // Pd, kgf/cm2: a horizontal line
   std::optional<std::pair<double, double>> DieWindow; // [h1, h2], cm: depths that hold at Pd

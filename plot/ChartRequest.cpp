@@ -33,6 +33,7 @@ TChartRequest ChartRequestFor(const TInputData &in, const TUnits &units,
   TChartRequest request;
   request.In = in;
   request.Unit = {units.ToPressure(1.0), std::string(units.PressureName())};
+  request.Length = {units.Length, std::string(InfoOf(units.Length).Name)};
   request.Model = verdict.Model;
   if (verdict.MeasuredOutput > 0) {
     request.MeasuredOutput = verdict.MeasuredOutput;

@@ -8,6 +8,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
+#include <sstream>
+
 #include <algorithm>
 #include <charconv>
 #include <cmath>
@@ -440,8 +443,36 @@ TEST_F(InputUnits, SweepDieAndPlotRangeInMm) {
     EXPECT_EQ(a.at("die-pressure"), b.at("die-pressure"));
     EXPECT_EQ(a.at("max-pressure"), b.at("max-pressure"));
   }
-  EXPECT_EQ(Output({"--length-units", "mm", "--plot", "-", "--plot-range", "2:9"}),
-            Output({"--plot", "-", "--plot-range", "0.2:0.9"}));
+  // The chart in mm draws the cm chart's lines and marks where it does, its depths in mm.
+  const std::string mmChart =
+      Output({"--length-units", "mm", "--plot", "-", "--plot-range", "2:9", "--die-pressure", "4"});
+  const std::string cmChart =
+      Output({"--plot", "-", "--plot-range", "0.2:0.9", "--die-pressure", "4"});
+  // The numbers of the shapes' places, each written to 0.01 px: the depths in mm map to the
+  // pixels of those in cm, to within that rounding.
+  const auto drawn = [](const std::string &svg) {
+    std::vector<double> numbers;
+    for (const char *attribute : {"points=\"", "cx=\"", "cy=\"", "x1=\"", "width=\""})
+      for (std::size_t at = svg.find(attribute); at != std::string::npos;
+           at = svg.find(attribute, at + 1)) {
+        const std::size_t from = at + std::strlen(attribute);
+        std::string value = svg.substr(from, svg.find('"', from) - from);
+        std::replace(value.begin(), value.end(), ',', ' ');
+        std::istringstream in(value);
+        for (double v = 0; in >> v;)
+          numbers.push_back(v);
+      }
+    return numbers;
+  };
+  const std::vector<double> inMm = drawn(mmChart), inCm = drawn(cmChart);
+  ASSERT_EQ(inMm.size(), inCm.size());
+  ASSERT_GT(inMm.size(), 500u);
+  for (std::size_t i = 0; i < inMm.size(); ++i)
+    EXPECT_NEAR(inMm[i], inCm[i], 0.0101) << i;
+  for (const char *text : {"Pump-zone channel depth hp (mm)", "given depth: depth 3.9 mm",
+                           "D 90 mm, H 3 mm, pitch 90 mm", "hp ≤ H = 3 mm"})
+    EXPECT_NE(mmChart.find(text), std::string::npos) << text;
+  EXPECT_EQ(mmChart.find(" cm"), std::string::npos);
 }
 
 // A fault names the inputs behind it as the user typed them, the others in the length unit.
