@@ -11,6 +11,8 @@
 
 #include <csignal>
 #include <fcntl.h>
+#include <sched.h>
+#include <sys/mount.h>
 #include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
@@ -329,6 +331,46 @@ TEST_F(WholeFilePosix, StickyFolderOwnerWritesOthersLinkedFile) {
   EXPECT_EQ(AsNobody([] { return WriteWhole("sticky/a.csv", "new\n"); }), 0);
   EXPECT_EQ(ReadFileBytes("sticky/b.csv"), "new\n");
   EXPECT_EQ(StatusOf("sticky/a.csv").st_uid, 0u);
+}
+
+// A file is known by its device and inode together: a file system mounted over the folder
+// while the rows are written may hold, under the same name, a file of the very inode number
+// of the one found (two fresh tmpfs number their first files alike). That is another file,
+// and Commit says the name was taken. Needs root for the mounts, in a mount namespace of the
+// test's own so that nothing outside sees them.
+TEST_F(WholeFilePosix, SameInodeOnAnotherDeviceIsAnotherFile) {
+  if (::geteuid() != 0)
+    GTEST_SKIP() << "needs root to mount file systems in a namespace of its own";
+  enum { Caught = 0, Missed = 1, NoNamespace = 2, NoSameInode = 3 };
+  const pid_t pid = ::fork();
+  if (pid == 0) {
+    if (::unshare(CLONE_NEWNS) != 0 ||
+        ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
+        ::mkdir("d", 0755) != 0 || ::mount("tmpfs", "d", "tmpfs", 0, "size=1m") != 0)
+      ::_exit(NoNamespace);
+    WriteFileBytes("d/out.csv", "old\n");
+    const ino_t found = StatusOf("d/out.csv").st_ino;
+    TWholeFile file;
+    if (file.Open("d/out.csv", AlsoPipes) != 0 || file.Write("new rows\n") != 0)
+      ::_exit(Missed);
+    if (::mount("tmpfs", "d", "tmpfs", 0, "size=1m") != 0)
+      ::_exit(NoNamespace);
+    WriteFileBytes("d/out.csv", "another file system's\n");
+    if (StatusOf("d/out.csv").st_ino != found)
+      ::_exit(NoSameInode);
+    const int committed = file.Commit();
+    ::_exit(committed == NameTakenError && ReadFileBytes("d/out.csv") == "another file system's\n"
+                ? Caught
+                : Missed);
+  }
+  int status = 0;
+  ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+  ASSERT_TRUE(WIFEXITED(status));
+  if (WEXITSTATUS(status) == NoNamespace)
+    GTEST_SKIP() << "no mount namespace here";
+  if (WEXITSTATUS(status) == NoSameInode)
+    GTEST_SKIP() << "the two file systems number their files apart";
+  EXPECT_EQ(WEXITSTATUS(status), Caught);
 }
 
 // ---- links and names as the kernel sees them ----------------------------------------------
