@@ -176,33 +176,52 @@ inline TProcessResult RunReportWith(std::vector<std::string> args,
   return streams.Result(status < 128 ? status : -1);
 }
 
-// quorvel-report where every user may run it: the build's own when every folder above it
-// lets others through, else a copy in a folder of its own under the system's temporary
-// folder, made once and removed when the tests end (a checkout in a folder only its owner
-// may enter, as root's home is). Empty, with `why` set, when no copy could be made.
+// Whether every folder above `path` lets other users through, and `path` itself too.
+inline bool ReachableByEveryone(const std::filesystem::path &path) {
+  for (std::filesystem::path p = path; p != p.parent_path(); p = p.parent_path()) {
+    struct stat st {};
+    if (::stat(p.c_str(), &st) != 0 || (st.st_mode & S_IXOTH) == 0)
+      return false;
+  }
+  return true;
+}
+
+// `exe` where every user may run it: `exe` itself when every folder above it lets others
+// through, else a copy in a new folder under the system's temporary folder (`made` then names
+// that folder, for the caller to remove). Empty, with `why` set, when neither can be had (a
+// checkout in a folder only its owner may enter, as root's home is, with a temporary folder
+// that others cannot reach either).
+inline std::string RunnableByEveryone(const std::filesystem::path &exe, std::string &made,
+                                      std::string &why) {
+  if (ReachableByEveryone(exe))
+    return exe.string();
+  std::string folder = (std::filesystem::temp_directory_path() / "quorvel-exe-XXXXXX").string();
+  if (!::mkdtemp(folder.data()) || ::chmod(folder.c_str(), 0755) != 0) {
+    why = "cannot make a folder for a copy of " + exe.filename().string() + " that others may run";
+    return {};
+  }
+  made = folder;
+  const std::filesystem::path copy = std::filesystem::path(folder) / exe.filename();
+  std::error_code error;
+  std::filesystem::copy_file(exe, copy, error);
+  if (error || ::chmod(copy.c_str(), 0755) != 0 || !ReachableByEveryone(copy)) {
+    why = "cannot put a copy of " + exe.filename().string() + " where others may run it" +
+          (error ? ": " + error.message() : std::string());
+    return {};
+  }
+  return copy.string();
+}
+
+// quorvel-report where every user may run it (RunnableByEveryone), worked out once; a copy is
+// removed when the tests end.
 inline std::string ReportExeForEveryone(std::string &why) {
-  static const std::pair<std::string, std::string> found =
-      []() -> std::pair<std::string, std::string> {
-    const std::filesystem::path exe = QUORVEL_REPORT_EXE;
-    bool reachable = true;
-    for (std::filesystem::path p = exe; p != p.parent_path(); p = p.parent_path()) {
-      struct stat st {};
-      if (::stat(p.c_str(), &st) != 0 || (st.st_mode & S_IXOTH) == 0)
-        reachable = false;
-    }
-    if (reachable)
-      return {exe.string(), ""};
-    std::string folder = (std::filesystem::temp_directory_path() / "quorvel-exe-XXXXXX").string();
-    if (!::mkdtemp(folder.data()) || ::chmod(folder.c_str(), 0755) != 0)
-      return {"", "cannot make a folder for a copy of quorvel-report that others may run"};
-    const std::filesystem::path copy = std::filesystem::path(folder) / "quorvel-report";
-    std::error_code error;
-    std::filesystem::copy_file(exe, copy, error);
-    if (error || ::chmod(copy.c_str(), 0755) != 0)
-      return {"", "cannot copy quorvel-report where others may run it: " + error.message()};
-    static const std::string made = folder;
-    std::atexit([] { std::filesystem::remove_all(made); });
-    return {copy.string(), ""};
+  static std::string made;
+  static const std::pair<std::string, std::string> found = [] {
+    std::string reason;
+    std::string exe = RunnableByEveryone(QUORVEL_REPORT_EXE, made, reason);
+    if (!made.empty())
+      std::atexit([] { std::filesystem::remove_all(made); });
+    return std::make_pair(exe, reason);
   }();
   why = found.second;
   return found.first;

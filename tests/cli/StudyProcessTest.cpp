@@ -723,6 +723,36 @@ TEST_P(Writer, RefusesWhatTheUserMayNotWrite) {
   EXPECT_EQ(Folder.entries(), (std::vector<std::string>{"ro.csv", "roots.csv"}));
 }
 
+// The tests that act as another user run quorvel-report from wherever the checkout is: from a
+// folder only its owner may enter, nobody cannot start the build's own program (127), but the
+// copy made for everyone runs.
+TEST_F(StudyProcess, AnotherUserRunsTheCommandFromAPrivateCheckout) {
+  if (const std::string why = WhyNotTwoUsers(); !why.empty())
+    GTEST_SKIP() << why;
+  ASSERT_EQ(::chmod(Folder.path().c_str(), 0755), 0);
+  std::filesystem::create_directories("private/build");
+  ASSERT_EQ(::chmod("private", 0700), 0);
+  const std::filesystem::path own = Folder.path() / "private/build/quorvel-report";
+  std::filesystem::copy_file(QUORVEL_REPORT_EXE, own);
+  const auto asNobody = [] {
+    if (!BecomeNobody())
+      ::_exit(126);
+  };
+  EXPECT_EQ(RunReportWith({"--version"}, asNobody, own.string()).status, 127);
+  std::string made, why;
+  const std::string copy = RunnableByEveryone(own, made, why);
+  ASSERT_FALSE(copy.empty()) << why;
+  EXPECT_NE(copy, own.string());
+  const TProcessResult r = RunReportWith({"--version"}, asNobody, copy);
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_TRUE(r.out.starts_with("quorvel-report ")) << r.out;
+  // A program every user reaches is used as it is.
+  std::string none;
+  EXPECT_EQ(RunnableByEveryone(copy, none, why), copy);
+  EXPECT_TRUE(none.empty());
+  std::filesystem::remove_all(made);
+}
+
 // A FIFO without a reader is refused at once by every writer, never waited for.
 TEST_P(Writer, RefusesAFifoWithoutAReaderAtOnce) {
   ASSERT_EQ(::mkfifo("pipe", 0600), 0);
