@@ -5,6 +5,7 @@
 #include "ui/chart/ChartView.h"
 #include "ui/common/Accessibility.h"
 #include "ui/common/Platform.h"
+#include "ui/common/WheelGuard.h"
 #include "ui/study/Contrast.h"
 #include "ui/study/ReadOut.h"
 #include "ui/study/StudyDie.h"
@@ -81,6 +82,7 @@ void TStudyWindow::BuildControls() {
   Columns->addLayout(RightColumn, 1);
   BuildLeftColumn();
   BuildRightColumn();
+  GuardWheelWithin(Content); // the wheel scrolls the page, not a choice passing under it
   Scroll->setWidget(Content);
   outer->setMenuBar(BuildMenus());
   outer->addWidget(Scroll);
