@@ -198,6 +198,7 @@ void TStudyWindow::FitColumns() {
 void TStudyWindow::resizeEvent(QResizeEvent *event) {
   QWidget::resizeEvent(event);
   FitColumns();
+  RefitToFrame();
 }
 
 QWidget *TStudyWindow::BuildUnitsBox() {
@@ -304,21 +305,44 @@ bool TStudyWindow::MoveBeside(const QWidget *main) {
   // the polish that showing does.
   ensurePolished();
   Columns->activate();
-  // Until this window has a frame of its own, it will have one like the main window's.
-  const QMargins own = FrameOf(this);
-  const QMargins frame = own.isNull() ? FrameOf(main) : own;
-  const QSize minimum = NarrowMinimum().grownBy(frame);
+  // Until this window has a frame of its own, it will have one like the main window's; until
+  // that one is framed too (at start-up), one as large as desktops draw. Positions are those
+  // of the frames (a window not framed yet stands where its frame will).
+  const QMargins mainFrame = FrameOf(main);
+  const QMargins frame = ExpectedFrame(FrameOf(this), mainFrame);
+  const QRect mainOuter(main->pos(), main->size().grownBy(mainFrame.isNull() ? frame : mainFrame));
   const QRect area = screen->availableGeometry();
   // A new window asks for room for its two columns side by side (more with a larger font).
-  const QSize preferred = size().expandedTo(
-      ContentMinimum() + QSize(style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, this), 0));
-  const TStudyPlacement place =
-      HasPlace ? KeepOrPlace(area, main->frameGeometry(), geometry().marginsAdded(frame), minimum)
-               : PlaceBeside(area, main->frameGeometry(), preferred.grownBy(frame), minimum);
+  const QSize preferred =
+      HasPlace ? size()
+               : size().expandedTo(
+                     ContentMinimum() +
+                     QSize(style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, this), 0));
+  const QPoint kept = pos();
+  const TStudyPlacement place = PlaceStudyWindow(area, mainOuter, frame, preferred, NarrowMinimum(),
+                                                 HasPlace ? &kept : nullptr);
+  PlacedBeside = main; // before the move: the events it sends find it placed
+  PlacedFrame = frame;
   resize(place.Frame.size().shrunkBy(frame));
   move(place.Frame.topLeft()); // a window's position is that of its frame
   HasPlace = true;
   return place.Covers;
+}
+
+void TStudyWindow::moveEvent(QMoveEvent *event) {
+  QWidget::moveEvent(event);
+  RefitToFrame();
+}
+
+void TStudyWindow::RefitToFrame() {
+  // Placed with a frame it did not get (the window system framed it after it was shown):
+  // placed again with the real one, so that the whole frame stays on the screen.
+  if (!PlacedBeside || !isVisible() || isMaximized() || isFullScreen())
+    return;
+  const QMargins frame = FrameOf(this);
+  if (frame.isNull() || frame == PlacedFrame)
+    return;
+  MoveBeside(PlacedBeside);
 }
 
 void TStudyWindow::closeEvent(QCloseEvent *event) {
