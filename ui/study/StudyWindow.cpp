@@ -13,6 +13,7 @@
 #include "ui/study/StudyPlacement.h"
 #include "ui/study/StudyTables.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
 #include <QComboBox>
@@ -55,6 +56,13 @@ TStudyWindow::TStudyWindow(const TFollowedFields &fields, const TStudySettings &
   connect(Chart, &TChartView::WhatIfDepthChanged, this, &TStudyWindow::WhatIfChanged);
   // The pinned case's curve goes onto the chart beside the live one's.
   connect(this, &TStudyWindow::PinnedCaseChanged, this, &TStudyWindow::Refresh);
+  // Unpin has nothing to do while nothing is pinned.
+  const auto unpinnable = [this] {
+    if (auto *unpin = findChild<QAction *>(QStringLiteral("UnpinAction")))
+      unpin->setEnabled(Pinned.has_value());
+  };
+  connect(this, &TStudyWindow::PinnedCaseChanged, this, unpinnable);
+  unpinnable();
   qApp->installEventFilter(this);
   Refresh();
 }
