@@ -250,6 +250,26 @@ TEST(StudyPlacementFramed, PlacedBeforeTheFrameIsKnown) {
   EXPECT_EQ(ExpectedFrame({}, {2, 2, 2, 2}), QMargins(2, 2, 2, 2));
 }
 
+// A kept place a little out of the screen (a frame larger than the one it was kept with) is
+// moved in just far enough, keeping its size and its side of the main window.
+TEST(StudyPlacementKept, MovedInJustEnough) {
+  const QRect screen(0, 0, 1366, 728), main(10, 100, 587, 456);
+  const QSize minimum(576, 600);
+  const struct {
+    QRect Kept, Expected;
+  } cases[] = {
+      {{700, 10, 650, 743}, {700, 0, 650, 728}},  // taller than the screen: cut to it
+      {{700, 10, 650, 700}, {700, 10, 650, 700}}, // inside: kept
+      {{700, 50, 650, 700}, {700, 28, 650, 700}}, // 22 px below: up by 22
+      {{760, 20, 650, 700}, {716, 20, 650, 700}}, // 44 px right: left by 44
+  };
+  for (const auto &c : cases) {
+    const TStudyPlacement place = KeepOrPlace(screen, main, c.Kept, minimum);
+    EXPECT_EQ(place.Frame, c.Expected);
+    EXPECT_FALSE(place.Covers);
+  }
+}
+
 INSTANTIATE_TEST_SUITE_P(Screens, StudyPlacement, ::testing::ValuesIn(Screens),
                          [](const auto &p) { return std::string(p.param.Name); });
 
