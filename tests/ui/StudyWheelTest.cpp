@@ -52,6 +52,12 @@ std::vector<QWidget *> Choices(TStudyWindow *study) {
 TEST_F(StudyWheel, TheWheelScrollsPastAChoiceWithoutTheFocus) {
   TStudyWindow *study = OpenStudy();
   ASSERT_TRUE(study);
+  // The data sheet shown, so that its law's selector is met too.
+  auto *melt = study->findChild<QComboBox *>(QStringLiteral("MeltSourceBox"));
+  ASSERT_TRUE(melt);
+  const int sheet = melt->findText(QStringLiteral("from a data sheet"));
+  ASSERT_GE(sheet, 0);
+  melt->setCurrentIndex(sheet);
   // Small enough that the page scrolls.
   study->resize(420, 300);
   QApplication::processEvents();
@@ -60,9 +66,10 @@ TEST_F(StudyWheel, TheWheelScrollsPastAChoiceWithoutTheFocus) {
   QScrollBar *bar = scroll->verticalScrollBar();
   ASSERT_GT(bar->maximum(), 0);
   const std::vector<QWidget *> choices = Choices(study);
-  ASSERT_GE(choices.size(), 4u); // the units, the answers' model, the melt, the die
+  ASSERT_GE(choices.size(), 6u); // the units, the answers' model, the melt, its law, the die
   for (QWidget *control : choices) {
     SCOPED_TRACE(control->objectName().toStdString());
+    EXPECT_EQ(control->focusPolicy(), Qt::StrongFocus) << "the wheel would hand it the focus";
     scroll->ensureWidgetVisible(control);
     QApplication::processEvents();
     study->setFocus(); // the focus anywhere but on the control
