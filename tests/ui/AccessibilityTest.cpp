@@ -8,6 +8,7 @@
 #include "ui/main/Layout.h"
 
 #include <QAccessible>
+#include <QComboBox>
 #include <QLineEdit>
 #include <QPushButton>
 
@@ -73,6 +74,17 @@ TEST_F(Accessibility, DriveSelectorIsTheDriveComboBox) {
   EXPECT_EQ(selector->text(QAccessible::Name), QLatin1String("Drive"));
   EXPECT_EQ(selector->text(QAccessible::Value), Form1->DriveComboBox1->currentText());
   EXPECT_FALSE(selector->text(QAccessible::Value).isEmpty());
+  // The drive chosen is also its text and its list's selection, through every drive.
+  QComboBox *drives = Form1->DriveComboBox1;
+  const int first = drives->currentIndex();
+  for (int i = drives->count() - 1; i >= 0; --i) {
+    drives->setCurrentIndex(i);
+    SCOPED_TRACE(drives->itemText(i).toStdString());
+    EXPECT_EQ(selector->text(QAccessible::Name), QLatin1String("Drive"));
+    EXPECT_EQ(selector->text(QAccessible::Value), drives->itemText(i));
+    CheckChoice(selector, drives->itemText(i));
+  }
+  drives->setCurrentIndex(first);
 }
 
 // The whole window as a screen reader walks it: a frame named by its title, each field by

@@ -26,6 +26,23 @@ struct TAccessibleRow {
 
 using TAccessibleTable = std::map<QString, TAccessibleRow>; // by object name
 
+// A selector over AT-SPI, where a combo box has no value of its own: a screen reader reads the
+// chosen entry as its text and as the one selected item of its list.
+inline void CheckChoice(QAccessibleInterface *face, const QString &entry) {
+  QAccessibleTextInterface *text = face->textInterface();
+  ASSERT_NE(text, nullptr) << "no text interface";
+  EXPECT_EQ(text->text(0, text->characterCount()).toStdString(), entry.toStdString());
+  ASSERT_EQ(face->childCount(), 1);
+  QAccessibleInterface *list = face->child(0);
+  ASSERT_NE(list, nullptr);
+  QStringList selected;
+  if (QAccessibleTableInterface *table = list->tableInterface())
+    for (QAccessibleInterface *cell : table->selectedCells())
+      selected << cell->text(QAccessible::Name);
+  EXPECT_EQ(selected.join(QLatin1Char('|')).toStdString(), entry.toStdString())
+      << "the list does not select the chosen entry";
+}
+
 inline void CheckRow(QAccessibleInterface *face, const QString &object, const TAccessibleRow &row) {
   SCOPED_TRACE(object.toStdString());
   EXPECT_EQ(face->role(), row.Role);
@@ -40,6 +57,8 @@ inline void CheckRow(QAccessibleInterface *face, const QString &object, const TA
     EXPECT_EQ(text->text(0, text->characterCount()).toStdString(), row.Text.toStdString());
     EXPECT_EQ(face->text(QAccessible::Description).toStdString(), row.Text.toStdString());
   }
+  if (row.Role == QAccessible::ComboBox)
+    CheckChoice(face, row.Text);
 }
 
 inline void WalkAccessibleTree(QWidget *window, const TAccessibleTable &table) {

@@ -10,8 +10,10 @@
 
 #include <QAccessible>
 #include <QApplication>
+#include <QComboBox>
 #include <QTest>
 
+#include <utility>
 #include <vector>
 
 namespace {
@@ -86,6 +88,35 @@ TEST_F(StudyAccessible, TreeOfTheWindow) {
   EXPECT_TRUE(answers->cellAt(7, 1)
                   ->text(QAccessible::Name)
                   .startsWith(QStringLiteral("Shut-off pressure (no output): 22.9")));
+}
+
+// Each selector keeps its caption as its name while its value, its text and its list's
+// selection follow the entry chosen, through every entry.
+TEST_F(StudyAccessible, SelectorsReadTheChosenEntry) {
+  TStudyWindow *study = OpenStudy();
+  const std::pair<const char *, QString> selectors[] = {
+      {"PressureUnitBox", "Pressure unit"}, {"FlowUnitBox", "Flow unit"},
+      {"AnswerModelBox", "Answers on"},     {"MeltSourceBox", "Melt"},
+      {"ShiftLawBox", "Temperature law"},   {"DieKindBox", "Die"},
+  };
+  for (const auto &[object, caption] : selectors) {
+    SCOPED_TRACE(object);
+    auto *box = study->findChild<QComboBox *>(QString::fromLatin1(object));
+    ASSERT_NE(box, nullptr);
+    ASSERT_GE(box->count(), 2);
+    QAccessibleInterface *face = QAccessible::queryAccessibleInterface(box);
+    ASSERT_NE(face, nullptr);
+    const int first = box->currentIndex();
+    for (int i = box->count() - 1; i >= 0; --i) {
+      box->setCurrentIndex(i);
+      const QString entry = box->itemText(i);
+      SCOPED_TRACE(entry.toStdString());
+      EXPECT_EQ(face->text(QAccessible::Name), caption);
+      EXPECT_EQ(face->text(QAccessible::Value), entry);
+      CheckChoice(face, entry);
+    }
+    box->setCurrentIndex(first);
+  }
 }
 
 // What the screen reader is told, recorded in place of the platform's bridge.

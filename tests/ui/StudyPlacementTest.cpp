@@ -8,6 +8,9 @@
 
 #include <algorithm>
 #include <ostream>
+#include <sstream>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -143,6 +146,127 @@ TEST(StudyPlacementKept, KeptUnlessItCoversOrLeavesTheScreen) {
     EXPECT_FALSE(place.Frame.intersects(main));
     EXPECT_TRUE(screen.contains(place.Frame));
     EXPECT_EQ(place.Frame.height(), 700);
+  }
+}
+
+// The whole frame on the screen, at every start: for the usual screens (a panel taken off the
+// available area), the main window at places over it, and the frames desktops draw, the frame
+// rectangle lies within the available area and clear of the main window wherever a strip
+// beside it holds the window's least outer size. Placed before either window is framed (at
+// start-up), with the frame guessed, the window's real frame still lies on the screen.
+struct TFramedScreen {
+  const char *Name;
+  QRect Available; // the screen less its panels
+};
+const TFramedScreen FramedScreens[] = {
+    {"1366x768, panel below", {0, 0, 1366, 728}},
+    {"1920x1080, bar above", {0, 27, 1920, 1053}},
+    {"2560x1440, panel left", {48, 0, 2512, 1440}},
+};
+const QMargins Frames[] = {{0, 0, 0, 0},  {2, 2, 2, 2},  {1, 25, 1, 1},
+                           {0, 37, 0, 0}, {4, 30, 4, 4}, {8, 40, 8, 8}};
+const QSize MainClient(585, 430);
+const QSize StudyClient(1040, 720), StudyMinimum(560, 690); // as the window asks at 1x
+
+std::vector<QPoint> MainPlaces(const QRect &screen, QSize outer) {
+  const QSize room = screen.size() - outer;
+  std::vector<QPoint> places;
+  for (int i = 0; i <= 4; ++i)
+    for (int j = 0; j <= 2; ++j)
+      places.push_back(screen.topLeft() + QPoint(room.width() * i / 4, room.height() * j / 2));
+  return places;
+}
+
+// Where both fit side by side: a strip right or left of the main window holds the window's
+// least outer size with the gap.
+bool SideBySide(const QRect &screen, const QRect &main, QSize outer) {
+  const int right = screen.right() - main.right() - PlacementGap;
+  const int left = main.left() - screen.left() - PlacementGap;
+  return (right >= outer.width() || left >= outer.width()) && screen.height() >= outer.height();
+}
+
+std::string Describe(const char *screen, const QRect &main, QMargins frame) {
+  std::ostringstream out;
+  out << screen << ", main at " << main.x() << "," << main.y() << ", frame " << frame.left() << ","
+      << frame.top() << "," << frame.right() << "," << frame.bottom();
+  return out.str();
+}
+
+TEST(StudyPlacementFramed, TheWholeFrameStaysOnTheScreenBesideTheMainWindow) {
+  for (const TFramedScreen &s : FramedScreens)
+    for (const QMargins frame : Frames) {
+      const QSize mainOuter = MainClient.grownBy(frame);
+      for (const QPoint at : MainPlaces(s.Available, mainOuter)) {
+        const QRect main(at, mainOuter);
+        SCOPED_TRACE(Describe(s.Name, main, frame));
+        // Framed windows (F2, or the main window framed before the study window opens).
+        const TStudyPlacement place =
+            PlaceStudyWindow(s.Available, main, frame, StudyClient, StudyMinimum, nullptr);
+        EXPECT_TRUE(s.Available.contains(place.Frame)) << "the frame leaves the screen";
+        const QSize client = place.Frame.size().shrunkBy(frame);
+        EXPECT_GE(client.height(), std::min(StudyMinimum.height(),
+                                            s.Available.height() - frame.top() - frame.bottom()));
+        if (SideBySide(s.Available, main, StudyMinimum.grownBy(frame))) {
+          EXPECT_FALSE(place.Frame.intersects(main)) << "covers the main window";
+          EXPECT_FALSE(place.Covers);
+        }
+        // Reopened where it was kept: kept, or moved in, whole.
+        for (const QPoint kept : {place.Frame.topLeft(), place.Frame.topLeft() + QPoint(0, 30),
+                                  s.Available.bottomRight() - QPoint(300, 200)}) {
+          const TStudyPlacement again =
+              PlaceStudyWindow(s.Available, main, frame, client, StudyMinimum, &kept);
+          EXPECT_TRUE(s.Available.contains(again.Frame)) << "a kept place leaves the screen";
+          EXPECT_EQ(again.Frame.size(), client.grownBy(frame)) << "a kept window changed size";
+          if (SideBySide(s.Available, main, StudyMinimum.grownBy(frame))) {
+            EXPECT_FALSE(again.Frame.intersects(main)) << "a kept place covers the main window";
+          }
+        }
+      }
+    }
+}
+
+// At start-up (--study, or open since last time) neither window has its frame yet: placed
+// with the frame it expects, then framed by the window system, the study window's frame is
+// whole on the screen and clear of the main window's real frame.
+TEST(StudyPlacementFramed, PlacedBeforeTheFrameIsKnown) {
+  const QMargins guess = ExpectedFrame({}, {});
+  for (const TFramedScreen &s : FramedScreens)
+    for (const QMargins real : Frames) {
+      for (const QPoint at : MainPlaces(s.Available, MainClient.grownBy(guess))) {
+        const QRect mainGuessed(at, MainClient.grownBy(guess)),
+            mainReal(at, MainClient.grownBy(real));
+        SCOPED_TRACE(Describe(s.Name, mainReal, real));
+        const TStudyPlacement place =
+            PlaceStudyWindow(s.Available, mainGuessed, guess, StudyClient, StudyMinimum, nullptr);
+        const QRect framed(place.Frame.topLeft(), place.Frame.size().shrunkBy(guess).grownBy(real));
+        EXPECT_TRUE(s.Available.contains(framed)) << "the real frame leaves the screen";
+        if (SideBySide(s.Available, mainGuessed, StudyMinimum.grownBy(guess))) {
+          EXPECT_FALSE(framed.intersects(mainReal)) << "covers the main window";
+        }
+      }
+    }
+  // The frames known win over the guess: the window's own, else the main window's.
+  EXPECT_EQ(ExpectedFrame({1, 25, 1, 1}, {2, 2, 2, 2}), QMargins(1, 25, 1, 1));
+  EXPECT_EQ(ExpectedFrame({}, {2, 2, 2, 2}), QMargins(2, 2, 2, 2));
+}
+
+// A kept place a little out of the screen (a frame larger than the one it was kept with) is
+// moved in just far enough, keeping its size and its side of the main window.
+TEST(StudyPlacementKept, MovedInJustEnough) {
+  const QRect screen(0, 0, 1366, 728), main(10, 100, 587, 456);
+  const QSize minimum(576, 600);
+  const struct {
+    QRect Kept, Expected;
+  } cases[] = {
+      {{700, 10, 650, 743}, {700, 0, 650, 728}},  // taller than the screen: cut to it
+      {{700, 10, 650, 700}, {700, 10, 650, 700}}, // inside: kept
+      {{700, 50, 650, 700}, {700, 28, 650, 700}}, // 22 px below: up by 22
+      {{760, 20, 650, 700}, {716, 20, 650, 700}}, // 44 px right: left by 44
+  };
+  for (const auto &c : cases) {
+    const TStudyPlacement place = KeepOrPlace(screen, main, c.Kept, minimum);
+    EXPECT_EQ(place.Frame, c.Expected);
+    EXPECT_FALSE(place.Covers);
   }
 }
 

@@ -11,17 +11,56 @@
 #include <QAccessible>
 #include <QAccessibleWidget>
 #include <QComboBox>
+#include <QItemSelectionModel>
 #include <QRect>
 
 namespace {
 
+// Read-only text without a caret: what the interface's Whole() says.
+class TReadOnlyText : public QAccessibleTextInterface {
+public:
+  QString text(int start, int end) const override { return Whole().mid(start, end - start); }
+  int characterCount() const override { return static_cast<int>(Whole().size()); }
+  void selection(int, int *start, int *end) const override { *start = *end = 0; }
+  int selectionCount() const override { return 0; }
+  void addSelection(int, int) override {}
+  void removeSelection(int) override {}
+  void setSelection(int, int, int) override {}
+  int cursorPosition() const override { return 0; }
+  void setCursorPosition(int) override {}
+  QRect characterRect(int) const override { return {}; }
+  int offsetAtPoint(const QPoint &) const override { return -1; }
+  void scrollToSubstring(int, int) override {}
+  QString attributes(int, int *start, int *end) const override {
+    *start = 0;
+    *end = characterCount();
+    return {};
+  }
+
+private:
+  virtual QString Whole() const = 0;
+};
+
 // A combo box named by its accessible name (Qt's own interface names it by the entry it shows
 // on Linux), its value the text of the selected entry, and the drop-down list its one child.
+// Over AT-SPI a combo box has no value of its own: a screen reader reads the chosen entry as
+// its text and as the selected item of its list, so both are kept to the entry.
 // The interface is made once, maybe before the name is given: the name is read when asked.
-class TNamedComboAccessible : public QAccessibleWidget {
+class TNamedComboAccessible : public QAccessibleWidget, public TReadOnlyText {
 public:
   explicit TNamedComboAccessible(QComboBox *combo)
-      : QAccessibleWidget(combo, QAccessible::ComboBox) {}
+      : QAccessibleWidget(combo, QAccessible::ComboBox) {
+    // The list selects the entry only when it drops down; until then it is kept here.
+    QObject::connect(combo, &QComboBox::currentIndexChanged, combo,
+                     [combo] { SelectInList(combo); });
+    SelectInList(combo);
+  }
+
+  void *interface_cast(QAccessible::InterfaceType type) override {
+    if (type == QAccessible::TextInterface)
+      return static_cast<QAccessibleTextInterface *>(this);
+    return QAccessibleWidget::interface_cast(type);
+  }
 
   QString text(QAccessible::Text kind) const override {
     if (kind == QAccessible::Value ||
@@ -59,11 +98,24 @@ public:
 
 private:
   QComboBox *Combo() const { return static_cast<QComboBox *>(widget()); }
+  QString Whole() const override { return Combo()->currentText(); }
+
+  static void SelectInList(QComboBox *combo) {
+    QItemSelectionModel *selection = combo->view()->selectionModel();
+    if (selection == nullptr)
+      return;
+    const QModelIndex entry =
+        combo->model()->index(combo->currentIndex(), combo->modelColumn(), combo->rootModelIndex());
+    if (entry.isValid())
+      selection->setCurrentIndex(entry, QItemSelectionModel::ClearAndSelect);
+    else
+      selection->clear();
+  }
 };
 
 // A read-out: static text named by its caption, whose whole text is its value, its
 // description and its text (also where the widget shows it elided).
-class TReadOutAccessible : public QAccessibleWidget, public QAccessibleTextInterface {
+class TReadOutAccessible : public QAccessibleWidget, public TReadOnlyText {
 public:
   explicit TReadOutAccessible(TReadOut *readOut)
       : QAccessibleWidget(readOut, QAccessible::StaticText) {}
@@ -79,27 +131,8 @@ public:
     return QAccessibleWidget::text(kind);
   }
 
-  // The text interface, read-only and without a caret.
-  QString text(int start, int end) const override { return Whole().mid(start, end - start); }
-  int characterCount() const override { return static_cast<int>(Whole().size()); }
-  void selection(int, int *start, int *end) const override { *start = *end = 0; }
-  int selectionCount() const override { return 0; }
-  void addSelection(int, int) override {}
-  void removeSelection(int) override {}
-  void setSelection(int, int, int) override {}
-  int cursorPosition() const override { return 0; }
-  void setCursorPosition(int) override {}
-  QRect characterRect(int) const override { return {}; }
-  int offsetAtPoint(const QPoint &) const override { return -1; }
-  void scrollToSubstring(int, int) override {}
-  QString attributes(int, int *start, int *end) const override {
-    *start = 0;
-    *end = characterCount();
-    return {};
-  }
-
 private:
-  const QString &Whole() const { return static_cast<const TReadOut *>(object())->Text(); }
+  QString Whole() const override { return static_cast<const TReadOut *>(object())->Text(); }
 };
 
 bool Is(const QString &className, const QMetaObject &type) {

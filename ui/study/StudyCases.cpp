@@ -3,6 +3,7 @@
 #include "core/DieText.h"
 #include "core/MeltText.h"
 
+#include <QDir>
 #include <QFileInfo>
 
 #include <algorithm>
@@ -86,4 +87,24 @@ QStringList ExistingCaseFiles(const QStringList &names) {
       list << name;
   }
   return list;
+}
+
+QStringList RecentCaseLabels(const QStringList &names) {
+  QStringList files;
+  for (const QString &name : names)
+    files << QFileInfo(name).fileName();
+  QStringList labels;
+  for (qsizetype i = 0; i < names.size(); ++i) {
+    QString label = files[i];
+    if (files.count(files[i]) > 1)
+      label +=
+          QStringLiteral(" \u2014 ") + QDir::toNativeSeparators(QFileInfo(names[i]).absolutePath());
+    labels << label.replace(QLatin1Char('&'), QStringLiteral("&&"));
+  }
+  return labels;
+}
+
+QString Counted(qsizetype count, const QString &noun) {
+  return QStringLiteral("%1 %2%3").arg(count).arg(noun,
+                                                  count == 1 ? QString() : QStringLiteral("s"));
 }

@@ -30,3 +30,12 @@ QStringList WithRecentCase(const QStringList &names, const QString &name);
 // The names of `names` that are absolute names of existing regular files, at most MaxRecentCases,
 // none twice.
 QStringList ExistingCaseFiles(const QStringList &names);
+
+// The entries of the File menu's recent cases, one for each of `names` (absolute file names):
+// the file's name, and where two have the same name, its folder after it, so that two
+// case.toml can be told apart ("case.toml — /path/to/folder"). Ampersands are doubled, as
+// a menu entry needs.
+QStringList RecentCaseLabels(const QStringList &names);
+
+// A count and its noun, in the singular for one: "1 element", "3 elements".
+QString Counted(qsizetype count, const QString &noun);

@@ -85,5 +85,28 @@ TStudyPlacement KeepOrPlace(const QRect &screen, const QRect &main, const QRect 
                             QSize minimum) {
   if (screen.contains(current) && !current.intersects(main))
     return {current, false};
+  // A few pixels out (a frame larger than the one it was kept with, a smaller screen): moved
+  // in, where it stays clear of the main window.
+  const QSize size =
+      current.size().boundedTo(screen.size()).expandedTo(minimum.boundedTo(screen.size()));
+  const QRect inside(Clamped(current.x(), size.width(), screen.x(), screen.x() + screen.width()),
+                     Clamped(current.y(), size.height(), screen.y(), screen.y() + screen.height()),
+                     size.width(), size.height());
+  if (!inside.intersects(main))
+    return {inside, false};
   return PlaceBeside(screen, main, current.size(), minimum);
+}
+
+QMargins ExpectedFrame(QMargins own, QMargins main) {
+  if (!own.isNull())
+    return own;
+  return main.isNull() ? UnknownFrame : main;
+}
+
+TStudyPlacement PlaceStudyWindow(const QRect &screen, const QRect &main, QMargins frame,
+                                 QSize preferred, QSize minimum, const QPoint *keptAt) {
+  const QSize outerMinimum = minimum.grownBy(frame);
+  if (keptAt != nullptr)
+    return KeepOrPlace(screen, main, QRect(*keptAt, preferred.grownBy(frame)), outerMinimum);
+  return PlaceBeside(screen, main, preferred.grownBy(frame), outerMinimum);
 }

@@ -4,6 +4,8 @@
 // logical pixels, so that it can be worked out for any screen.
 #pragma once
 
+#include <QMargins>
+#include <QPoint>
 #include <QRect>
 #include <QSize>
 
@@ -24,7 +26,24 @@ inline constexpr int PlacementGap = 8;
 TStudyPlacement PlaceBeside(const QRect &screen, const QRect &main, QSize preferred, QSize minimum);
 
 // A place the window already has (restored from the settings, or left by the user) is kept
-// when it lies inside `screen` and covers nothing of `main`; otherwise the window is placed
+// when it lies inside `screen` and covers nothing of `main`; one that pokes out of the screen
+// is moved (and cut) into it when it then covers nothing; otherwise the window is placed
 // anew with its size as the preferred one.
 TStudyPlacement KeepOrPlace(const QRect &screen, const QRect &main, const QRect &current,
                             QSize minimum);
+
+// The frame the window system will draw round a window that has none yet: a title bar and
+// borders at least as large as the usual desktops' at 1x, so that a window placed before it
+// is framed (at start-up neither window is) does not end below the screen.
+inline constexpr QMargins UnknownFrame(8, 40, 8, 8);
+
+// The frame to place a window with: its own once framed, else the one the main window has,
+// else UnknownFrame.
+QMargins ExpectedFrame(QMargins own, QMargins main);
+
+// The study window's outer rectangle, for a window of client sizes `preferred` and `minimum`
+// in a frame of `frame`: beside `main` (the main window's outer rectangle) as PlaceBeside
+// says, or, where it has a place already (`keptAt`, the position of its frame, with the
+// client size `preferred`), as KeepOrPlace says.
+TStudyPlacement PlaceStudyWindow(const QRect &screen, const QRect &main, QMargins frame,
+                                 QSize preferred, QSize minimum, const QPoint *keptAt);

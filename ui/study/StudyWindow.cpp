@@ -5,6 +5,7 @@
 #include "ui/chart/ChartView.h"
 #include "ui/common/Accessibility.h"
 #include "ui/common/Platform.h"
+#include "ui/common/WheelGuard.h"
 #include "ui/study/Contrast.h"
 #include "ui/study/ReadOut.h"
 #include "ui/study/StudyDie.h"
@@ -12,6 +13,7 @@
 #include "ui/study/StudyPlacement.h"
 #include "ui/study/StudyTables.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
 #include <QComboBox>
@@ -54,6 +56,13 @@ TStudyWindow::TStudyWindow(const TFollowedFields &fields, const TStudySettings &
   connect(Chart, &TChartView::WhatIfDepthChanged, this, &TStudyWindow::WhatIfChanged);
   // The pinned case's curve goes onto the chart beside the live one's.
   connect(this, &TStudyWindow::PinnedCaseChanged, this, &TStudyWindow::Refresh);
+  // Unpin has nothing to do while nothing is pinned.
+  const auto unpinnable = [this] {
+    if (auto *unpin = findChild<QAction *>(QStringLiteral("UnpinAction")))
+      unpin->setEnabled(Pinned.has_value());
+  };
+  connect(this, &TStudyWindow::PinnedCaseChanged, this, unpinnable);
+  unpinnable();
   qApp->installEventFilter(this);
   Refresh();
 }
@@ -81,6 +90,7 @@ void TStudyWindow::BuildControls() {
   Columns->addLayout(RightColumn, 1);
   BuildLeftColumn();
   BuildRightColumn();
+  GuardWheelWithin(Content); // the wheel scrolls the page, not a choice passing under it
   Scroll->setWidget(Content);
   outer->setMenuBar(BuildMenus());
   outer->addWidget(Scroll);
@@ -196,6 +206,7 @@ void TStudyWindow::FitColumns() {
 void TStudyWindow::resizeEvent(QResizeEvent *event) {
   QWidget::resizeEvent(event);
   FitColumns();
+  RefitToFrame();
 }
 
 QWidget *TStudyWindow::BuildUnitsBox() {
@@ -302,21 +313,44 @@ bool TStudyWindow::MoveBeside(const QWidget *main) {
   // the polish that showing does.
   ensurePolished();
   Columns->activate();
-  // Until this window has a frame of its own, it will have one like the main window's.
-  const QMargins own = FrameOf(this);
-  const QMargins frame = own.isNull() ? FrameOf(main) : own;
-  const QSize minimum = NarrowMinimum().grownBy(frame);
+  // Until this window has a frame of its own, it will have one like the main window's; until
+  // that one is framed too (at start-up), one as large as desktops draw. Positions are those
+  // of the frames (a window not framed yet stands where its frame will).
+  const QMargins mainFrame = FrameOf(main);
+  const QMargins frame = ExpectedFrame(FrameOf(this), mainFrame);
+  const QRect mainOuter(main->pos(), main->size().grownBy(mainFrame.isNull() ? frame : mainFrame));
   const QRect area = screen->availableGeometry();
   // A new window asks for room for its two columns side by side (more with a larger font).
-  const QSize preferred = size().expandedTo(
-      ContentMinimum() + QSize(style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, this), 0));
-  const TStudyPlacement place =
-      HasPlace ? KeepOrPlace(area, main->frameGeometry(), geometry().marginsAdded(frame), minimum)
-               : PlaceBeside(area, main->frameGeometry(), preferred.grownBy(frame), minimum);
+  const QSize preferred =
+      HasPlace ? size()
+               : size().expandedTo(
+                     ContentMinimum() +
+                     QSize(style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, this), 0));
+  const QPoint kept = pos();
+  const TStudyPlacement place = PlaceStudyWindow(area, mainOuter, frame, preferred, NarrowMinimum(),
+                                                 HasPlace ? &kept : nullptr);
+  PlacedBeside = main; // before the move: the events it sends find it placed
+  PlacedFrame = frame;
   resize(place.Frame.size().shrunkBy(frame));
   move(place.Frame.topLeft()); // a window's position is that of its frame
   HasPlace = true;
   return place.Covers;
+}
+
+void TStudyWindow::moveEvent(QMoveEvent *event) {
+  QWidget::moveEvent(event);
+  RefitToFrame();
+}
+
+void TStudyWindow::RefitToFrame() {
+  // Placed with a frame it did not get (the window system framed it after it was shown):
+  // placed again with the real one, so that the whole frame stays on the screen.
+  if (!PlacedBeside || !isVisible() || isMaximized() || isFullScreen())
+    return;
+  const QMargins frame = FrameOf(this);
+  if (frame.isNull() || frame == PlacedFrame)
+    return;
+  MoveBeside(PlacedBeside);
 }
 
 void TStudyWindow::closeEvent(QCloseEvent *event) {

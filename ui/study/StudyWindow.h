@@ -10,6 +10,7 @@
 #include "ui/study/StudyContent.h"
 #include "ui/study/StudySettings.h"
 
+#include <QMargins>
 #include <QPointer>
 #include <QString>
 #include <QStringList>
@@ -115,6 +116,7 @@ public:
 protected:
   void closeEvent(QCloseEvent *event) override;
   void resizeEvent(QResizeEvent *event) override;
+  void moveEvent(QMoveEvent *event) override;
   void changeEvent(QEvent *event) override;
   // Ctrl+C anywhere in the window copies every quantity, unless a text field has a selection.
   bool eventFilter(QObject *watched, QEvent *event) override;
@@ -179,6 +181,9 @@ private:
   QString CaseProblems;               // why the fields give no case, or where the model stopped
   QString ExportNote;                 // what the last export did, shown until the next one
   bool HasPlace = false;              // placed before: restored from the settings, or shown already
+  QPointer<const QWidget> PlacedBeside; // the main window it was last placed beside
+  QMargins PlacedFrame;                 // the frame it was placed with, maybe a guess
+  void RefitToFrame();
 
   QScrollArea *Scroll = nullptr;
   QWidget *Content = nullptr; // everything below the menu bar, in Scroll

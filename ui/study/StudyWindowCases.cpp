@@ -38,7 +38,8 @@ QString CaseSummary(const TPinnedCase &pinned) {
     inputs << QStringLiteral("consistency %1 Pa·sⁿ")
                   .arg(Q(StudyNumber(c.Melt->Consistency, c.Separator)));
   if (c.Die.Given())
-    inputs << QStringLiteral("a die of %1 elements").arg(c.Die.Elements.size());
+    inputs << QStringLiteral("a die of %1")
+                  .arg(Counted(c.Die.Elements.size(), QStringLiteral("element")));
   return QStringLiteral("%1: %2.\n%3")
       .arg(pinned.Name, inputs.join(QStringLiteral(", ")), Q(pinned.View.Verdict));
 }
@@ -222,9 +223,10 @@ void TStudyWindow::RememberCase(const QString &name) {
 void TStudyWindow::FillRecentMenu() {
   RecentMenu->clear();
   RecentCases = ExistingCaseFiles(RecentCases);
-  for (const QString &name : RecentCases)
-    RecentMenu->addAction(QFileInfo(name).fileName(), this, [this, name] { OpenCaseFile(name); })
-        ->setToolTip(name);
+  const QStringList labels = RecentCaseLabels(RecentCases);
+  for (qsizetype i = 0; i < RecentCases.size(); ++i)
+    RecentMenu->addAction(labels[i], this, [this, name = RecentCases[i]] { OpenCaseFile(name); })
+        ->setToolTip(RecentCases[i]);
   if (RecentCases.isEmpty())
     RecentMenu->addAction(QStringLiteral("(none)"))->setEnabled(false);
 }
