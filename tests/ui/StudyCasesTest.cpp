@@ -18,14 +18,11 @@
 #include <QProcess>
 #include <QTemporaryDir>
 
-#include <condition_variable>
 #include <fcntl.h>
 #include <functional>
 #include <map>
-#include <mutex>
 #include <string>
 #include <sys/stat.h>
-#include <thread>
 #include <unistd.h>
 
 namespace {
@@ -274,40 +271,6 @@ TEST_F(StudyCases, MeltTheBatchCommandRefusesPinsNothing) {
     EXPECT_FALSE(study->PinnedCase().has_value());
   }
 }
-
-// While the window reads a file, a watch of its own: were the read still waiting for a
-// FIFO's writer after a generous while, the watch becomes that writer so that the read
-// ends, and the test fails.
-class TReadWatch {
-public:
-  explicit TReadWatch(QString fifo)
-      : Fifo(QFile::encodeName(fifo)), Thread([this] {
-          std::unique_lock lock(Mutex);
-          if (Done.wait_for(lock, std::chrono::seconds(30), [this] { return Finished; }))
-            return;
-          Waited = true;
-          const int writer = ::open(Fifo.constData(), O_WRONLY | O_NONBLOCK);
-          if (writer >= 0)
-            ::close(writer);
-        }) {}
-  // Whether the read had to be released.
-  bool Stop() {
-    {
-      std::lock_guard lock(Mutex);
-      Finished = true;
-    }
-    Done.notify_one();
-    Thread.join();
-    return Waited;
-  }
-
-private:
-  QByteArray Fifo;
-  std::mutex Mutex;
-  std::condition_variable Done;
-  bool Finished = false, Waited = false;
-  std::thread Thread;
-};
 
 // What stands at a case's name in place of a case file.
 enum class TNotAFile { nfFifo, nfDevice, nfFolder };

@@ -134,6 +134,8 @@ private:
   QWidget *BuildDesignBox();
   QWidget *BuildButtons();
   void RestoreSettings(const TStudySettings &settings);
+  // Whether a stored place restores, and shows at least half a column's width either way.
+  bool PlaceFits(const QByteArray &geometry);
   void UnitsChanged();
   // Reads the fields and shows the case anew.
   void Refresh();
