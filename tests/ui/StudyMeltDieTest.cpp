@@ -225,6 +225,34 @@ TEST_F(StudyMeltDie, DieElementsFeedTheAnswers) {
   }
 }
 
+// A die without a pressure says why under its elements: the formulas' conditions when one
+// fails, else the pressure beyond the range of numbers (a bore of 1e-60 cm at n = 2).
+TEST_F(StudyMeltDie, DieWithoutAPressureSaysWhy) {
+  const struct {
+    const char *N, *Lines, *Why;
+  } cases[] = {
+      {"0", "circle:diameter=0.4,land=1",
+       "The die has no pressure here: its formulas need a power-law index above 0, a positive "
+       "viscosity and a positive throughput."},
+      {"2", "circle:diameter=0.4,land=1\ncircle:diameter=1e-60,land=1",
+       "The die has no pressure here: the pressure of element 2 (circle) at this output is "
+       "beyond the range of numbers."},
+      {"2", "circle:diameter=1e-60,land=1\ncircle:diameter=1e-60,land=1",
+       "The die has no pressure here: the die's pressure at this output is beyond the range of "
+       "numbers."},
+  };
+  TStudyWindow *study = OpenStudy();
+  Choose(study, "DieKindBox", 1);
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.Lines);
+    InputEdit(Index)->setText(QString::fromLatin1(c.N));
+    DieLines(study, QString::fromLatin1(c.Lines));
+    ASSERT_TRUE(study->View().Finished) << StatusText(study).toStdString();
+    EXPECT_EQ(StudyLabel(study, "DiePressuresLabel").section(QLatin1Char('\n'), -1),
+              QString::fromLatin1(c.Why));
+  }
+}
+
 // An annulus beyond the thin-gap range is taken, with the batch command's warning beside its
 // pressure.
 TEST_F(StudyMeltDie, ThickAnnulusIsTakenWithAWarning) {

@@ -245,7 +245,7 @@ void TStudyWindow::Refresh() {
   }
   Chart->setAccessibleDescription(Chart->Description());
   CaseProblems = problems.join(QLatin1Char('\n'));
-  DieBox->ShowPressures(c.Die, Current.DiePressures, c.Units, c.Separator);
+  DieBox->ShowPressures(c.Die, Current.DiePressures, Current.In, c.Units, c.Separator);
   RefreshPinned();
   ShowTables();
   ShowSensitivity();
