@@ -260,6 +260,19 @@ TEST_F(StudyCases, MeltTheBatchCommandRefusesPinsNothing) {
       {"alone.toml", "[melt]\nactivation-energy = 40\n",
        ": --activation-energy: goes with --consistency K, the melt's consistency at the "
        "reference temperature"},
+      // A shift beyond the range of numbers: exp(1e8 / R (1/373.15 - 1/573.15)) and exp(5e5).
+      {"beyond.toml",
+       "[melt]\nconsistency = 8000\nmelt-temperature = 100\nreference-temperature = 300\n"
+       "activation-energy = 100000\n",
+       ": --consistency: '8000' at the melt's temperature (--melt-temperature '100', "
+       "--reference-temperature '300', --activation-energy '1e+05', n = 0.5) gives a viscosity "
+       "beyond the range of numbers"},
+      {"coefficient.toml",
+       "[inputs]\npower-law-index = 0.4\n[melt]\nconsistency = 8000\nmelt-temperature = -200\n"
+       "reference-temperature = 300\ntemperature-coefficient = 1000\n",
+       ": --consistency: '8000' at the melt's temperature (--melt-temperature '-200', "
+       "--reference-temperature '300', --temperature-coefficient '1000', n = 0.4) gives a "
+       "viscosity beyond the range of numbers"},
   };
   TStudyWindow *study = OpenStudy();
   for (const TRefusedFile &f : files) {
