@@ -396,8 +396,10 @@ TCaseRead ReadWithoutWaiting(const std::string &name, TCaseFileKind kind) {
 // A FIFO with no writer, a device, a folder and a socket are refused at once when a regular
 // file is asked for; the socket cannot even be opened, and says so in the system's words.
 TEST_F(CaseFile, RegularFileOnlyRefusesEverythingElseAtOnce) {
+  // The socket by its name in the test's folder, the working one: a full name may be longer
+  // than a socket's address holds.
   const std::string fifo = PathOf("fifo.toml"), folder = PathOf("folder.toml"),
-                    socketName = PathOf("socket.toml");
+                    socketName = "socket.toml";
   ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
   ASSERT_EQ(::mkdir(folder.c_str(), 0700), 0);
   const int sock = ::socket(AF_UNIX, SOCK_STREAM, 0);
