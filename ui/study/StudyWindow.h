@@ -84,7 +84,8 @@ public:
   // written; the status line says why.
   void SaveCase();
   // Asks for a case file and pins it; OpenCaseFile pins the file `name`. A file that the
-  // reader refuses pins nothing and its message goes to the status line.
+  // reader refuses pins nothing and its message goes to the status line; only a regular
+  // file is read, so a FIFO or a device is refused at once.
   void OpenCase();
   bool OpenCaseFile(const QString &name);
   // Pins the live case as it stands, or lets the pinned case go.
