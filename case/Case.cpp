@@ -12,7 +12,12 @@
 #include <cstring>
 
 #ifdef _WIN32
+#include <sys/stat.h>
 #include <windows.h>
+#else
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 #endif
 
 bool TCase::operator==(const TCase &other) const {
@@ -398,18 +403,69 @@ TCaseRead ReadCaseText(std::string_view text, std::string_view fileName) {
   return read;
 }
 
-TCaseRead ReadCaseFile(const std::string &name) {
-  TCaseRead read;
+namespace {
+
+// The file opened for reading, or null with `error` set: errno, or 0 for a file that is not a
+// regular one where only a regular file is asked for.
+std::FILE *OpenCaseFile(const std::string &name, TCaseFileKind kind, int &error) {
+  error = 0;
 #ifdef _WIN32
   const int length = MultiByteToWideChar(CP_UTF8, 0, name.c_str(), -1, nullptr, 0);
   std::wstring wide(static_cast<std::size_t>(length > 0 ? length : 1), L'\0');
   MultiByteToWideChar(CP_UTF8, 0, name.c_str(), -1, wide.data(), length);
   std::FILE *file = _wfopen(wide.c_str(), L"rb");
-#else
-  std::FILE *file = std::fopen(name.c_str(), "rb");
-#endif
   if (!file) {
-    read.Error = "cannot read '" + name + "': " + std::strerror(errno);
+    error = errno;
+    return nullptr;
+  }
+  struct _stat64 status {};
+  if (kind == TCaseFileKind::ckRegularFile &&
+      (_fstat64(_fileno(file), &status) != 0 || (status.st_mode & _S_IFMT) != _S_IFREG)) {
+    std::fclose(file);
+    return nullptr;
+  }
+  return file;
+#else
+  if (kind == TCaseFileKind::ckAnyFile) {
+    std::FILE *file = std::fopen(name.c_str(), "rb");
+    if (!file)
+      error = errno;
+    return file;
+  }
+  // O_NONBLOCK: a FIFO without a writer opens at once, and is then refused as no file.
+  const int fd = ::open(name.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+  if (fd < 0) {
+    error = errno;
+    return nullptr;
+  }
+  struct stat status {};
+  if (::fstat(fd, &status) != 0) {
+    error = errno;
+    ::close(fd);
+    return nullptr;
+  }
+  if (!S_ISREG(status.st_mode)) {
+    ::close(fd);
+    return nullptr;
+  }
+  std::FILE *file = ::fdopen(fd, "rb");
+  if (!file) {
+    error = errno;
+    ::close(fd);
+  }
+  return file;
+#endif
+}
+
+} // namespace
+
+TCaseRead ReadCaseFile(const std::string &name, TCaseFileKind kind) {
+  TCaseRead read;
+  int openError = 0;
+  std::FILE *file = OpenCaseFile(name, kind, openError);
+  if (!file) {
+    read.Error = "cannot read '" + name +
+                 "': " + (openError != 0 ? std::strerror(openError) : "not a regular file");
     return read;
   }
   // One byte past the limit tells a file that is too large.

@@ -27,6 +27,8 @@
 // says the system's reason in the C library's words (strerror of errno, read at once after
 // the call), as the reader has said it on every system so far; the report's faults use
 // SystemErrorText (core/SystemError.h) instead, which on Windows is the system's own text.
+// A reader that asks for a regular file only (TCaseFileKind) is refused a FIFO, a device or a
+// folder in the words "not a regular file", without waiting for a writer.
 // Writing a case (CaseText) fails on nothing: the caller writes the text out.
 #pragma once
 
@@ -97,8 +99,14 @@ struct TCaseRead {
 // table headers, arrays or inline tables nest deeper than MaxCaseNesting is refused with the
 // line and column where it goes too deep, without parsing it.
 TCaseRead ReadCaseText(std::string_view text, std::string_view fileName);
-// Reads the file `name` (UTF-8 on every system), at most MaxCaseFileSize bytes.
-TCaseRead ReadCaseFile(const std::string &name);
+// What ReadCaseFile reads: any file, waiting as a pipe makes it wait (the batch command's
+// --case <(...)), or a regular file only, opened without waiting (a window, which must never
+// hang on a FIFO, a device or a folder chosen by mistake).
+enum class TCaseFileKind { ckAnyFile, ckRegularFile };
+// Reads the file `name` (UTF-8 on every system), at most MaxCaseFileSize bytes. With
+// ckRegularFile, anything else is refused at once: "cannot read 'name': not a regular file",
+// or the system's words where it cannot be opened at all (a socket).
+TCaseRead ReadCaseFile(const std::string &name, TCaseFileKind kind = TCaseFileKind::ckAnyFile);
 
 // The TOML text of a case: the tables in the order above, only what the case holds, every
 // number in the shortest form that reads back to the same double. ReadCaseText gives back

@@ -139,7 +139,7 @@ std::string ModelsPart(const TCalcResults &res, const TDesignAnswers &a, const T
 
 // The die's elements and their pressures at the verdict's throughput.
 std::string DiePart(const TDie &die, const TDiePressures &p, const TDesignQuestion &typed,
-                    const TUnits &units, char separator) {
+                    const TInputData &in, const TUnits &units, char separator) {
   const std::string unit(units.PressureName());
   std::string text = "Die at " + Num(units.ToFlow(p.Throughput), separator) + " " +
                      std::string(units.FlowName()) +
@@ -155,9 +155,11 @@ std::string DiePart(const TDie &die, const TDiePressures &p, const TDesignQuesti
   if (die.ExtraPressure > 0)
     text += Line("Extra (screen pack, adapter)",
                  Num(units.ToPressure(die.ExtraPressure), separator), unit);
-  if (!p.HasValue())
+  if (!p.HasValue() && !DieFormulasApply(in.Viscosity, in.PowerLawIndex, p.Throughput))
     text += "  The die has no pressure here: its formulas need a power-law index above 0, a\n"
             "  positive viscosity and a positive throughput.\n";
+  else if (!p.HasValue())
+    text += Wrapped("The die has no pressure here: " + DieNoPressureWords(die, p, in) + ".");
   return text;
 }
 
@@ -185,7 +187,7 @@ std::string DesignPart(const TInputData &in, const TCalcResults &res, const TUni
   const TVerdictCase verdict{in, a, q, units, true};
   std::string text = ModelsPart(res, a, units, separator) + "\n";
   if (die.Given())
-    text += DiePart(die, verdictDie.Pressures, typed, units, separator);
+    text += DiePart(die, verdictDie.Pressures, typed, in, units, separator);
   if (q.DiePressure > 0) {
     const std::string p(units.PressureName());
     text += "Die pressure " + AnswerNumber(ShownDiePressure(q, units), num) + " " + p +

@@ -67,8 +67,10 @@ bool SameDieElement(const TDieElement &a, const TDieElement &b) {
   return true;
 }
 
+bool DieFormulasApply(double mu0, double n, double q) { return n > 0 && mu0 > 0 && q > 0; }
+
 double ElementPressure(const TDieElement &e, double mu0, double n, double q) {
-  if (!(n > 0) || !(mu0 > 0) || !(q > 0))
+  if (!DieFormulasApply(mu0, n, q))
     return NaN;
   const LD N = n, Mu = mu0, Q = q, L = e.Land;
   LD p = NaN;
@@ -101,6 +103,25 @@ TDiePressures DiePressureAt(const TDie &die, const TInputData &in, double q) {
   }
   p.Total = static_cast<double>(total);
   return p;
+}
+
+std::string DieNoPressureWords(const TDie &die, const TDiePressures &p, const TInputData &in) {
+  if (p.HasValue())
+    return {};
+  if (!DieFormulasApply(in.Viscosity, in.PowerLawIndex, p.Throughput))
+    return "its formulas need a power-law index above 0, a positive viscosity and a positive "
+           "throughput";
+  std::size_t beyond = 0, at = 0;
+  for (std::size_t i = 0; i < p.Elements.size(); ++i)
+    if (!std::isfinite(p.Elements[i]))
+      ++beyond, at = i;
+  if (beyond == 1 && at < die.Elements.size())
+    return "the pressure of element " + std::to_string(at + 1) + " (" +
+           std::string(InfoOf(die.Elements[at].Shape).Name) +
+           ") at this output is beyond the range of numbers";
+  if (std::isfinite(p.Total)) // every element's pressure rounded to 0
+    return "the die's pressure at this output is below the range of numbers";
+  return "the die's pressure at this output is beyond the range of numbers";
 }
 
 double VerdictThroughput(const TInputData &in, const TCalcResults &res,

@@ -94,8 +94,12 @@ std::string DieElementProblem(const TDieElement &element);
 std::string DieElementWarning(const TDieElement &element);
 
 // The pressure one element needs at throughput q (cm3/s) for a melt of mu0 (gf*s^n/cm2)
-// and index n, in kgf/cm2. NaN when it has no value: n <= 0, mu0 or q not positive.
+// and index n, in kgf/cm2. NaN when the formulas do not apply: n <= 0, mu0 or q not
+// positive (DieFormulasApply). Where they apply, a pressure beyond the range of double is
+// infinite: a value, not an error, that the caller tells apart by the inputs.
 double ElementPressure(const TDieElement &element, double mu0, double n, double q);
+// Whether the die's formulas apply to a melt of mu0 and index n at throughput q.
+bool DieFormulasApply(double mu0, double n, double q);
 
 // The most elements a die may have in series; far more than any real die has.
 inline constexpr std::size_t MaxDieElements = 16;
@@ -114,8 +118,17 @@ struct TDiePressures {
   bool HasValue() const { return Total > 0 && std::isfinite(Total); }
 };
 // The pressures of `die` at throughput q for the melt of `in` (its viscosity and index).
-// Total is NaN when an element has no pressure (see ElementPressure).
+// Total is NaN when an element has no pressure (see ElementPressure), infinite when the
+// pressure is beyond the range of double.
 TDiePressures DiePressureAt(const TDie &die, const TInputData &in, double q);
+
+// Why `pressures` (of `die` for the melt of `in`) have no total, in words for "The die has no
+// pressure here: ...": the formulas' conditions when they do not hold ("its formulas need a
+// power-law index above 0, a positive viscosity and a positive throughput"), else the
+// pressure beyond the range of numbers, naming the element when one alone is. Empty when the
+// die has a pressure.
+std::string DieNoPressureWords(const TDie &die, const TDiePressures &pressures,
+                               const TInputData &in);
 
 // The throughput at which the design answers judge the die: the measured output when given,
 // else the drag flow of the metering zone on the chosen model (the exact one, or the closed

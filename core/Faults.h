@@ -7,7 +7,9 @@
 // of a negative number, or left the range of its format; RunModel catches it and returns it
 // with the results. A file fault (EFileFault) is raised by the report's writer after a
 // successful open and is never caught in core. Expected failures are values, not
-// exceptions: ReadInputs returns the first rejected field, TextToNumber an empty optional.
+// exceptions: ReadInputs returns the first rejected field, TextToNumber an empty optional,
+// a die's pressure NaN where its formulas do not apply and infinity beyond the range of
+// double, told apart by DieFormulasApply and put in words by DieNoPressureWords (Die.h).
 #pragma once
 
 #include <array>

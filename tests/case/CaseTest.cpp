@@ -6,8 +6,19 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cmath>
+#include <future>
 #include <random>
+#include <thread>
+
+#ifndef _WIN32
+#include <fcntl.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <unistd.h>
+#endif
 
 namespace {
 
@@ -352,5 +363,81 @@ TEST_F(CaseFile, ReadFromDiskOrTheSystemsReason) {
   WriteFileBytes(PathOf("big.toml"), "#" + std::string(MaxCaseFileSize, 'x'));
   EXPECT_NE(ReadCaseFile(PathOf("big.toml")).Error.find("larger than 1 MiB"), std::string::npos);
 }
+
+// A regular file reads as any file does, wherever it is asked for as a regular file only.
+TEST_F(CaseFile, RegularFileOnlyReadsARegularFile) {
+  WriteFileBytes(PathOf("ok.toml"), FullCase);
+  const TCaseRead any = ReadCaseFile(PathOf("ok.toml"));
+  const TCaseRead regular = ReadCaseFile(PathOf("ok.toml"), TCaseFileKind::ckRegularFile);
+  ASSERT_TRUE(regular.Case) << regular.Error;
+  ASSERT_TRUE(any.Case);
+  EXPECT_TRUE(*regular.Case == *any.Case);
+  const TCaseRead missing = ReadCaseFile(PathOf("missing.toml"), TCaseFileKind::ckRegularFile);
+  EXPECT_EQ(missing.Error,
+            "cannot read '" + PathOf("missing.toml") + "': " + std::strerror(ENOENT));
+}
+
+#ifndef _WIN32
+
+// The read in a thread of its own: a reader that waits fails the test instead of hanging it,
+// and the FIFO is then given a writer so that the thread ends.
+TCaseRead ReadWithoutWaiting(const std::string &name, TCaseFileKind kind) {
+  std::future<TCaseRead> read =
+      std::async(std::launch::async, [&name, kind] { return ReadCaseFile(name, kind); });
+  if (read.wait_for(std::chrono::seconds(30)) != std::future_status::ready) {
+    ADD_FAILURE() << "the read of '" << name << "' waited";
+    const int writer = ::open(name.c_str(), O_WRONLY | O_NONBLOCK);
+    if (writer >= 0)
+      ::close(writer);
+  }
+  return read.get();
+}
+
+// A FIFO with no writer, a device, a folder and a socket are refused at once when a regular
+// file is asked for; the socket cannot even be opened, and says so in the system's words.
+TEST_F(CaseFile, RegularFileOnlyRefusesEverythingElseAtOnce) {
+  // The socket by its name in the test's folder, the working one: a full name may be longer
+  // than a socket's address holds.
+  const std::string fifo = PathOf("fifo.toml"), folder = PathOf("folder.toml"),
+                    socketName = "socket.toml";
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  ASSERT_EQ(::mkdir(folder.c_str(), 0700), 0);
+  const int sock = ::socket(AF_UNIX, SOCK_STREAM, 0);
+  ASSERT_GE(sock, 0);
+  sockaddr_un address{};
+  address.sun_family = AF_UNIX;
+  ASSERT_LT(socketName.size(), sizeof(address.sun_path));
+  std::copy(socketName.begin(), socketName.end(), address.sun_path);
+  ASSERT_EQ(::bind(sock, reinterpret_cast<const sockaddr *>(&address), sizeof(address)), 0);
+  const struct {
+    std::string Name, Reason;
+  } refused[] = {{fifo, "not a regular file"},
+                 {"/dev/zero", "not a regular file"},
+                 {folder, "not a regular file"},
+                 {socketName, std::strerror(ENXIO)}};
+  for (const auto &r : refused) {
+    SCOPED_TRACE(r.Name);
+    const TCaseRead read = ReadWithoutWaiting(r.Name, TCaseFileKind::ckRegularFile);
+    EXPECT_FALSE(read.Case);
+    EXPECT_EQ(read.Error, "cannot read '" + r.Name + "': " + r.Reason);
+  }
+  ::close(sock);
+}
+
+// Any file, as the batch command asks for its --case: a FIFO is read once its writer has
+// written the case.
+TEST_F(CaseFile, AnyFileReadsAFifoItsWriterFills) {
+  const std::string fifo = PathOf("fifo.toml");
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  std::thread writer([&fifo] { WriteFileBytes(fifo, "[inputs]\nrpm = 70\n"); });
+  const TCaseRead read = ReadCaseFile(fifo);
+  writer.join();
+  ASSERT_TRUE(read.Case) << read.Error;
+  for (std::size_t i = 0; i < InputFields.size(); ++i)
+    EXPECT_EQ(read.Case->Inputs[i],
+              InputFields[i].Member == &TInputData::Rpm ? std::optional<double>(70) : std::nullopt);
+}
+
+#endif
 
 } // namespace

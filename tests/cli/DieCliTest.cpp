@@ -558,6 +558,37 @@ TEST_F(DieProcess, SummaryGivesEachElementAndTheSpeedNoteOnlyForADieOfTheMelt) {
   }
 }
 
+// A die without a pressure says why on the summary page: the formulas' conditions when one
+// fails, else the pressure beyond the range of numbers (a bore of 1e-60 cm at n = 2), naming
+// the element when one alone is.
+TEST_F(DieProcess, SummarySaysWhyTheDieHasNoPressure) {
+  const struct {
+    std::vector<std::string> Args;
+    const char *Lines;
+  } cases[] = {
+      {{"--power-law-index", "0", "--die", "circle:diameter=0.4,land=1"},
+       "  The die has no pressure here: its formulas need a power-law index above 0, a\n"
+       "  positive viscosity and a positive throughput.\n"},
+      {{"--power-law-index", "2", "--die", "circle:diameter=0.4,land=1", "--die",
+        "circle:diameter=1e-60,land=1"},
+       "  The die has no pressure here: the pressure of element 2 (circle) at this output is\n"
+       "  beyond the range of numbers.\n"},
+      {{"--power-law-index", "2", "--die", "circle:diameter=1e-60,land=1", "--die",
+        "circle:diameter=1e-60,land=1"},
+       "  The die has no pressure here: the die's pressure at this output is beyond the range of\n"
+       "  numbers.\n"},
+  };
+  for (const auto &c : cases) {
+    std::vector<std::string> args = {"--format", "summary"};
+    args.insert(args.end(), c.Args.begin(), c.Args.end());
+    SCOPED_TRACE(args.back());
+    const TProcessResult r = RunReport(args);
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_NE(r.out.find(c.Lines), std::string::npos) << r.out;
+    EXPECT_EQ(r.out.find("The die has no pressure here"), r.out.rfind("The die has no pressure"));
+  }
+}
+
 TEST_F(DieProcess, ChartDrawsTheDiesPressure) {
   const TProcessResult rows =
       RunReport({"--format", "csv", "--die", "circle:diameter=0.3,land=2,count=4"});

@@ -10,6 +10,7 @@
 #include <functional>
 #include <ostream>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -188,6 +189,64 @@ TEST(DieElements, NoPressureWithoutAShearThinningIndexAMeltOrAFlow) {
   EXPECT_TRUE(std::isnan(ElementPressure(bore, 0, 0.5, 10)));
   EXPECT_TRUE(std::isnan(ElementPressure(bore, 1, 0.5, 0)));
   EXPECT_TRUE(std::isnan(ElementPressure(bore, 1, 0.5, NAN)));
+}
+
+struct TNoPressureCase {
+  const char *Name;
+  std::vector<TDieElement> Elements;
+  double Extra, N, Q;
+  const char *Words;
+};
+
+// Why a die has no pressure: the formulas' conditions only when one of them fails; else the
+// pressure beyond the range of double, naming the one element that is. A bore of diameter
+// 1e-60 at n = 2 and q = 20 has a wall rate above 4 q / (pi R^3) > 1e181, squared beyond
+// 1.8e308; the annulus's gap of 5e-201 does the same at n = 0.5.
+TEST(DieElements, NoPressureWordsNameTheCause) {
+  const char *const formulas = "its formulas need a power-law index above 0, a positive "
+                               "viscosity and a positive throughput";
+  const TDieElement tiny = Circle(1e-60, 1), bore = Circle(0.4, 2);
+  const TNoPressureCase cases[] = {
+      {"fine", {bore}, 0, 0.5, 20, ""},
+      {"n = 0", {bore}, 0, 0, 20, formulas},
+      {"no flow", {bore}, 0, 0.5, 0, formulas},
+      {"extra pressure alone", {}, 2, 0, 20, ""},
+      {"one bore beyond",
+       {tiny, bore},
+       0,
+       2,
+       20,
+       "the pressure of element 1 (circle) at this output is beyond the range of numbers"},
+      {"one annulus beyond",
+       {bore, Annulus(3e-200, 2e-200, 1)},
+       1,
+       0.5,
+       20,
+       "the pressure of element 2 (annulus) at this output is beyond the range of numbers"},
+      {"two beyond",
+       {tiny, bore, tiny},
+       0,
+       2,
+       20,
+       "the die's pressure at this output is beyond the range of numbers"},
+      {"rounded to 0",
+       {bore},
+       0,
+       3,
+       1e-300,
+       "the die's pressure at this output is below the range of numbers"},
+  };
+  for (const TNoPressureCase &c : cases) {
+    SCOPED_TRACE(c.Name);
+    TDie die;
+    die.Elements = c.Elements;
+    die.ExtraPressure = c.Extra;
+    TInputData in = DefaultInputData();
+    in.PowerLawIndex = c.N;
+    const TDiePressures p = DiePressureAt(die, in, c.Q);
+    EXPECT_EQ(p.HasValue(), *c.Words == '\0');
+    EXPECT_EQ(DieNoPressureWords(die, p, in), c.Words);
+  }
 }
 
 // In series the pressures add, the fixed extra pressure with them.

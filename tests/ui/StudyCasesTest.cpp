@@ -18,9 +18,12 @@
 #include <QProcess>
 #include <QTemporaryDir>
 
+#include <fcntl.h>
 #include <functional>
 #include <map>
 #include <string>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -257,6 +260,19 @@ TEST_F(StudyCases, MeltTheBatchCommandRefusesPinsNothing) {
       {"alone.toml", "[melt]\nactivation-energy = 40\n",
        ": --activation-energy: goes with --consistency K, the melt's consistency at the "
        "reference temperature"},
+      // A shift beyond the range of numbers: exp(1e8 / R (1/373.15 - 1/573.15)) and exp(5e5).
+      {"beyond.toml",
+       "[melt]\nconsistency = 8000\nmelt-temperature = 100\nreference-temperature = 300\n"
+       "activation-energy = 100000\n",
+       ": --consistency: '8000' at the melt's temperature (--melt-temperature '100', "
+       "--reference-temperature '300', --activation-energy '1e+05', n = 0.5) gives a viscosity "
+       "beyond the range of numbers"},
+      {"coefficient.toml",
+       "[inputs]\npower-law-index = 0.4\n[melt]\nconsistency = 8000\nmelt-temperature = -200\n"
+       "reference-temperature = 300\ntemperature-coefficient = 1000\n",
+       ": --consistency: '8000' at the melt's temperature (--melt-temperature '-200', "
+       "--reference-temperature '300', --temperature-coefficient '1000', n = 0.4) gives a "
+       "viscosity beyond the range of numbers"},
   };
   TStudyWindow *study = OpenStudy();
   for (const TRefusedFile &f : files) {
@@ -268,6 +284,76 @@ TEST_F(StudyCases, MeltTheBatchCommandRefusesPinsNothing) {
     EXPECT_FALSE(study->PinnedCase().has_value());
   }
 }
+
+// What stands at a case's name in place of a case file.
+enum class TNotAFile { nfFifo, nfDevice, nfFolder };
+
+// Puts a FIFO with no writer, a link to /dev/zero or a folder at `path`.
+void MakeNotAFile(const QString &path, TNotAFile kind) {
+  const QByteArray bytes = QFile::encodeName(path);
+  switch (kind) {
+  case TNotAFile::nfFifo:
+    ASSERT_EQ(::mkfifo(bytes.constData(), 0600), 0);
+    break;
+  case TNotAFile::nfDevice:
+    ASSERT_TRUE(QFile::link(QStringLiteral("/dev/zero"), path));
+    break;
+  case TNotAFile::nfFolder:
+    ASSERT_TRUE(QDir().mkdir(path));
+    break;
+  }
+}
+
+std::string KindName(TNotAFile kind) {
+  return kind == TNotAFile::nfFifo ? "Fifo" : kind == TNotAFile::nfDevice ? "Device" : "Folder";
+}
+
+class StudyCaseNotAFile : public StudyCases, public ::testing::WithParamInterface<TNotAFile> {
+protected:
+  // Opens `path` by `open`, watched; the window answers with the reader's words and pins
+  // nothing.
+  void ExpectRefused(TStudyWindow *study, const QString &path, const std::function<void()> &open) {
+    TReadWatch watch(path);
+    open();
+    EXPECT_FALSE(watch.Stop()) << "the window waited for a writer";
+    EXPECT_EQ(StatusText(study),
+              QStringLiteral("Not opened: cannot read '%1': not a regular file").arg(path));
+    EXPECT_FALSE(study->PinnedCase().has_value());
+  }
+};
+
+// File > Open case on a FIFO, a device or a folder: refused at once, never waited on.
+TEST_P(StudyCaseNotAFile, OpenCaseRefusesItAtOnce) {
+  TStudyWindow *study = OpenStudy();
+  const QString path = Files.filePath(QStringLiteral("chosen.toml"));
+  MakeNotAFile(path, GetParam());
+  study->AskOpenFileName = [&path](const QString &, const QString &) { return path; };
+  ExpectRefused(study, path, [study] { study->OpenCase(); });
+  EXPECT_TRUE(study->RecentCaseFiles().isEmpty());
+}
+
+// A recent case that became a FIFO, a device or a folder after the menu listed it: chosen
+// there, it is refused as at File > Open case.
+TEST_P(StudyCaseNotAFile, RecentCaseRefusesItAtOnce) {
+  TStudyWindow *study = OpenStudy();
+  const QString path = Write("recent.toml", "[inputs]\nrpm = 70\n");
+  ASSERT_TRUE(study->OpenCaseFile(path));
+  study->Unpin();
+  auto *menu = study->findChild<QMenu *>(QStringLiteral("RecentCasesMenu"));
+  ASSERT_NE(menu, nullptr);
+  emit menu->aboutToShow();
+  ASSERT_EQ(menu->actions().size(), 1);
+  ASSERT_TRUE(QFile::remove(path));
+  MakeNotAFile(path, GetParam());
+  ExpectRefused(study, path, [menu] { menu->actions()[0]->trigger(); });
+}
+
+INSTANTIATE_TEST_SUITE_P(Kinds, StudyCaseNotAFile,
+                         ::testing::Values(TNotAFile::nfFifo, TNotAFile::nfDevice,
+                                           TNotAFile::nfFolder),
+                         [](const ::testing::TestParamInfo<TNotAFile> &kind) {
+                           return KindName(kind.param);
+                         });
 
 // Opened cases are kept most recent first, once each, at most five; a file gone since is
 // dropped from the settings and from the menu.

@@ -135,6 +135,52 @@ TEST_F(StudyMeltDie, SheetValuesOutOfTheirRuleAreNamed) {
   }
 }
 
+struct TOverflowSheet {
+  const char *T, *T0, *LawValue;
+  int Law;
+  double Shift; // aT, worked out here: beyond the double for each sheet
+  const char *Status;
+};
+
+// A shift that takes the viscosity beyond the range of numbers: the status line names the
+// sheet's fields that took part, never the main window's greyed viscosity.
+TEST_F(StudyMeltDie, ViscosityBeyondTheRangeNamesTheSheetsFields) {
+  const TOverflowSheet sheets[] = {
+      {"100", "300", "100000", 0, Arrhenius(100000, 100, 300),
+       "\"Consistency K (Pa·sⁿ)\" = \"8000\" at the melt's temperature (\"Melt temperature "
+       "(degC)\" = \"100\", \"Reference temperature (degC)\" = \"300\", \"Activation energy E "
+       "(kJ/mol)\" = \"100000\", \"Power-law index n (-)\" = \"0.5\") gives a viscosity beyond "
+       "the range of numbers."},
+      {"-200", "300", "1000", 1, std::exp(-1000.0 * (-200 - 300)),
+       "\"Consistency K (Pa·sⁿ)\" = \"8000\" at the melt's temperature (\"Melt temperature "
+       "(degC)\" = \"-200\", \"Reference temperature (degC)\" = \"300\", \"Temperature "
+       "coefficient b (1/K)\" = \"1000\", \"Power-law index n (-)\" = \"0.5\") gives a "
+       "viscosity beyond the range of numbers."},
+  };
+  TStudyWindow *study = OpenStudy();
+  Choose(study, "MeltSourceBox", 1);
+  for (const TOverflowSheet &s : sheets) {
+    SCOPED_TRACE(s.T);
+    ASSERT_FALSE(std::isfinite(8000 / 98.0665 * std::pow(s.Shift, 0.5)));
+    Choose(study, "ShiftLawBox", s.Law);
+    Type(study, "ConsistencyEdit", QStringLiteral("8000"));
+    Type(study, "SheetIndexEdit", QStringLiteral("0.5"));
+    Type(study, "MeltTemperatureEdit", QString::fromLatin1(s.T));
+    Type(study, "ReferenceTemperatureEdit", QString::fromLatin1(s.T0));
+    Type(study, "ShiftValueEdit", QString::fromLatin1(s.LawValue));
+    // The case's line first; the last save's note may follow it.
+    EXPECT_EQ(StatusText(study).section(QLatin1Char('\n'), 0, 0), QString::fromUtf8(s.Status));
+    EXPECT_FALSE(study->View().HasCase);
+    study->SaveCase();
+    EXPECT_EQ(StatusText(study), QString::fromUtf8(s.Status) + QStringLiteral("\nNot saved: ") +
+                                     QString::fromUtf8(s.Status));
+  }
+  // A temperature nearer the reference takes it back into range.
+  Type(study, "MeltTemperatureEdit", QStringLiteral("290"));
+  Type(study, "ShiftValueEdit", QStringLiteral("0.02"));
+  EXPECT_TRUE(study->View().HasCase);
+}
+
 struct TDieCase {
   const char *Output; // measured output typed, cm3/s; "" none
   int Model;          // 0 exact pump zone, 1 closed form
@@ -176,6 +222,34 @@ TEST_F(StudyMeltDie, DieElementsFeedTheAnswers) {
     const TDesignAnswers a = AnswerDesign(in, res, true, typed);
     ASSERT_TRUE(a.FillFraction.HasValue());
     EXPECT_EQ(Cell(study, "AnswersTable", 0, 1), Expected(100 * a.FillFraction.Value));
+  }
+}
+
+// A die without a pressure says why under its elements: the formulas' conditions when one
+// fails, else the pressure beyond the range of numbers (a bore of 1e-60 cm at n = 2).
+TEST_F(StudyMeltDie, DieWithoutAPressureSaysWhy) {
+  const struct {
+    const char *N, *Lines, *Why;
+  } cases[] = {
+      {"0", "circle:diameter=0.4,land=1",
+       "The die has no pressure here: its formulas need a power-law index above 0, a positive "
+       "viscosity and a positive throughput."},
+      {"2", "circle:diameter=0.4,land=1\ncircle:diameter=1e-60,land=1",
+       "The die has no pressure here: the pressure of element 2 (circle) at this output is "
+       "beyond the range of numbers."},
+      {"2", "circle:diameter=1e-60,land=1\ncircle:diameter=1e-60,land=1",
+       "The die has no pressure here: the die's pressure at this output is beyond the range of "
+       "numbers."},
+  };
+  TStudyWindow *study = OpenStudy();
+  Choose(study, "DieKindBox", 1);
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.Lines);
+    InputEdit(Index)->setText(QString::fromLatin1(c.N));
+    DieLines(study, QString::fromLatin1(c.Lines));
+    ASSERT_TRUE(study->View().Finished) << StatusText(study).toStdString();
+    EXPECT_EQ(StudyLabel(study, "DiePressuresLabel").section(QLatin1Char('\n'), -1),
+              QString::fromLatin1(c.Why));
   }
 }
 

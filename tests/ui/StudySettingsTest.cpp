@@ -1,7 +1,8 @@
 // The study window's settings file: what it keeps comes back at the next start, and a file
-// that is missing, unreadable or corrupt gives the defaults without a word and never reaches
-// the main window's fields. Only a regular file is read or written, never one over 1 MB is
-// read, and the folder's name is used as the bytes the environment gives.
+// that is missing, unreadable or corrupt gives the defaults and never reaches the main
+// window's fields; one that could not be read is said so and left as it is. Only a regular
+// file is read or written, never one over 1 MB is read, a stored place too small or not a
+// place is ignored, and the folder's name is used as the bytes the environment gives.
 #include "tests/ui/StudyTestSupport.h"
 
 #include <QApplication>
@@ -66,6 +67,36 @@ TEST_F(StudySettings, RoundTrip) {
   EXPECT_EQ(StudyEdit(&fresh, "MeasuredOutputEdit")->text(), QStringLiteral("30"));
   EXPECT_EQ(UnitIndex(&fresh, "AnswerModelBox"), 1);
   EXPECT_EQ(fresh.size(), QSize(900, 650));
+}
+
+// A stored place that does not restore, or one too small to show anything (a hand-edited
+// file), is ignored: the window takes the size and place of a new one. A place of a sensible
+// size is kept.
+TEST_F(StudySettings, JunkGeometryIgnored) {
+  QWidget tiny, sensible;
+  tiny.setGeometry(100, 100, 60, 90);
+  sensible.setGeometry(100, 100, 700, 500);
+  const struct {
+    const char *Name;
+    QByteArray Geometry;
+    bool Kept;
+  } places[] = {{"garbage", QByteArray("\x01\xd9\xd0\xcb garbage", 12), false},
+                {"tiny", tiny.saveGeometry(), false},
+                {"sensible", sensible.saveGeometry(), true}};
+  TStudyWindow fresh(FieldsOf(Form1), TStudySettings{});
+  const QSize freshSize = fresh.size();
+  fresh.MoveBeside(Form1);
+  for (const auto &place : places) {
+    SCOPED_TRACE(place.Name);
+    TStudySettings settings;
+    settings.Geometry = place.Geometry;
+    TStudyWindow study(FieldsOf(Form1), settings);
+    EXPECT_EQ(study.size(), place.Kept ? QSize(700, 500) : freshSize);
+    if (!place.Kept) {
+      study.MoveBeside(Form1);
+      EXPECT_EQ(study.geometry(), fresh.geometry());
+    }
+  }
 }
 
 // A file written by an earlier version, key by key as it stands in the file: each value comes
@@ -166,11 +197,28 @@ TEST_P(StudyDamagedSettings, DefaultsAndTheFieldsUntouched) {
   EXPECT_EQ(UnitIndex(study, "PressureUnitBox"), 0);
   EXPECT_EQ(UnitIndex(study, "FlowUnitBox"), 0);
   EXPECT_TRUE(StudyEdit(study, "DiePressureEdit")->text().isEmpty());
-  EXPECT_TRUE(StatusText(study).isEmpty());
+  // Bytes that are no settings file's text, or a folder, could not be read: the window says
+  // so, and they are left as they are. Values of the wrong kind are in a file that reads.
+  const char *const unread = GetParam() == TDamage::dmJunk     ? "not a settings file"
+                             : GetParam() == TDamage::dmFolder ? "not a regular file"
+                                                               : nullptr;
+  EXPECT_EQ(LoadStudySettings().Unread, unread ? unread : "");
+  EXPECT_EQ(StatusText(study),
+            unread ? QStringLiteral("The settings file %1 could not be read (%2) and is left as "
+                                    "it is.")
+                         .arg(SettingsFile(), QString::fromLatin1(unread))
+                   : QString());
+  QFile stored(SettingsFile());
+  const QByteArray before = stored.open(QIODevice::ReadOnly) ? stored.readAll() : QByteArray();
+  stored.close();
   study->close(); // writes what it can; a folder in the way stays a folder
   EXPECT_EQ(Texts(), defaults);
   if (GetParam() == TDamage::dmFolder) {
     EXPECT_TRUE(QFileInfo(SettingsFile()).isDir());
+  }
+  if (GetParam() == TDamage::dmJunk) {
+    ASSERT_TRUE(stored.open(QIODevice::ReadOnly));
+    EXPECT_EQ(stored.readAll(), before);
   }
 }
 
@@ -208,7 +256,7 @@ private:
   int Saved = -1;
 };
 
-enum class TSpecial { spFifo, spLinkToDevice };
+enum class TSpecial { spFifo, spLinkToDevice, spLinkToZero };
 
 class StudySettingsSpecialFile : public TStudyTest, public ::testing::WithParamInterface<TSpecial> {
 protected:
@@ -217,6 +265,10 @@ protected:
     const QByteArray path = QFile::encodeName(SettingsFile());
     if (GetParam() == TSpecial::spFifo) {
       ASSERT_EQ(::mkfifo(path.constData(), 0600), 0);
+      return;
+    }
+    if (GetParam() == TSpecial::spLinkToZero) {
+      ASSERT_EQ(::symlink("/dev/zero", path.constData()), 0);
       return;
     }
     // A device of the test's own (the null device's numbers): were it replaced, no device
@@ -238,8 +290,15 @@ protected:
 // writer, and never replaced by a regular file when the window closes; the note says why.
 TEST_P(StudySettingsSpecialFile, NeitherWaitedForNorReplaced) {
   const mode_t kind = GetParam() == TSpecial::spFifo ? S_IFIFO : S_IFCHR;
-  EXPECT_FALSE(LoadStudySettings().Open);
+  TReadWatch watch(SettingsFile());
+  const TStudySettings loaded = LoadStudySettings();
   TStudyWindow *study = OpenStudy();
+  EXPECT_FALSE(watch.Stop()) << "the settings' reader waited for a writer";
+  EXPECT_FALSE(loaded.Open);
+  EXPECT_EQ(loaded.Unread, "not a regular file");
+  EXPECT_EQ(StatusText(study), QStringLiteral("The settings file %1 could not be read (not a "
+                                              "regular file) and is left as it is.")
+                                   .arg(SettingsFile()));
   study->findChild<QComboBox *>(QStringLiteral("PressureUnitBox"))->setCurrentIndex(2); // bar
   TCaughtStderr stderrText;
   study->close();
@@ -252,9 +311,12 @@ TEST_P(StudySettingsSpecialFile, NeitherWaitedForNorReplaced) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Kinds, StudySettingsSpecialFile,
-                         ::testing::Values(TSpecial::spFifo, TSpecial::spLinkToDevice),
+                         ::testing::Values(TSpecial::spFifo, TSpecial::spLinkToDevice,
+                                           TSpecial::spLinkToZero),
                          [](const auto &test) {
-                           return test.param == TSpecial::spFifo ? "Fifo" : "LinkToDevice";
+                           return test.param == TSpecial::spFifo           ? "Fifo"
+                                  : test.param == TSpecial::spLinkToDevice ? "LinkToDevice"
+                                                                           : "LinkToZero";
                          });
 
 // The limit is 1 MB: a file of exactly that length is read, one byte more is not, with a note;
@@ -280,9 +342,19 @@ TEST_F(StudySettings, FileOverOneMegabyteIsNotRead) {
                                     "read\n")
                          .arg(SettingsFile()));
   }
-  OpenStudy()->close();
-  EXPECT_LT(QFileInfo(SettingsFile()).size(), 1000);
-  EXPECT_EQ(LoadStudySettings().Units.Pressure, TPressureUnit::puKgfCm2);
+  // The file over the limit is left as it is when the window closes, and the window says so.
+  TStudyWindow *study = OpenStudy();
+  EXPECT_EQ(StatusText(study),
+            QStringLiteral("The settings file %1 could not be read (over 1 MB) and is left as it "
+                           "is.")
+                .arg(SettingsFile()));
+  study->findChild<QComboBox *>(QStringLiteral("PressureUnitBox"))->setCurrentIndex(2); // bar
+  TCaughtStderr stderrText;
+  study->close();
+  EXPECT_EQ(stderrText.Text(),
+            QStringLiteral("quorvel: the settings were not saved to '%1': over 1 MB\n")
+                .arg(SettingsFile()));
+  EXPECT_EQ(QFileInfo(SettingsFile()).size(), (qint64(1) << 20) + 1);
 }
 
 // A folder name that is not UTF-8 is used as its bytes: no folder with U+FFFD in its place.

@@ -11,8 +11,14 @@
 #include <QLineEdit>
 #include <QTableWidget>
 
+#include <chrono>
 #include <cmath>
+#include <condition_variable>
+#include <fcntl.h>
+#include <mutex>
 #include <ostream>
+#include <thread>
+#include <unistd.h>
 
 // A number as the window writes it, formatted here by Qt rather than by the window's code:
 // four significant digits as on the summary page, %g style, "-" for none.
@@ -24,6 +30,40 @@ inline QString Expected(double value) {
 inline void PrintTo(const QString &text, std::ostream *out) {
   *out << '"' << text.toStdString() << '"';
 }
+
+// While the window reads a file, a watch of its own: were the read still waiting for a
+// FIFO's writer after a generous while, the watch becomes that writer so that the read
+// ends, and the test fails.
+class TReadWatch {
+public:
+  explicit TReadWatch(QString fifo)
+      : Fifo(QFile::encodeName(fifo)), Thread([this] {
+          std::unique_lock lock(Mutex);
+          if (Done.wait_for(lock, std::chrono::seconds(30), [this] { return Finished; }))
+            return;
+          Waited = true;
+          const int writer = ::open(Fifo.constData(), O_WRONLY | O_NONBLOCK);
+          if (writer >= 0)
+            ::close(writer);
+        }) {}
+  // Whether the read had to be released.
+  bool Stop() {
+    {
+      std::lock_guard lock(Mutex);
+      Finished = true;
+    }
+    Done.notify_one();
+    Thread.join();
+    return Waited;
+  }
+
+private:
+  QByteArray Fifo;
+  std::mutex Mutex;
+  std::condition_variable Done;
+  bool Finished = false, Waited = false;
+  std::thread Thread;
+};
 
 class TStudyTest : public TWindowTest {
 protected:

@@ -7,6 +7,8 @@
 #include <QFileInfo>
 
 #include <algorithm>
+#include <cmath>
+#include <utility>
 
 namespace {
 
@@ -20,15 +22,33 @@ TUnit UnitNamed(const std::optional<std::string> &name, const std::array<TInfo, 
 }
 
 // The case's melt read as the batch command reads a case's melt: its numbers as option texts
-// that read back to the very doubles, and its words for a melt that does not go together.
-std::string MeltOfFile(const TCase &file, std::optional<TMelt> &melt) {
+// that read back to the very doubles, and its words for a melt that does not go together or
+// whose viscosity at the case's index `n` is beyond the range of numbers.
+std::string MeltOfFile(const TCase &file, double n, std::optional<TMelt> &melt) {
   auto text = [](const std::optional<double> &value) {
     return value ? std::optional(ShortestText(*value, '.')) : std::nullopt;
   };
   const TMeltTexts texts{text(file.Consistency), text(file.MeltTemperature),
                          text(file.ReferenceTemperature), text(file.ActivationEnergy),
                          text(file.TemperatureCoefficient)};
-  return ParseMelt(texts, '.', melt);
+  if (std::string problem = ParseMelt(texts, '.', melt); !problem.empty() || !melt)
+    return problem;
+  const double mu0 = MeltViscosity(*melt, n);
+  if (mu0 > 0 && std::isfinite(mu0))
+    return {};
+  melt.reset();
+  // Every number that took part, as the batch command names them.
+  std::string parts;
+  const std::pair<const char *, const std::optional<std::string> &> given[] = {
+      {"--melt-temperature", texts.MeltTemperature},
+      {"--reference-temperature", texts.ReferenceTemperature},
+      {"--activation-energy", texts.ActivationEnergy},
+      {"--temperature-coefficient", texts.TemperatureCoefficient}};
+  for (const auto &[option, value] : given)
+    if (value)
+      parts += std::string(option) + " '" + *value + "', ";
+  return "--consistency: '" + *texts.Consistency + "' at the melt's temperature (" + parts +
+         "n = " + ShortestText(n, '.') + ") gives a viscosity beyond the range of numbers";
 }
 
 } // namespace
@@ -67,7 +87,9 @@ TStudyCase StudyCaseOfFile(const TCase &file, const TStudyCase &live) {
     c.Die.Elements.push_back(inCm);
   }
   c.Die.ExtraPressure = file.DieExtraPressure ? own.FromPressure(*file.DieExtraPressure) : 0;
-  c.Refused = MeltOfFile(file, c.Melt);
+  const std::size_t index = InputIndexOf(&TInputData::PowerLawIndex);
+  c.Refused =
+      MeltOfFile(file, file.Inputs[index].value_or(DefaultInputData().PowerLawIndex), c.Melt);
   return c;
 }
 

@@ -20,7 +20,8 @@ struct TPinnedCase {
 // stands at its default, the melt's consistency gives the viscosity, the die and the question
 // in the file's units. Numbers are written with `live`'s separator and shown in its units and
 // answer model, under its captions. A melt that the batch command refuses (a temperature
-// without its law, both laws) is named in Refused, in its words.
+// without its law, both laws, a viscosity beyond the range of numbers) is named in Refused,
+// in its words.
 TStudyCase StudyCaseOfFile(const TCase &file, const TStudyCase &live);
 
 // The cases used last, most recent first, at most this many.

@@ -127,8 +127,8 @@ void TDieBox::Restore(const TDieSettings &settings, char separator) {
   Lines->setPlainText(lines.join(QLatin1Char('\n')));
 }
 
-void TDieBox::ShowPressures(const TDie &die, const TDiePressures &pressures, const TUnits &units,
-                            char separator) {
+void TDieBox::ShowPressures(const TDie &die, const TDiePressures &pressures, const TInputData &in,
+                            const TUnits &units, char separator) {
   if (!die.Given()) {
     Pressures->setText(QStringLiteral("No die: give its elements, one a line."));
     return;
@@ -159,8 +159,8 @@ void TDieBox::ShowPressures(const TDie &die, const TDiePressures &pressures, con
   if (pressures.HasValue())
     lines << QStringLiteral("Total: %1 %2").arg(pressure(pressures.Total), unit);
   else
-    lines << QStringLiteral("The die has no pressure here: its formulas need a power-law index "
-                            "above 0, a positive viscosity and a positive throughput.");
+    lines << QStringLiteral("The die has no pressure here: %1.")
+                 .arg(Q(DieNoPressureWords(die, pressures, in)));
   lines << Warnings;
   Pressures->setText(lines.join(QLatin1Char('\n')));
 }

@@ -29,9 +29,10 @@ public:
   // element, too many of them, or an extra pressure that is not a positive number are named
   // in `problems` and give no die. What --die would warn of is kept for ShowPressures.
   TDie Die(const TUnits &units, char separator, QStringList &problems);
-  // The elements' pressures and their total at the verdict's throughput, in `units`.
-  void ShowPressures(const TDie &die, const TDiePressures &pressures, const TUnits &units,
-                     char separator);
+  // The elements' pressures and their total at the verdict's throughput, in `units`, or
+  // why the die has none for the melt of `in`.
+  void ShowPressures(const TDie &die, const TDiePressures &pressures, const TInputData &in,
+                     const TUnits &units, char separator);
   // The extra pressure's caption in the unit shown.
   void ShowUnit(const TUnits &units);
   QLineEdit *ExtraEdit() const { return Extra; }

@@ -160,5 +160,23 @@ std::optional<TMelt> TMeltBox::Melt(char separator, QStringList &problems) const
     (s.Law == TShiftLaw::slArrhenius ? s.ActivationEnergy : s.Coefficient) = *law;
     melt.Shift = s;
   }
-  return melt;
+  // The model takes mu0 at the sheet's index; a shift can take it out of the range of
+  // numbers. Every field that took part is named, as any of them may be the cause (an index
+  // that is not a number is named where the index is read).
+  const std::optional<double> n = TextToNumber(Index->text().toUtf8().toStdString(), separator);
+  const double mu0 = n ? MeltViscosity(melt, *n) : 1;
+  if (mu0 > 0 && std::isfinite(mu0))
+    return melt;
+  const auto named = [](const QLineEdit *edit) {
+    return QStringLiteral("\"%1\" = \"%2\"").arg(edit->accessibleName(), edit->text());
+  };
+  QStringList parts;
+  if (anyShift)
+    for (const QLineEdit *edit : shift)
+      parts << named(edit);
+  parts << named(Index);
+  problems << QStringLiteral("%1 at the melt's temperature (%2) gives a viscosity beyond the "
+                             "range of numbers.")
+                  .arg(named(Consistency), parts.join(QStringLiteral(", ")));
+  return std::nullopt;
 }

@@ -26,7 +26,8 @@ public:
   bool FromSheet() const;
   // The data sheet's melt and its index text, when chosen and every field holds a value of
   // its rule; a field that does not is named in `problems`, in the batch command's words,
-  // and there is no melt.
+  // and there is no melt. So is a melt whose viscosity at the melt's temperature and the
+  // sheet's index is beyond the range of numbers, in words that name every field used.
   std::optional<TMelt> Melt(char separator, QStringList &problems) const;
   // The index n that the data sheet gives, as typed.
   QString IndexText() const;

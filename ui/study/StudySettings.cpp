@@ -1,6 +1,7 @@
 #include "ui/study/StudySettings.h"
 
 #include "core/DieText.h"
+#include "core/Utf8.h"
 #include "report/WholeFile.h"
 #include "ui/study/StudyCases.h"
 
@@ -12,6 +13,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <fcntl.h>
 #include <optional>
 #include <sys/stat.h>
@@ -46,18 +48,41 @@ void Note(const std::string &text) {
   (void)WriteAll(STDERR_FILENO, line);
 }
 
-// The bytes of the settings file when it is a regular file of at most MaxStudySettingsBytes;
-// nothing for a missing file, a FIFO, a device, a folder or one too long (said on stderr).
+// The settings file as found: its bytes when it could be read, else why not. A missing file
+// has neither.
+struct TStoredFile {
+  std::optional<std::string> Bytes;
+  std::string Problem; // "not a regular file", "over 1 MB", ...; "" when read or missing
+};
+
+// Whether `bytes` can be the text of a settings file: UTF-8 without NULs, as Qt writes it.
+bool LooksLikeText(const std::string &bytes) {
+  for (std::size_t at = 0; at < bytes.size();) {
+    const std::size_t length = Utf8CharLength(bytes, at);
+    if (length == 0 || bytes[at] == '\0')
+      return false;
+    at += length;
+  }
+  return true;
+}
+
+// The settings file when it is a regular file of at most MaxStudySettingsBytes of text.
 // O_NONBLOCK: a FIFO put in its place must not hold up the program.
-std::optional<std::string> StoredBytes(const std::string &path) {
+TStoredFile StoredFile(const std::string &path) {
+  TStoredFile stored;
   const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
-  if (fd < 0)
-    return std::nullopt;
+  if (fd < 0) {
+    if (errno != ENOENT)
+      stored.Problem = std::strerror(errno);
+    return stored;
+  }
   struct stat status {};
+  if (::fstat(fd, &status) != 0)
+    stored.Problem = std::strerror(errno);
+  else if (!S_ISREG(status.st_mode))
+    stored.Problem = "not a regular file";
   std::string text;
-  bool read = ::fstat(fd, &status) == 0 && S_ISREG(status.st_mode);
-  bool tooLong = false;
-  if (read) {
+  if (stored.Problem.empty()) {
     // At most one byte more than the limit, whatever the file's length: that byte tells
     // that it is too long.
     text.resize(MaxStudySettingsBytes + 1);
@@ -66,21 +91,22 @@ std::optional<std::string> StoredBytes(const std::string &path) {
       const ssize_t n = ::read(fd, text.data() + used, text.size() - used);
       if (n < 0 && errno == EINTR)
         continue;
-      read = n >= 0;
+      if (n < 0)
+        stored.Problem = std::strerror(errno);
       if (n <= 0)
         break;
       used += std::size_t(n);
     }
-    tooLong = used > MaxStudySettingsBytes;
     text.resize(used);
+    if (stored.Problem.empty() && used > MaxStudySettingsBytes)
+      stored.Problem = "over " + std::to_string(MaxStudySettingsBytes >> 20) + " MB";
+    else if (stored.Problem.empty() && !LooksLikeText(text))
+      stored.Problem = "not a settings file";
   }
   ::close(fd);
-  if (tooLong)
-    Note("the settings file '" + path + "' is over " + std::to_string(MaxStudySettingsBytes >> 20) +
-         " MB and was not read");
-  if (!read || tooLong)
-    return std::nullopt;
-  return text;
+  if (stored.Problem.empty())
+    stored.Bytes = std::move(text);
+  return stored;
 }
 
 // QSettings reads and writes files only: it works on a copy in a folder of its own.
@@ -237,13 +263,19 @@ std::string StudySettingsPath() {
 
 TStudySettings LoadStudySettings() {
   TStudySettings settings;
-  const std::optional<std::string> bytes = StoredBytes(StudySettingsPath());
-  if (!bytes)
-    return settings; // missing, too long, or not a file
-  const TPrivateCopy copy(bytes);
+  const std::string path = StudySettingsPath();
+  const TStoredFile stored = StoredFile(path);
+  if (stored.Problem.rfind("over ", 0) == 0)
+    Note("the settings file '" + path + "' is " + stored.Problem + " and was not read");
+  settings.Unread = stored.Problem;
+  if (!stored.Bytes)
+    return settings; // missing, or could not be read
+  const TPrivateCopy copy(stored.Bytes);
   if (!copy.IsValid())
     return settings;
   const QSettings s(copy.FileName(), QSettings::IniFormat);
+  if (s.status() == QSettings::FormatError)
+    settings.Unread = "not a settings file";
   if (s.status() != QSettings::NoError)
     return settings;
   settings.Units.Pressure =
@@ -266,11 +298,22 @@ TStudySettings LoadStudySettings() {
 
 void SaveStudySettings(const TStudySettings &settings) {
   const std::string path = StudySettingsPath();
-  const TPrivateCopy copy(StoredBytes(path)); // the keys that another version wrote stay
+  // A file that cannot be read is not the program's to replace: it may be the user's, or
+  // one that a newer version or a repair can still read.
+  const TStoredFile stored = StoredFile(path);
+  if (!stored.Problem.empty()) {
+    Note("the settings were not saved to '" + path + "': " + stored.Problem);
+    return;
+  }
+  const TPrivateCopy copy(stored.Bytes); // the keys that another version wrote stay
   if (!copy.IsValid())
     return;
   {
     QSettings s(copy.FileName(), QSettings::IniFormat);
+    if (s.status() == QSettings::FormatError) {
+      Note("the settings were not saved to '" + path + "': not a settings file");
+      return;
+    }
     s.setValue(QLatin1String(Keys::Pressure), OptionName(InfoOf(settings.Units.Pressure).Option));
     s.setValue(QLatin1String(Keys::Flow), OptionName(InfoOf(settings.Units.Flow).Option));
     TStudySettings amounts = settings; // the table reaches each amount by reference

@@ -49,6 +49,10 @@ struct TStudySettings {
   // Case files opened or saved last, most recent first: absolute names of existing regular
   // files, at most five (ui/study/StudyCases.h).
   QStringList RecentCases;
+  // Why the file could not be read ("not a regular file", "over 1 MB", "not a settings
+  // file", the system's words): it then gives the defaults and is never written over. Empty
+  // when it was read or is missing.
+  std::string Unread;
 };
 
 // The file's name as bytes, as the environment gives them: a folder name need not be UTF-8.
@@ -61,10 +65,12 @@ inline constexpr std::size_t MaxStudySettingsBytes = std::size_t{1} << 20;
 // The settings as stored. A missing, unreadable or corrupt file, and every value of the wrong
 // type or out of range, gives that value's default: nothing here fails. Only a regular file
 // is read (a FIFO or device gives the defaults at once, never waits); one over
-// MaxStudySettingsBytes gives the defaults with a note on stderr.
+// MaxStudySettingsBytes gives the defaults with a note on stderr. A file that exists but
+// could not be read (not a regular file, too long, bytes that are not a settings file's
+// text) says why in TStudySettings::Unread.
 TStudySettings LoadStudySettings();
 // Writes the settings whole (report/WholeFile.h), keeping the keys of the file that this
-// version does not know. Only to a regular file or a new name: a FIFO, device or anything
-// else that cannot be written is left as it is, with a note on stderr; the running program
-// keeps its settings in memory.
+// version does not know. Only to a regular file that reads, or a new name: a FIFO, device,
+// a file too long or of binary bytes, anything that cannot be read or written, is left as it
+// is, with a note on stderr; the running program keeps its settings in memory.
 void SaveStudySettings(const TStudySettings &settings);

@@ -85,7 +85,8 @@ public:
   // written; the status line says why.
   void SaveCase();
   // Asks for a case file and pins it; OpenCaseFile pins the file `name`. A file that the
-  // reader refuses pins nothing and its message goes to the status line.
+  // reader refuses pins nothing and its message goes to the status line; only a regular
+  // file is read, so a FIFO or a device is refused at once.
   void OpenCase();
   bool OpenCaseFile(const QString &name);
   // Pins the live case as it stands, or lets the pinned case go.
@@ -136,6 +137,8 @@ private:
   QWidget *BuildDesignBox();
   QWidget *BuildButtons();
   void RestoreSettings(const TStudySettings &settings);
+  // Whether a stored place restores, and shows at least half a column's width either way.
+  bool PlaceFits(const QByteArray &geometry);
   void UnitsChanged();
   // Reads the fields and shows the case anew.
   void Refresh();

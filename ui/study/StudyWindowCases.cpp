@@ -131,7 +131,8 @@ void TStudyWindow::OpenCase() {
 }
 
 bool TStudyWindow::OpenCaseFile(const QString &name) {
-  const TCaseRead read = ReadCaseFile(QFile::encodeName(name).toStdString());
+  const TCaseRead read =
+      ReadCaseFile(QFile::encodeName(name).toStdString(), TCaseFileKind::ckRegularFile);
   const TStudyCase pinned = read.Case ? StudyCaseOfFile(*read.Case, Case) : TStudyCase{};
   if (!read.Case || !pinned.Refused.empty()) {
     ExportNote = QStringLiteral("Not opened: %1")

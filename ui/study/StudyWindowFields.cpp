@@ -13,7 +13,9 @@
 #include "ui/study/StudyMelt.h"
 #include "ui/study/StudyTables.h"
 
+#include <QBoxLayout>
 #include <QComboBox>
+#include <QFile>
 #include <QLabel>
 #include <QLineEdit>
 
@@ -114,6 +116,19 @@ TStudyCase TStudyWindow::CaseNow(QStringList &problems) {
   return c;
 }
 
+bool TStudyWindow::PlaceFits(const QByteArray &geometry) {
+  // Tried on a window of its own: bytes that do not restore, or a place too small to show
+  // half a column either way (a file edited by hand, another program's bytes), leave this
+  // one as a new window, placed as one.
+  QWidget probe;
+  if (!probe.restoreGeometry(geometry))
+    return false;
+  ensurePolished(); // the column in the style's fonts and margins, as MoveBeside sees it
+  Columns->activate();
+  const int least = NarrowMinimum().width() / 2;
+  return probe.width() >= least && probe.height() >= least;
+}
+
 void TStudyWindow::RestoreSettings(const TStudySettings &settings) {
   const char separator = CurrentDecimalSeparator();
   Units = settings.Units;
@@ -132,8 +147,12 @@ void TStudyWindow::RestoreSettings(const TStudySettings &settings) {
     MeasuredOutputEdit->setText(FieldNumber(Units.ToFlow(settings.MeasuredOutput), separator));
   else if (settings.MeasuredOutputAsTyped > 0)
     MeasuredOutputEdit->setText(FieldNumber(settings.MeasuredOutputAsTyped, separator));
-  if (!settings.Geometry.isEmpty())
+  if (!settings.Geometry.isEmpty() && PlaceFits(settings.Geometry))
     HasPlace = restoreGeometry(settings.Geometry);
+  if (!settings.Unread.empty())
+    ExportNote = QStringLiteral("The settings file %1 could not be read (%2) and is left as it is.")
+                     .arg(QFile::decodeName(QByteArray::fromStdString(StudySettingsPath())),
+                          Q(settings.Unread));
   RecentCases = settings.RecentCases;
   MeltBox->Restore(settings.Melt, separator);
   DieBox->Restore(settings.Die, separator);
@@ -226,7 +245,7 @@ void TStudyWindow::Refresh() {
   }
   Chart->setAccessibleDescription(Chart->Description());
   CaseProblems = problems.join(QLatin1Char('\n'));
-  DieBox->ShowPressures(c.Die, Current.DiePressures, c.Units, c.Separator);
+  DieBox->ShowPressures(c.Die, Current.DiePressures, Current.In, c.Units, c.Separator);
   RefreshPinned();
   ShowTables();
   ShowSensitivity();
