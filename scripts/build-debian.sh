@@ -5,20 +5,31 @@
 # -b there under nice, keeps the packages in build-debian/ and runs lintian on them at info
 # level. Then it builds once more in the same place with the same SOURCE_DATE_EPOCH (the
 # newest changelog entry's date, unless set) and compares the .deb files byte for byte;
-# diffoscope, when installed, shows what differs.
-#   build-debian.sh [--once]    --once: one build, no reproducibility check
-# Exit status: 0 clean, 1 the build failed, lintian found something or the second build
-# differs, 2 usage or a missing package.
+# diffoscope, when installed, shows what differs. The packages must carry no file of the fuzz
+# targets, and quorvel-report no picture of the windows.
+#   build-debian.sh [--once] [--autopkgtest]
+#     --once: one build, no reproducibility check
+#     --autopkgtest: then debian/tests against the packages, with autopkgtest's null runner
+#       (root: it installs the packages into this system, and leaves them installed)
+# Exit status: 0 clean, 1 the build failed, lintian found something, a package carries what
+# it should not, the second build differs or an autopkgtest failed, 2 usage or a missing
+# package.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-twice=1
-case "${1:-}" in
---once) twice=0 ;;
-"") ;;
-*) echo "usage: $0 [--once]" >&2; exit 2 ;;
-esac
+twice=1 autopkgtest=0
+for arg in "$@"; do
+  case "$arg" in
+  --once) twice=0 ;;
+  --autopkgtest) autopkgtest=1 ;;
+  *) echo "usage: $0 [--once] [--autopkgtest]" >&2; exit 2 ;;
+  esac
+done
 source scripts/deps.sh
 quorvel_ensure_packages "${QUORVEL_PACKAGING_PACKAGES[@]}" || exit 2
+if [ $autopkgtest -eq 1 ]; then
+  [ "$(id -u)" -eq 0 ] || { echo "$0: --autopkgtest installs the packages: run it as root" >&2; exit 2; }
+  quorvel_ensure_packages "${QUORVEL_AUTOPKGTEST_PACKAGES[@]}" || exit 2
+fi
 if [ "$(id -u)" -eq 0 ]; then
   DEBIAN_FRONTEND=noninteractive apt-get build-dep -y -qq "$PWD" >/dev/null
 elif ! dpkg-checkbuilddeps; then
@@ -62,6 +73,23 @@ grep -v 'root privileges' "$out/lintian.err" >&2 || true
 [ -n "$tags" ] && printf '%s\n' "$tags"
 [ -z "$tags" ] || lintian_status=1
 
+# What the packages carry: nothing of the fuzz targets (their corpus has thousands of files),
+# and for servers no pictures of the windows.
+echo "== the packages' files"
+carry_status=0
+files() { dpkg-deb --fsys-tarfile "$1" | tar -t | grep -v '/$'; }
+for deb in "$out"/*.deb; do
+  if files "$deb" | grep -E 'fuzz|corpus'; then
+    echo "   ${deb##*/} carries the fuzz targets' files" >&2
+    carry_status=1
+  fi
+done
+if files "$out"/quorvel-report_*.deb | grep -E '\.png$'; then
+  echo "   quorvel-report carries the windows' pictures" >&2
+  carry_status=1
+fi
+[ $carry_status -eq 0 ] && echo "   no fuzz files; quorvel-report without the windows' pictures"
+
 same_status=0
 if [ $twice -eq 1 ]; then
   build "$out/second"
@@ -88,4 +116,13 @@ done
 echo "lintian:  $(grep -c '^[EWIP]:' <<<"$tags" || true) tags"
 [ $twice -eq 0 ] || echo "reproducible: $([ $same_status -eq 0 ] && echo yes || echo NO)"
 echo "install:  sudo apt install ./build-debian/quorvel-report_${version}_*.deb ./build-debian/quorvel_${version}_*.deb"
-[ $lintian_status -eq 0 ] && [ $same_status -eq 0 ]
+test_status=0
+if [ $autopkgtest -eq 1 ]; then
+  echo "== autopkgtest, null runner ($out/autopkgtest/log)"
+  autopkgtest --output-dir "$out/autopkgtest" "$out"/quorvel-report_"${version}"_*.deb \
+    "$out"/quorvel_"${version}"_*.deb "$out/src/quorvel-$version" -- null >/dev/null 2>&1 ||
+    test_status=1
+  sed 's/^/   /' "$out/autopkgtest/summary" 2>/dev/null || echo "   no summary" >&2
+fi
+[ $lintian_status -eq 0 ] && [ $same_status -eq 0 ] && [ $carry_status -eq 0 ] &&
+  [ $test_status -eq 0 ]

@@ -10,6 +10,8 @@ QUORVEL_TEST_PACKAGES=(libgtest-dev libgmock-dev libbenchmark-dev xvfb xauth x11
 # The Debian packages from debian/ (scripts/build-debian.sh, which also installs the
 # Build-Depends that debian/control lists):
 QUORVEL_PACKAGING_PACKAGES=(dpkg-dev debhelper lintian)
+# Its --autopkgtest: debian/tests against the built packages.
+QUORVEL_AUTOPKGTEST_PACKAGES=(autopkgtest)
 # The Windows build and its tests, installed by test.sh only (run.sh never needs them): the
 # MinGW-w64 cross compiler, Wine to run the tests, GoogleTest's sources to build for Windows,
 # unzip (and its zipinfo) to unpack the zip for Windows users as they would.

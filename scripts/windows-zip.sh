@@ -53,7 +53,10 @@ mkdir "$stage/$name"
 crlf() { sed 's/$/\r/'; }
 cp "$build/quorvel-report.exe" "$stage/$name/"
 crlf <LICENSE >"$stage/$name/LICENSE.txt"
-sed "s/@VERSION@/$version/" dist/windows/README.txt | crlf >"$stage/$name/README.txt"
+# A title's underline (a line of "=" or "-") as long as the title once the version is in.
+sed "s/@VERSION@/$version/" dist/windows/README.txt |
+  awk 'NR > 1 && /^(=+|-+)$/ && prev != "" { c = substr($0, 1, 1); $0 = prev; gsub(/./, c) }
+       { print; prev = $0 }' | crlf >"$stage/$name/README.txt"
 # Notepad before Windows 10 takes a file without a byte order mark for the ANSI code page.
 { printf '\xEF\xBB\xBF'; crlf <docs/windows.md; } >"$stage/$name/windows.txt"
 windows_manual >"$stage/$name/quorvel-report-manual.txt"

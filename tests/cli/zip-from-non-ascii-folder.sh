@@ -80,6 +80,10 @@ for note in "--rpm '60,5'" '$LASTEXITCODE' '%ERRORLEVEL%' '"\" separates folders
   grep -qF -- "$note" "$manual" || fail "$manual: no $note"
 done
 grep -qF -- "--rpm '60,5'" README.txt || fail "README.txt: no comma note for PowerShell"
+# Every underline (a line of "=" or "-" under a text) is as long as the text above it.
+awk '{ sub(/\r$/, "") } NR > 1 && /^(=+|-+)$/ && prev != "" && length != length(prev) {
+       print "README.txt: line " NR ", an underline of " length " under " length(prev); bad = 1 }
+     { prev = $0 } END { exit bad }' README.txt || status=1
 cmp <(printf '\xEF\xBB\xBF'; sed 's/$/\r/' "$source/docs/windows.md") windows.txt ||
   fail "windows.txt is not docs/windows.md"
 cmp <(sed 's/$/\r/' "$source/LICENSE") LICENSE.txt || fail "LICENSE.txt is not LICENSE"

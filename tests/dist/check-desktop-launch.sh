@@ -18,14 +18,15 @@ key() { sed -n "s/^$1=//p" "$desktop"; }
 expected=$(key StartupWMClass)
 [ -n "$expected" ] || { echo "$desktop: no StartupWMClass" >&2; exit 1; }
 
+title=Quorvel
 # Starts the program on the X screen (whatever platform the tests run on otherwise), waits
-# for its main window, prints its WM_CLASS, ends it.
+# for its window named $title, prints its WM_CLASS (nothing when none showed), ends it.
 launch() {
   env -u QT_QPA_PLATFORM "$@" >/dev/null 2>&1 &
   local pid=$! class=
   for _ in $(seq 300); do # up to half a minute or so: a sanitizer build starts slowly
     for window in $(xwininfo -root -children | grep -oE '^ +0x[0-9a-f]+'); do
-      if xprop -id "$window" WM_NAME 2>/dev/null | grep -q '"Quorvel"'; then
+      if xprop -id "$window" WM_NAME 2>/dev/null | grep -qF "\"$title\""; then
         class=$(xprop -id "$window" WM_CLASS)
         break 2
       fi
@@ -60,4 +61,14 @@ if grep -q '_NET_STARTUP_INFO' "$scratch/without-id"; then
   echo "startup messages without a startup id: the check above proves nothing" >&2
   exit 1
 fi
-echo "window class $class; startup notification answered"
+# The Study action (the launcher's menu) runs the program with --study, which opens the
+# study window; its settings go to the scratch folder, not to the user's.
+[ "$(key Actions)" = "Study;" ] || { echo "$desktop: Actions is not Study;" >&2; exit 1; }
+read -r -a study <<<"$(sed -n '/^\[Desktop Action Study\]/,/^\[/s/^Exec=//p' "$desktop")"
+[ "${study[*]}" = "quorvel --study" ] ||
+  { echo "$desktop: the Study action runs '${study[*]}'" >&2; exit 1; }
+title="Quorvel Study"
+study_class=$(launch env -u DESKTOP_STARTUP_ID XDG_CONFIG_HOME="$scratch/config" "$program" \
+  "${study[@]:1}")
+[ -n "$study_class" ] || { echo "the Study action opened no study window" >&2; exit 1; }
+echo "window class $class; startup notification answered; the Study action opens the study window"
