@@ -244,10 +244,13 @@ std::string SensitivityPart(const TInputData &in, const TCalcResults &res, const
                : "Sensitivities: none, the maximum pressure is not positive.\n";
   std::array<std::size_t, InputCount> order;
   std::iota(order.begin(), order.end(), 0);
-  std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
-    return std::fabs(s.MaxPressure[a].Value) > std::fabs(s.MaxPressure[b].Value);
-  });
-  const double largest = std::fabs(s.MaxPressure[order[0]].Value);
+  // Largest first; an input without a value (a step the solver does not reach) goes last.
+  const auto size = [&](std::size_t k) {
+    return s.MaxPressure[k].HasValue() ? std::fabs(s.MaxPressure[k].Value) : -1.0;
+  };
+  std::stable_sort(order.begin(), order.end(),
+                   [&](std::size_t a, std::size_t b) { return size(a) > size(b); });
+  const double largest = size(order[0]);
   std::string text = std::string(exact ? "Sensitivities of the exact pump zone" : "Sensitivities") +
                      ", d ln y / d ln x, largest first\n" + Padded("  x", 44) +
                      "        Pmax       Ppeak          Qd\n";
@@ -257,10 +260,9 @@ std::string SensitivityPart(const TInputData &in, const TCalcResults &res, const
       const std::string v = Num((*e)[k].Value, separator);
       line += std::string(v.size() < 12 ? 12 - v.size() : 0, ' ') + v;
     }
-    const int bar =
-        largest > 0
-            ? static_cast<int>(std::lround(10 * std::fabs(s.MaxPressure[k].Value) / largest))
-            : 0;
+    // Out of ten, none for no value (a long of 32 bits, as on Windows, takes no NaN).
+    const double share = largest > 0 && size(k) > 0 ? size(k) / largest : 0;
+    const int bar = static_cast<int>(std::lround(10 * std::clamp(share, 0.0, 1.0)));
     line += "  " + std::string(static_cast<std::size_t>(bar), '#');
     while (!line.empty() && line.back() == ' ')
       line.pop_back();
