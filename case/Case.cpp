@@ -191,9 +191,10 @@ std::string ReadDie(const toml::node &node, std::string_view file, TCase &c) {
   const toml::array *elements = node.as_array();
   if (!elements || !node.is_array_of_tables())
     return Where(file, node.source()) + "die: write each element as a [[die]] table";
+  // Named where the first element too many stands.
   if (elements->size() > MaxDieElements)
-    return Where(file, node.source()) + "die: at most " + std::to_string(MaxDieElements) +
-           " elements in series";
+    return Where(file, (*elements)[MaxDieElements].source()) + "die: at most " +
+           std::to_string(MaxDieElements) + " elements in series";
   for (const toml::node &element : *elements) {
     TDieElement e;
     if (std::string error = ReadDieElement(*element.as_table(), file, e); !error.empty())

@@ -173,7 +173,7 @@ const std::vector<TBadCase> &BadCases() {
            text += "[[die]]\nshape = \"circle\"\ndiameter = 1\nland = 1\n";
          return text;
        }(),
-       "bad.toml:1:1: die: at most 16 elements in series"},
+       "bad.toml:65:1: die: at most 16 elements in series"},
   };
   return cases;
 }

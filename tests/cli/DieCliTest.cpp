@@ -476,7 +476,7 @@ TEST_F(DieProcess, SeventeenElementsAreAUsageError) {
     const TProcessResult fromCase = RunReport(args);
     EXPECT_EQ(fromCase.status, 2) << output[0];
     EXPECT_EQ(fromCase.out, "");
-    EXPECT_EQ(fromCase.err, "quorvel-report: --case: over.toml:1:1: die: at most 16 elements in "
+    EXPECT_EQ(fromCase.err, "quorvel-report: --case: over.toml:65:1: die: at most 16 elements in "
                             "series\nTry 'quorvel-report --help' for more information.\n");
     EXPECT_EQ(Folder.entries(), std::vector<std::string>{"over.toml"});
   }
