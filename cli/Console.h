@@ -39,3 +39,11 @@ void StopClearingOnInterrupt();
 // locale's LC_NUMERIC on POSIX (the locale is put back to "C" afterwards), the regional
 // settings' decimal symbol on Windows. Empty when it cannot be read.
 std::string UserDecimalPoint();
+
+// Whether the user's character set shows UTF-8 text (the locale's LC_CTYPE codeset on POSIX,
+// put back to "C" afterwards; always on Windows, whose files and console take UTF-8 here).
+bool UserCharsetIsUtf8();
+
+// A page of text (UTF-8, lines ending in "\n") as this system's text file: CR LF line ends on
+// Windows, "\n" elsewhere.
+std::string SystemTextLines(std::string_view text);

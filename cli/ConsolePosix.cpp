@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <iterator>
 
+#include <langinfo.h>
 #include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
@@ -84,3 +85,15 @@ std::string UserDecimalPoint() {
   std::setlocale(LC_NUMERIC, "C");
   return point;
 }
+
+bool UserCharsetIsUtf8() {
+  bool utf8 = false;
+  if (std::setlocale(LC_CTYPE, "") != nullptr) {
+    const std::string_view codeset = ::nl_langinfo(CODESET);
+    utf8 = codeset == "UTF-8" || codeset == "utf8";
+  }
+  std::setlocale(LC_CTYPE, "C");
+  return utf8;
+}
+
+std::string SystemTextLines(std::string_view text) { return std::string(text); }

@@ -99,3 +99,16 @@ std::string UserDecimalPoint() {
   return length > 1 ? Utf8FromWide(std::wstring(point, static_cast<std::size_t>(length - 1)))
                     : std::string();
 }
+
+bool UserCharsetIsUtf8() { return true; }
+
+std::string SystemTextLines(std::string_view text) {
+  std::string lines;
+  lines.reserve(text.size() + text.size() / 40);
+  for (const char c : text) {
+    if (c == '\n')
+      lines += '\r';
+    lines += c;
+  }
+  return lines;
+}

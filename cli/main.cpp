@@ -102,6 +102,16 @@ int WriteStudy(const TStudy &study, const TCliOptions &options, const TInputText
   return written.Status;
 }
 
+// The summary as a text of the user's system: its one sign beyond ASCII, the "×" of a
+// flooding vent's ratio, as "x" where the user's character set cannot show it, and the line
+// ends of the system's text files.
+std::string SummaryPageForTheUser(std::string page) {
+  if (!UserCharsetIsUtf8())
+    for (std::size_t at = page.find("×"); at != std::string::npos; at = page.find("×", at))
+      page.replace(at, std::string_view("×").size(), "x");
+  return SystemTextLines(page);
+}
+
 // The summary page of one case to FILE or standard output: 0, 1 on a model fault (the page
 // then shows what the model stored), 3 when an input is not a number.
 int WriteSummary(const TStudy &study, const TCliOptions &options, const TInputTexts &texts,
@@ -119,7 +129,7 @@ int WriteSummary(const TStudy &study, const TCliOptions &options, const TInputTe
   if (run.Fault)
     c.FaultText = CliFaultMessage(
         *run.Fault, ShownInputTexts(options, study.Units, texts, separator), ModelSteps);
-  const std::string page = SummaryText(c, study.Units, separator);
+  const std::string page = SummaryPageForTheUser(SummaryText(c, study.Units, separator));
   const TOutputStatus written = WriteOutputFile(options.FileGiven ? options.FileName : "-",
                                                 [&](int fd) { return WriteAll(fd, page); });
   if (written.Status != 0) {

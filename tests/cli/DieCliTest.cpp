@@ -584,8 +584,9 @@ TEST_F(DieProcess, SummarySaysWhyTheDieHasNoPressure) {
     SCOPED_TRACE(args.back());
     const TProcessResult r = RunReport(args);
     ASSERT_EQ(r.status, 0) << r.err;
-    EXPECT_NE(r.out.find(c.Lines), std::string::npos) << r.out;
-    EXPECT_EQ(r.out.find("The die has no pressure here"), r.out.rfind("The die has no pressure"));
+    const std::string page = PageLines(r.out);
+    EXPECT_NE(page.find(c.Lines), std::string::npos) << page;
+    EXPECT_EQ(page.find("The die has no pressure here"), page.rfind("The die has no pressure"));
   }
 }
 

@@ -66,7 +66,8 @@ std::string Output(const TArgs &args) {
   const TProcessResult r = RunReport(args);
   EXPECT_EQ(r.status, 0) << r.err;
   EXPECT_EQ(r.err, "");
-  return r.out;
+  // The summary's lines end in CR LF on Windows; the rows' and the chart's never.
+  return std::find(args.begin(), args.end(), "summary") != args.end() ? PageLines(r.out) : r.out;
 }
 
 // The 31-line report of a command line, its bytes.

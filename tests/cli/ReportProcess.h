@@ -22,3 +22,21 @@ struct TProcessResult {
 #else
 #include "tests/cli/ReportProcessPosix.h"
 #endif
+
+// A page as the tests read it: its lines ending in "\n" (the summary ends them in CR LF on
+// Windows, as that system's text files do).
+inline std::string PageLines(std::string text) {
+  std::string lines;
+  for (std::size_t i = 0; i < text.size(); ++i)
+    if (!(text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n'))
+      lines += text[i];
+  return lines;
+}
+
+// The "×" of the summary where the tests' C locale runs it: Windows always shows it, POSIX
+// writes "x" for an ASCII character set.
+#ifdef _WIN32
+inline constexpr const char *PageTimesSign = "×";
+#else
+inline constexpr const char *PageTimesSign = "x";
+#endif

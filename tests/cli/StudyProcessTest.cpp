@@ -1106,7 +1106,7 @@ TEST_F(StudyProcess, DepthWindowKindAgreesWithTheDepthsItNames) {
     }
     std::vector<std::string> page = c.Args;
     page.insert(page.end(), {"--format", "summary"});
-    const std::string summary = RunReport(page).out;
+    const std::string summary = PageLines(RunReport(page).out);
     EXPECT_NE(summary.find(c.SummaryWords), std::string::npos) << summary;
   }
   // In JSON the kind is a string, and null where there is none.
@@ -1174,6 +1174,32 @@ TEST_F(StudyProcess, ShardsPutTogetherAreTheWholeStudy) {
   }
 }
 
+// The summary is the user's system's text: "×" where the character set shows it, else "x"
+// (the C locale's ASCII), and CR LF line ends on Windows, "\n" elsewhere.
+TEST_F(StudyProcess, SummaryIsTheSystemsText) {
+  const std::vector<std::string> args = {"--format", "summary", "--die-pressure", "6"};
+  const TProcessResult ascii = RunReport(args);
+  ASSERT_EQ(ascii.status, 0) << ascii.err;
+#ifdef _WIN32
+  EXPECT_NE(ascii.out.find("1.28 × what it builds"), std::string::npos) << ascii.out;
+  EXPECT_NE(ascii.out.find("\r\n"), std::string::npos);
+  for (std::size_t at = ascii.out.find('\n'); at != std::string::npos;
+       at = ascii.out.find('\n', at + 1))
+    ASSERT_TRUE(at > 0 && ascii.out[at - 1] == '\r') << at;
+#else
+  EXPECT_NE(ascii.out.find("1.28 x what it builds"), std::string::npos) << ascii.out;
+  EXPECT_TRUE(std::all_of(ascii.out.begin(), ascii.out.end(),
+                          [](char c) { return static_cast<unsigned char>(c) < 0x80; }));
+  EXPECT_EQ(ascii.out.find('\r'), std::string::npos);
+  const TProcessResult utf8 = RunReport(args, {"LC_ALL=C.UTF-8"});
+  EXPECT_NE(utf8.out.find("1.28 × what it builds"), std::string::npos) << utf8.out;
+  // Nothing else of the page differs.
+  std::string same = utf8.out;
+  same.replace(same.find("×"), std::string_view("×").size(), "x");
+  EXPECT_EQ(same, ascii.out);
+#endif
+}
+
 struct SummaryCase {
   const char *Name;
   std::vector<std::string> Args;
@@ -1192,8 +1218,9 @@ TEST_P(SummaryProcess, PageSaysWhatTheEngineerAsked) {
   args.insert(args.end(), c.Args.begin(), c.Args.end());
   const TProcessResult r = RunReport(args);
   EXPECT_EQ(r.status, c.Status) << r.err;
+  const std::string page = PageLines(r.out) + r.err;
   for (const std::string &line : c.Lines)
-    EXPECT_NE((r.out + r.err).find(line), std::string::npos) << line << "\n" << r.out << r.err;
+    EXPECT_NE(page.find(line), std::string::npos) << line << "\n" << page;
   EXPECT_TRUE(Folder.entries().empty());
 }
 
@@ -1214,7 +1241,7 @@ INSTANTIATE_TEST_SUITE_P(
                     {"--die-pressure", "6"},
                     0,
                     {"Floods: the die needs 6 kgf/cm2 but the pump zone builds at most 4.68",
-                     "so the die needs 1.28 × what it builds",
+                     std::string("so the die needs 1.28 ") + PageTimesSign + " what it builds",
                      "The verdict rests on the exact power-law pump zone",
                      "  Maximum Pressure (kgf/cm2)                       4.68"}},
         SummaryCase{"HoldsButMaySurge",
