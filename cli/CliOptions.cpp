@@ -74,10 +74,10 @@ template <std::size_t... I> constexpr auto InputOptions(std::index_sequence<I...
 // The long options: the nine inputs from the input table, then the others. A repeated
 // option takes its last argument, but --sweep, --die and --case, which add an axis, an
 // element or a case each time.
-constexpr std::array<TCliOption, 27> OtherOptions = [] {
+constexpr std::array<TCliOption, 28> OtherOptions = [] {
   using enum TOptionAction;
   using enum TCliOptionText;
-  return std::array<TCliOption, 27>{{
+  return std::array<TCliOption, 28>{{
       {"help", false, oaHelp, nullptr, "  --help                      show this help and exit\n",
        "show the help and exit", otNone},
       {"version", false, oaVersion, nullptr,
@@ -188,6 +188,12 @@ constexpr std::array<TCliOption, 27> OtherOptions = [] {
        &SetStudyText<&TStudyTexts::Shard>,
        {},
        "only the K-th of N slices of the cases (K/N)"},
+      {"jobs",
+       true,
+       oaSet,
+       &SetStudyText<&TStudyTexts::Jobs>,
+       {},
+       "threads that work out the rows"},
       {"die", true, oaSet, &SetDie, {}, "one element of the die, in series from the screw"},
       {"die-extra-pressure",
        true,

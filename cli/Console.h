@@ -47,3 +47,7 @@ bool UserCharsetIsUtf8();
 // A page of text (UTF-8, lines ending in "\n") as this system's text file: CR LF line ends on
 // Windows, "\n" elsewhere.
 std::string SystemTextLines(std::string_view text);
+
+// The processors this process may run on (its affinity, as taskset or a container's limit
+// set it), at least 1; the machine's count only where the system does not say.
+unsigned ProcessorsOfThisProcess();

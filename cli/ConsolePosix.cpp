@@ -2,12 +2,15 @@
 // through, a terminal is a tty.
 #include "cli/Console.h"
 
+#include <algorithm>
 #include <clocale>
 #include <csignal>
 #include <cstdio>
 #include <iterator>
+#include <thread>
 
 #include <langinfo.h>
+#include <sched.h>
 #include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
@@ -97,3 +100,11 @@ bool UserCharsetIsUtf8() {
 }
 
 std::string SystemTextLines(std::string_view text) { return std::string(text); }
+
+unsigned ProcessorsOfThisProcess() {
+  cpu_set_t allowed;
+  CPU_ZERO(&allowed);
+  if (::sched_getaffinity(0, sizeof allowed, &allowed) == 0 && CPU_COUNT(&allowed) > 0)
+    return static_cast<unsigned>(CPU_COUNT(&allowed));
+  return std::max(1u, std::thread::hardware_concurrency());
+}

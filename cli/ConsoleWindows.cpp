@@ -8,8 +8,10 @@
 #include <fcntl.h>
 #include <io.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cwchar>
+#include <thread>
 #include <windows.h>
 
 #include <shellapi.h>
@@ -111,4 +113,15 @@ std::string SystemTextLines(std::string_view text) {
     lines += c;
   }
   return lines;
+}
+
+unsigned ProcessorsOfThisProcess() {
+  DWORD_PTR process = 0, system = 0;
+  if (GetProcessAffinityMask(GetCurrentProcess(), &process, &system) && process != 0) {
+    unsigned count = 0;
+    for (; process != 0; process &= process - 1)
+      ++count;
+    return count;
+  }
+  return std::max(1u, std::thread::hardware_concurrency());
 }

@@ -195,6 +195,11 @@ std::string ShardAndPlotHelp() {
   return "  --shard K/N                 only the K-th of N equal slices of the cases (the\n"
          "                              csv header with the first); the N outputs one after\n"
          "                              the other are the whole study\n"
+         "  --jobs N                    threads that work out the rows, 1 to " +
+         std::to_string(MaxJobs) +
+         " [the\n"
+         "                              processors this process may run on]; the rows are\n"
+         "                              the same bytes whatever N\n"
          "  --plot FILE.svg             also write the chart of maximum pressure against the\n"
          "                              pump-zone depth (alone: only the chart; '-': to\n"
          "                              standard output when FILE does not go there)\n"

@@ -238,6 +238,13 @@ std::string ParseOutput(const TStudyTexts &texts, TStudy &study) {
     if (study.Format == TOutputFormat::ofSummary && !study.Axes.empty())
       return "--format: a summary is of one case, not of a sweep";
   }
+  if (texts.Jobs) {
+    std::uint64_t jobs = 0;
+    if (!ParseCount(*texts.Jobs, jobs) || jobs < 1 || jobs > MaxJobs)
+      return "--jobs: " + Quoted(*texts.Jobs) + " is not a whole number from 1 to " +
+             std::to_string(MaxJobs);
+    study.Jobs = static_cast<unsigned>(jobs);
+  }
   if (texts.Shard && !ParseShard(*texts.Shard, study.Shard))
     return "--shard: " + Quoted(*texts.Shard) + " is not K/N with 1 <= K <= N";
   if (texts.Shard && study.Shard.N > MaxCases)

@@ -45,7 +45,7 @@ struct TStudyTexts {
   std::vector<std::string> Sweeps; // NAME=FROM:TO:COUNT
   std::optional<std::string> Format, Units, FlowUnits, MeltDensity;
   std::optional<std::string> LengthUnits, ViscosityUnits; // of the typed lengths and mu0
-  std::optional<std::string> DiePressure, MeasuredOutput, Shard, AnswerModel;
+  std::optional<std::string> DiePressure, MeasuredOutput, Shard, AnswerModel, Jobs;
   std::vector<std::string> Dies; // SHAPE:KEY=VALUE,..., in series from the screw
   std::optional<std::string> DieExtraPressure;
   TMeltTexts Melt;
@@ -56,6 +56,9 @@ struct TStudyParse {
   std::string Error;                 // "--sweep: unknown input 'pump-dept'"
   std::vector<std::string> Warnings; // for a study that runs: "--die: 'annulus:...': ..."
 };
+
+// The most threads --jobs may ask for: far more than the processors of any machine it runs on.
+inline constexpr unsigned MaxJobs = 1024;
 
 // The --help lines of the study and chart options, with the unit of every column.
 std::string StudyHelpText();

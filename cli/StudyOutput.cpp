@@ -68,7 +68,7 @@ int WriteStudyRows(const TStudy &study, const TStudyBase &base, int fd, bool pro
   TProgressBar bar(progress);
   // Cases per block: large enough that handing out blocks costs nothing, small enough that
   // the first rows come out at once and the bar moves smoothly.
-  const TStudyRunner runner{std::max(1u, std::thread::hardware_concurrency()), 2048};
+  const TStudyRunner runner{study.Jobs > 0 ? study.Jobs : ProcessorsOfThisProcess(), 2048};
   return RunStudy(
       study, base, runner, [fd](std::string_view bytes) { return WriteAll(fd, bytes); },
       [&bar](std::uint64_t done, std::uint64_t total) { bar.Update(done, total); });

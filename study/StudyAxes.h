@@ -58,6 +58,8 @@ struct TStudy {
   // A melt from a data sheet: each case's viscosity is then its mu0 at the case's index n.
   std::optional<TMelt> Melt;
   TShard Shard;
+  // The threads that work out the rows; 0: as many as the processors this process may run on.
+  unsigned Jobs = 0;
   // For several studies written one after the other into one file (one per case): the
   // optional columns that any of them has, so that every row has the same columns (a
   // case without one leaves its cells empty), and whether this one writes the header.

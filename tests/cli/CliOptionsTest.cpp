@@ -1,5 +1,6 @@
 #include "cli/CliOptions.h"
 #include "cli/CliMessages.h"
+#include "cli/Console.h"
 #include "cli/StudyOptions.h"
 
 #include <gtest/gtest.h>
@@ -7,6 +8,12 @@
 #include <cerrno>
 #include <cstring>
 #include <map>
+
+#ifndef _WIN32
+#include <sched.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#endif
 
 namespace {
 
@@ -313,5 +320,36 @@ TEST(CliOptionTable, EveryEntryParsesAsItsKindSays) {
     }
   }
 }
+
+#ifndef _WIN32
+// The default number of threads is what the process may run on, not the machine's count: in
+// a child kept to one processor it is 1, to two (where there are two) it is 2.
+TEST(Processors, TheProcessesOwnNotTheMachines) {
+  cpu_set_t allowed;
+  CPU_ZERO(&allowed);
+  ASSERT_EQ(::sched_getaffinity(0, sizeof allowed, &allowed), 0);
+  EXPECT_EQ(ProcessorsOfThisProcess(), static_cast<unsigned>(CPU_COUNT(&allowed)));
+  std::vector<int> cpus;
+  for (int cpu = 0; cpu < CPU_SETSIZE && cpus.size() < 2; ++cpu)
+    if (CPU_ISSET(cpu, &allowed))
+      cpus.push_back(cpu);
+  for (std::size_t keep = 1; keep <= cpus.size(); ++keep) {
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+      cpu_set_t some;
+      CPU_ZERO(&some);
+      for (std::size_t k = 0; k < keep; ++k)
+        CPU_SET(cpus[k], &some);
+      if (::sched_setaffinity(0, sizeof some, &some) != 0)
+        ::_exit(100);
+      ::_exit(static_cast<int>(ProcessorsOfThisProcess()));
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), static_cast<int>(keep));
+  }
+}
+#endif
 
 } // namespace

@@ -307,6 +307,15 @@ struct UsageCase {
 };
 
 const UsageCase UsageCases[] = {
+    {"JobsZero",
+     {"--jobs", "0", "--sweep", "rpm=10:20:3"},
+     "quorvel-report: --jobs: '0' is not a whole number from 1 to 1024\n"},
+    {"JobsTooMany",
+     {"--jobs", "1025", "--sweep", "rpm=10:20:3"},
+     "quorvel-report: --jobs: '1025' is not a whole number from 1 to 1024\n"},
+    {"JobsNotANumber",
+     {"--jobs", "two", "--sweep", "rpm=10:20:3"},
+     "quorvel-report: --jobs: 'two' is not a whole number from 1 to 1024\n"},
     {"UnknownInput",
      {"--sweep", "pump-dept=0.3:0.5:3"},
      "quorvel-report: --sweep: unknown input 'pump-dept'"},
@@ -1146,6 +1155,27 @@ TEST_F(StudyProcess, SweepValuesAreTheDecimalsAsTyped) {
   for (std::size_t k = 0; k < rows.size(); ++k) {
     EXPECT_EQ(rows[k].at("pump-depth"), depths[k / 3]) << k;
     EXPECT_EQ(rows[k].at("rpm"), speeds[k % 3]) << k;
+  }
+}
+
+// The rows are the same bytes whatever the number of threads, with and without the design
+// columns and across blocks (more cases than one block of 2048).
+TEST_F(StudyProcess, JobsGiveTheSameRows) {
+  for (const std::vector<std::string> &study :
+       {std::vector<std::string>{"--sweep", "pump-depth=0.31:1.2:5000"},
+        std::vector<std::string>{"--sweep", "power-law-index=0.3:0.9:300", "--die-pressure", "3",
+                                 "--format", "json"}}) {
+    std::vector<std::string> one = study;
+    one.insert(one.end(), {"--jobs", "1", "-"});
+    const TProcessResult reference = RunReport(one);
+    ASSERT_EQ(reference.status, 0) << reference.err;
+    for (const char *jobs : {"2", "7", "1024"}) {
+      std::vector<std::string> many = study;
+      many.insert(many.end(), {"--jobs", jobs, "-"});
+      const TProcessResult r = RunReport(many);
+      EXPECT_EQ(r.status, 0) << r.err;
+      EXPECT_TRUE(r.out == reference.out) << jobs;
+    }
   }
 }
 
