@@ -10,10 +10,14 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QComboBox>
-#include <QFile>
 #include <QMenuBar>
 #include <QMessageBox>
+#include <QScrollBar>
 #include <QTest>
+#include <QTextBlock>
+#include <QTextBrowser>
+
+#include <algorithm>
 
 namespace {
 
@@ -121,28 +125,63 @@ TEST_F(StudyMenus, KeyboardShortcutsNameEveryKey) {
     EXPECT_TRUE(text.contains(key)) << "the box does not name " << key.toStdString();
 }
 
-// The manual: F1 in the study window hands the README to the desktop; where nothing opens
-// it, a box says so.
-TEST_F(StudyMenus, F1OpensTheManual) {
+// The manual: F1 in the study window opens it inside the program, made from the README and
+// the model; asked for again, the same window comes back.
+TEST_F(StudyMenus, F1OpensTheManualWindow) {
   TStudyWindow *study = OpenStudy();
   ASSERT_TRUE(QTest::qWaitForWindowActive(study));
+  QTest::keyClick(study->focusWidget() ? study->focusWidget() : study, Qt::Key_F1);
+  QWidget *manual = ManualWindow();
+  ASSERT_NE(manual, nullptr);
+  EXPECT_TRUE(manual->isVisible());
+  auto *text = manual->findChild<QTextBrowser *>(QStringLiteral("ManualText"));
+  ASSERT_NE(text, nullptr);
+  const QString plain = text->toPlainText();
+  // A heading of each file: the README's and the model's.
+  for (const char *heading :
+       {"The study window", "Design answers: will the pump zone hold the die?",
+        "The extrusion model", "The exact pump zone (the answers' default)"})
+    EXPECT_TRUE(plain.contains(QString::fromUtf8(heading))) << heading;
+  // What the README holds for building and packaging stays out.
+  EXPECT_FALSE(plain.contains(QStringLiteral("Changes\n")));
+  Action(Form1, "ManualAction")->trigger();
+  EXPECT_EQ(ManualWindow(), manual);
+  const QWidgetList windows = QApplication::topLevelWidgets();
+  EXPECT_EQ(std::count_if(windows.begin(), windows.end(),
+                          [](const QWidget *w) { return w->objectName() == "ManualWindow"; }),
+            1);
+}
+
+// A link of the contents, clicked, brings its heading to the top; a link out goes to the
+// desktop and leaves the page where it was.
+TEST_F(StudyMenus, ManualLinksJump) {
+  QWidget *manual = ShowManual(Form1);
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(manual));
+  auto *text = manual->findChild<QTextBrowser *>(QStringLiteral("ManualText"));
+  ASSERT_NE(text, nullptr);
+  QTextCursor link = text->document()->find(QStringLiteral("Symbols and units"));
+  ASSERT_FALSE(link.isNull());
+  ASSERT_TRUE(link.charFormat().isAnchor());
+  EXPECT_EQ(text->verticalScrollBar()->value(), 0);
+  QTextCursor inside(text->document());
+  inside.setPosition(link.selectionStart() + 3);
+  const QPoint at = text->cursorRect(inside).center();
+  QTest::mouseClick(text->viewport(), Qt::LeftButton, {}, at);
+  EXPECT_GT(text->verticalScrollBar()->value(), 0);
+  EXPECT_EQ(text->cursorForPosition(QPoint(20, 8)).block().text(),
+            QStringLiteral("Symbols and units"));
+
   QList<QUrl> opened;
   const auto saved = OpenUrlWithDesktop;
   OpenUrlWithDesktop = [&opened](const QUrl &url) {
     opened << url;
     return true;
   };
-  QTest::keyClick(study->focusWidget() ? study->focusWidget() : study, Qt::Key_F1);
-  ASSERT_EQ(opened.size(), 1);
-  QFile manual(opened[0].toLocalFile());
-  ASSERT_TRUE(manual.open(QIODevice::ReadOnly)) << opened[0].toString().toStdString();
-  EXPECT_EQ(manual.readLine(), QByteArray("# Quorvel\n"));
-
-  OpenUrlWithDesktop = [](const QUrl &) { return false; };
-  Boxes.Expect();
-  Action(Form1, "ManualAction")->trigger();
-  EXPECT_TRUE(Boxes.Seen().back().Text.startsWith(QStringLiteral("No program opens ")));
+  const int scrolled = text->verticalScrollBar()->value();
+  Q_EMIT text->anchorClicked(QUrl(QStringLiteral("https://example.org/quorvel")));
   OpenUrlWithDesktop = saved;
+  EXPECT_EQ(opened, QList<QUrl>({QUrl(QStringLiteral("https://example.org/quorvel"))}));
+  EXPECT_EQ(text->verticalScrollBar()->value(), scrolled);
 }
 
 // The main window as it was: no menu bar, and Escape does nothing there.

@@ -3,15 +3,12 @@
 #include "about/About.h"
 
 #include <QAction>
-#include <QCoreApplication>
 #include <QDesktopServices>
-#include <QDir>
-#include <QFileInfo>
+#include <QFile>
 #include <QMessageBox>
-
-#if !defined(QUORVEL_DOC_FROM_BIN)
-#error "QUORVEL_DOC_FROM_BIN (the documents' folder relative to the program's) must be defined"
-#endif
+#include <QPointer>
+#include <QTextBrowser>
+#include <QVBoxLayout>
 
 std::function<bool(const QUrl &)> OpenUrlWithDesktop = [](const QUrl &url) {
   return QDesktopServices::openUrl(url);
@@ -62,32 +59,51 @@ void ShowAbout(QWidget *parent) {
   box.exec();
 }
 
-QString ManualPath() {
-  QDir folder(QCoreApplication::applicationDirPath());
-  if (const QFileInfo installed(folder.filePath(QStringLiteral(QUORVEL_DOC_FROM_BIN "/README.md")));
-      installed.isFile())
-    return installed.canonicalFilePath();
-  // Run from a build folder (or one of its test folders) inside the source tree: the tree's
-  // README, known by the sources beside it.
-  for (int up = 0; up < 4 && folder.cdUp(); ++up)
-    if (folder.exists(QStringLiteral("README.md")) &&
-        folder.exists(QStringLiteral("ui/main/QuorvelMain.cpp")))
-      return QFileInfo(folder.filePath(QStringLiteral("README.md"))).canonicalFilePath();
-  return {};
+namespace {
+
+QPointer<QWidget> TheManual;
+
+QString ManualHtml() {
+  QFile file(QStringLiteral(":/manual/manual.html"));
+  if (!file.open(QIODevice::ReadOnly))
+    return QStringLiteral("<p>The manual is missing from this build.</p>");
+  return QString::fromUtf8(file.readAll());
 }
 
-bool OpenManual(QWidget *parent) {
-  const QString path = ManualPath();
-  if (!path.isEmpty() && OpenUrlWithDesktop(QUrl::fromLocalFile(path)))
-    return true;
-  QMessageBox box(QMessageBox::Warning, QStringLiteral("Manual"),
-                  path.isEmpty() ? QStringLiteral("The manual is not installed. \"man quorvel\" "
-                                                  "and \"man quorvel-report\" describe both "
-                                                  "programs.")
-                                 : QStringLiteral("No program opens %1.").arg(path),
-                  QMessageBox::Ok, parent);
-  box.exec();
-  return false;
+} // namespace
+
+QWidget *ManualWindow() { return TheManual.data(); }
+
+QWidget *ShowManual(QWidget *parent) {
+  if (!TheManual) {
+    // A window of its own, kept by the window that first asked for it.
+    auto *window = new QWidget(parent ? parent->window() : nullptr, Qt::Window);
+    window->setObjectName(QStringLiteral("ManualWindow"));
+    window->setWindowTitle(QStringLiteral("Quorvel manual"));
+    window->setAttribute(Qt::WA_DeleteOnClose);
+    auto *text = new QTextBrowser(window);
+    text->setObjectName(QStringLiteral("ManualText"));
+    // The links are followed here: those within the page by their anchor, the others by the
+    // desktop, never by the browser itself (it would try to load a web page as its text).
+    text->setOpenLinks(false);
+    text->setOpenExternalLinks(false);
+    QObject::connect(text, &QTextBrowser::anchorClicked, text, [text](const QUrl &url) {
+      if (url.isRelative() && url.path().isEmpty() && url.hasFragment())
+        text->scrollToAnchor(url.fragment());
+      else
+        OpenUrlWithDesktop(url);
+    });
+    text->setHtml(ManualHtml());
+    auto *layout = new QVBoxLayout(window);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(text);
+    window->resize(760, 640);
+    TheManual = window;
+  }
+  TheManual->show();
+  TheManual->raise();
+  TheManual->activateWindow();
+  return TheManual;
 }
 
 QList<QAction *> HelpActions(QWidget *parent) {
@@ -96,7 +112,7 @@ QList<QAction *> HelpActions(QWidget *parent) {
   QObject::connect(keys, &QAction::triggered, parent, [parent] { ShowKeyboardShortcuts(parent); });
   auto *manual = new QAction(QStringLiteral("&Manual"), parent);
   manual->setObjectName(QStringLiteral("ManualAction"));
-  QObject::connect(manual, &QAction::triggered, parent, [parent] { OpenManual(parent); });
+  QObject::connect(manual, &QAction::triggered, parent, [parent] { ShowManual(parent); });
   auto *about = new QAction(QStringLiteral("&About Quorvel"), parent);
   about->setObjectName(QStringLiteral("AboutAction"));
   QObject::connect(about, &QAction::triggered, parent, [parent] { ShowAbout(parent); });

@@ -22,13 +22,14 @@ void ShowAbout(QWidget *parent);
 // The text of that box.
 QString AboutText();
 
-// Where the manual is: the README among the installed documents, else that of the source tree
-// that a build folder lies in (a program run from its build). Empty when there is none.
-QString ManualPath();
-// Opens the manual with the desktop's viewer; false, and a box that says so, when there is
-// none or nothing opens it.
-bool OpenManual(QWidget *parent);
-// Test seam: how the manual is handed to the desktop (default: QDesktopServices::openUrl).
+// The manual (the README's sections for users and the model, made into HTML when the program
+// is built), in a window of its own: one for the program, shown again and raised when asked
+// for again. Links within it move to their heading; links out go to the desktop.
+QWidget *ShowManual(QWidget *parent);
+// The manual's window when it is open, else null.
+QWidget *ManualWindow();
+// Test seam: how a link out of the manual is handed to the desktop (default:
+// QDesktopServices::openUrl).
 extern std::function<bool(const QUrl &)> OpenUrlWithDesktop;
 
 // The three as actions, for a menu: "Keyboard shortcuts", "Manual" and "About Quorvel".
