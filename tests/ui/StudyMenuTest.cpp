@@ -13,6 +13,7 @@
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QScrollBar>
+#include <QTableWidget>
 #include <QTest>
 #include <QTextBlock>
 #include <QTextBrowser>
@@ -108,21 +109,66 @@ TEST_F(StudyMenus, AboutFromTheStudyWindowAndThePicture) {
   }
 }
 
-// The keyboard box names every key that an action of either window has, with F2 from the
-// main window, and Left and Right of the chart.
-TEST_F(StudyMenus, KeyboardShortcutsNameEveryKey) {
+QStringList Listed(TKeyWindow window) {
+  QStringList keys;
+  for (const TShortcut &k : KeyboardShortcuts())
+    if (k.Window == window)
+      keys << k.Keys.split(QStringLiteral(", "));
+  return keys;
+}
+
+// The shortcuts window shows the table, a row for each of its keys.
+TEST_F(StudyMenus, ShortcutsWindowShowsTheTable) {
   TStudyWindow *study = OpenStudy();
-  QString text;
-  Boxes.Expect([&text](QWidget *box) { text = static_cast<QMessageBox *>(box)->text(); });
   Action(study, "ShortcutsAction")->trigger();
-  QStringList keys = {"Left", "Right", "Tab", "F6", "Enter"};
-  for (QWidget *window : {static_cast<QWidget *>(study), static_cast<QWidget *>(Form1)})
-    for (const QAction *a : window->findChildren<QAction *>())
-      if (!a->shortcut().isEmpty())
-        keys << a->shortcut().toString(QKeySequence::PortableText);
-  EXPECT_TRUE(keys.contains(QStringLiteral("F2")));
-  for (const QString &key : keys)
-    EXPECT_TRUE(text.contains(key)) << "the box does not name " << key.toStdString();
+  QWidget *window = ShortcutsWindow();
+  ASSERT_NE(window, nullptr);
+  EXPECT_TRUE(window->isVisible());
+  auto *table = window->findChild<QTableWidget *>(QStringLiteral("ShortcutsTable"));
+  ASSERT_NE(table, nullptr);
+  const QList<TShortcut> &keys = KeyboardShortcuts();
+  ASSERT_EQ(table->rowCount(), keys.size());
+  for (int row = 0; row < table->rowCount(); ++row) {
+    EXPECT_EQ(table->item(row, 1)->text(), keys[row].Keys);
+    EXPECT_EQ(table->item(row, 2)->text(), keys[row].What);
+  }
+  Action(Form1, "ShortcutsAction")->trigger();
+  EXPECT_EQ(ShortcutsWindow(), window) << "one window, raised again";
+}
+
+// The table against the windows: a key that it gives to an action is that action's, every
+// action's key is in it under its window, the study window's menus are there by their
+// mnemonics, and the main window's keys that its own code handles are listed, Alt+C and
+// Escape among them.
+TEST_F(StudyMenus, ShortcutsTableMatchesTheBindings) {
+  TStudyWindow *study = OpenStudy();
+  const auto windowOf = [&](TKeyWindow w) -> QWidget * {
+    return w == TKeyWindow::Main ? static_cast<QWidget *>(Form1) : study;
+  };
+  for (const TShortcut &k : KeyboardShortcuts())
+    if (k.Action) {
+      QAction *action = Action(windowOf(k.Window), k.Action);
+      ASSERT_NE(action, nullptr);
+      EXPECT_EQ(action->shortcut().toString(QKeySequence::PortableText), k.Keys) << k.Action;
+    }
+  for (TKeyWindow w : {TKeyWindow::Main, TKeyWindow::Study}) {
+    const QStringList listed = Listed(w);
+    for (const QAction *a : windowOf(w)->findChildren<QAction *>())
+      if (!a->shortcut().isEmpty()) {
+        EXPECT_TRUE(listed.contains(a->shortcut().toString(QKeySequence::PortableText)))
+            << a->objectName().toStdString() << " " << a->shortcut().toString().toStdString();
+      }
+  }
+  const QStringList study_keys = Listed(TKeyWindow::Study);
+  for (const QString &title : MenuTitles(study))
+    EXPECT_TRUE(
+        study_keys.contains(QKeySequence::mnemonic(title).toString(QKeySequence::PortableText)))
+        << title.toStdString();
+  const QStringList main_keys = Listed(TKeyWindow::Main);
+  for (const char *key : {"Tab", "Shift+Tab", "F6", "Shift+F6", "Enter", "Alt+C", "Escape", "F2"})
+    EXPECT_TRUE(main_keys.contains(QString::fromLatin1(key))) << key;
+  for (const char *key : {"Left", "Right", "Shift+Left", "F1"})
+    EXPECT_TRUE(study_keys.contains(QString::fromLatin1(key))) << key;
 }
 
 // The manual: F1 in the study window opens it inside the program, made from the README and

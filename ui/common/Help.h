@@ -8,15 +8,26 @@
 #include <QUrl>
 
 #include <functional>
-#include <utility>
 
 class QAction;
 class QWidget;
 
-// The keys of both windows, each with what it does, in the order the box lists them.
-const QList<std::pair<QString, QString>> &KeyboardShortcuts();
-// A box listing them; returns when it is closed.
-void ShowKeyboardShortcuts(QWidget *parent);
+// The keys of both windows, as the shortcuts window lists them, from one table that the
+// tests check against the windows' bindings.
+enum class TKeyWindow { Main, Study };
+struct TShortcut {
+  TKeyWindow Window;
+  QString Keys; // as QKeySequence::PortableText writes them, several split by ", "
+  QString What;
+  // The window's action that holds the key, when an action does (else the window's own code
+  // or Qt's widgets handle it).
+  const char *Action = nullptr;
+};
+const QList<TShortcut> &KeyboardShortcuts();
+// The window listing them: one for the program, shown again and raised when asked for again.
+QWidget *ShowKeyboardShortcuts(QWidget *parent);
+// That window when it is open, else null.
+QWidget *ShortcutsWindow();
 // A box with the program's name, version, copyright and licence; returns when it is closed.
 void ShowAbout(QWidget *parent);
 // The text of that box.
