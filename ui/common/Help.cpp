@@ -36,6 +36,10 @@ const QList<TShortcut> &KeyboardShortcuts() {
       {W::Main, QStringLiteral("Escape"),
        QStringLiteral("does nothing: the window stays as it is")},
       {W::Main, QStringLiteral("F2"), QStringLiteral("open the study window"), "StudyAction"},
+      {W::Main, QStringLiteral("F1"), QStringLiteral("the manual"), "ManualAction"},
+      {W::Main, QStringLiteral("Menu, Shift+F10"),
+       QStringLiteral("the picture's menu: the study window and the help (outside the text "
+                      "fields, which keep their own)")},
       {W::Study, QStringLiteral("Tab, Shift+Tab"), QStringLiteral("next, previous control")},
       {W::Study, QStringLiteral("Alt+F, Alt+V, Alt+H"),
        QStringLiteral("the File, View and Help menus")},
