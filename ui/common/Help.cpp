@@ -92,6 +92,7 @@ QWidget *ShowKeyboardShortcuts(QWidget *parent) {
     const QList<TShortcut> &keys = KeyboardShortcuts();
     auto *table = new QTableWidget(static_cast<int>(keys.size()), 3, window);
     table->setObjectName(QStringLiteral("ShortcutsTable"));
+    table->setAccessibleName(QStringLiteral("Keyboard shortcuts"));
     table->setHorizontalHeaderLabels(
         {QStringLiteral("Window"), QStringLiteral("Keys"), QStringLiteral("What they do")});
     table->verticalHeader()->hide();
@@ -153,6 +154,7 @@ QWidget *ShowManual(QWidget *parent) {
         NewHelpWindow(parent, QStringLiteral("ManualWindow"), QStringLiteral("Quorvel manual"));
     auto *text = new QTextBrowser(window);
     text->setObjectName(QStringLiteral("ManualText"));
+    text->setAccessibleName(QStringLiteral("Manual"));
     // The links are followed here: those within the page by their anchor, the others by the
     // desktop, never by the browser itself (it would try to load a web page as its text).
     text->setOpenLinks(false);
