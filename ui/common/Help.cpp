@@ -108,8 +108,11 @@ QWidget *ShowKeyboardShortcuts(QWidget *parent) {
       table->setItem(row, 1, new QTableWidgetItem(k.Keys));
       table->setItem(row, 2, new QTableWidgetItem(k.What));
     }
-    table->resizeColumnsToContents();
-    table->horizontalHeader()->setStretchLastSection(true);
+    // The keys as wide as they need, what they do in the rest, wrapped.
+    table->resizeColumnToContents(0);
+    table->resizeColumnToContents(1);
+    table->horizontalHeader()->setSectionResizeMode(2, QHeaderView::Stretch);
+    table->verticalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
     auto *layout = new QVBoxLayout(window);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(table);
