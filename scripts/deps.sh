@@ -1,6 +1,7 @@
 # Sourced by run.sh and test.sh: installs the Debian packages that a fresh machine lacks.
 # What building and running the two programs needs:
-QUORVEL_RUN_PACKAGES=(cmake g++ make qt6-base-dev libgl-dev fonts-ipafont-gothic libtomlplusplus-dev)
+QUORVEL_RUN_PACKAGES=(cmake g++ make qt6-base-dev libgl-dev fonts-ipafont-gothic libtomlplusplus-dev
+                      python3)
 # What the tests, benchmarks and checks need on top (offscreen and Xvfb windows, the
 # window's class and startup messages read with xprop and xev, the format check, the
 # validators of the desktop entry and the AppStream metainfo, groff for the manual pages):

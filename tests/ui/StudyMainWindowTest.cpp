@@ -6,6 +6,7 @@
 #include "tests/ui/StudyTestSupport.h"
 
 #include "ui/chart/ChartView.h"
+#include "ui/common/Help.h"
 #include "ui/main/Layout.h"
 
 #include <QAction>
@@ -16,6 +17,8 @@
 #include <QFileInfo>
 #include <QGroupBox>
 #include <QImage>
+#include <QLineEdit>
+#include <QMenu>
 #include <QPushButton>
 #include <QScreen>
 #include <QTableWidget>
@@ -67,6 +70,65 @@ TEST_F(StudyReach, ContextMenuOfThePicture) {
   action->trigger();
   ASSERT_NE(Form1->StudyWindow(), nullptr);
   EXPECT_TRUE(Form1->StudyWindow()->isVisible());
+}
+
+// The picture's menu from the keyboard: the Menu key and Shift+F10 open it at the picture
+// from the window and from the controls without a menu of their own; a text field keeps its
+// own menu, and the keys leave the focus and the fields as they were.
+TEST_F(StudyReach, PictureMenuFromTheKeyboard) {
+  const QStringList texts = Texts();
+  const struct {
+    Qt::Key Key;
+    Qt::KeyboardModifiers Modifiers;
+  } keys[] = {{Qt::Key_Menu, Qt::NoModifier}, {Qt::Key_F10, Qt::ShiftModifier}};
+  for (const char *name : {"", "Image1", "BitBtn1", "BitBtn2", "DriveComboBox1",
+                           "DirectoryListBox1", "FileListBox1", "Edit1", "Edit10"})
+    for (const auto &k : keys) {
+      SCOPED_TRACE(std::string(name) + " " + std::to_string(k.Key));
+      QWidget *target = *name ? Control(name) : static_cast<QWidget *>(Form1);
+      target->setFocus(Qt::MouseFocusReason);
+      QTest::keyClick(target, k.Key, k.Modifiers);
+      auto *menu = qobject_cast<QMenu *>(QApplication::activePopupWidget());
+      if (qobject_cast<QLineEdit *>(target)) {
+        EXPECT_TRUE(menu == nullptr || menu->objectName() != QLatin1String("PictureMenu"));
+      } else {
+        ASSERT_NE(menu, nullptr);
+        EXPECT_EQ(menu->objectName(), QStringLiteral("PictureMenu"));
+        EXPECT_EQ(menu->actions(), Control("Image1")->actions());
+        const QRect picture(Control("Image1")->mapToGlobal(QPoint(0, 0)),
+                            Control("Image1")->size());
+        EXPECT_TRUE(picture.contains(menu->geometry().topLeft()));
+      }
+      if (menu)
+        menu->close();
+      QTest::qWait(1);
+      EXPECT_EQ(Form1->focusWidget(), target);
+    }
+  // Shift+F10's neighbours are no menu key.
+  QTest::keyClick(Form1->BitBtn1, Qt::Key_F10);
+  QTest::keyClick(Form1->BitBtn1, Qt::Key_F10, Qt::ControlModifier);
+  EXPECT_EQ(QApplication::activePopupWidget(), nullptr);
+  EXPECT_EQ(Texts(), texts);
+  EXPECT_FALSE(WindowClosed());
+  EXPECT_EQ(Form1->StudyWindow(), nullptr);
+}
+
+// F1 gives the manual from every control of the main window, and leaves the fields alone.
+TEST_F(StudyReach, F1OpensTheManualFromTheMainWindow) {
+  const QStringList texts = Texts();
+  for (const char *name : {"Edit1", "Edit10", "BitBtn1", "FileListBox1", "DriveComboBox1"}) {
+    SCOPED_TRACE(name);
+    Control(name)->setFocus(Qt::MouseFocusReason);
+    Press(Qt::Key_F1);
+    ASSERT_NE(ManualWindow(), nullptr);
+    EXPECT_TRUE(ManualWindow()->isVisible());
+    ManualWindow()->close();
+    QTest::qWait(1);
+    Form1->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(Form1));
+  }
+  EXPECT_EQ(Texts(), texts);
+  EXPECT_FALSE(WindowClosed());
 }
 
 // Opened at start-up on a screen with room beside the main window: shown, and the main

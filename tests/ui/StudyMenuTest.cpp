@@ -10,10 +10,15 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QComboBox>
-#include <QFile>
 #include <QMenuBar>
 #include <QMessageBox>
+#include <QScrollBar>
+#include <QTableWidget>
 #include <QTest>
+#include <QTextBlock>
+#include <QTextBrowser>
+
+#include <algorithm>
 
 namespace {
 
@@ -104,45 +109,125 @@ TEST_F(StudyMenus, AboutFromTheStudyWindowAndThePicture) {
   }
 }
 
-// The keyboard box names every key that an action of either window has, with F2 from the
-// main window, and Left and Right of the chart.
-TEST_F(StudyMenus, KeyboardShortcutsNameEveryKey) {
-  TStudyWindow *study = OpenStudy();
-  QString text;
-  Boxes.Expect([&text](QWidget *box) { text = static_cast<QMessageBox *>(box)->text(); });
-  Action(study, "ShortcutsAction")->trigger();
-  QStringList keys = {"Left", "Right", "Tab", "F6", "Enter"};
-  for (QWidget *window : {static_cast<QWidget *>(study), static_cast<QWidget *>(Form1)})
-    for (const QAction *a : window->findChildren<QAction *>())
-      if (!a->shortcut().isEmpty())
-        keys << a->shortcut().toString(QKeySequence::PortableText);
-  EXPECT_TRUE(keys.contains(QStringLiteral("F2")));
-  for (const QString &key : keys)
-    EXPECT_TRUE(text.contains(key)) << "the box does not name " << key.toStdString();
+QStringList Listed(TKeyWindow window) {
+  QStringList keys;
+  for (const TShortcut &k : KeyboardShortcuts())
+    if (k.Window == window)
+      keys << k.Keys.split(QStringLiteral(", "));
+  return keys;
 }
 
-// The manual: F1 in the study window hands the README to the desktop; where nothing opens
-// it, a box says so.
-TEST_F(StudyMenus, F1OpensTheManual) {
+// The shortcuts window shows the table, a row for each of its keys.
+TEST_F(StudyMenus, ShortcutsWindowShowsTheTable) {
+  TStudyWindow *study = OpenStudy();
+  Action(study, "ShortcutsAction")->trigger();
+  QWidget *window = ShortcutsWindow();
+  ASSERT_NE(window, nullptr);
+  EXPECT_TRUE(window->isVisible());
+  auto *table = window->findChild<QTableWidget *>(QStringLiteral("ShortcutsTable"));
+  ASSERT_NE(table, nullptr);
+  const QList<TShortcut> &keys = KeyboardShortcuts();
+  ASSERT_EQ(table->rowCount(), keys.size());
+  for (int row = 0; row < table->rowCount(); ++row) {
+    EXPECT_EQ(table->item(row, 1)->text(), keys[row].Keys);
+    EXPECT_EQ(table->item(row, 2)->text(), keys[row].What);
+  }
+  Action(Form1, "ShortcutsAction")->trigger();
+  EXPECT_EQ(ShortcutsWindow(), window) << "one window, raised again";
+}
+
+// The table against the windows: a key that it gives to an action is that action's, every
+// action's key is in it under its window, the study window's menus are there by their
+// mnemonics, and the main window's keys that its own code handles are listed, Alt+C and
+// Escape among them.
+TEST_F(StudyMenus, ShortcutsTableMatchesTheBindings) {
+  TStudyWindow *study = OpenStudy();
+  const auto windowOf = [&](TKeyWindow w) -> QWidget * {
+    return w == TKeyWindow::Main ? static_cast<QWidget *>(Form1) : study;
+  };
+  for (const TShortcut &k : KeyboardShortcuts())
+    if (k.Action) {
+      QAction *action = Action(windowOf(k.Window), k.Action);
+      ASSERT_NE(action, nullptr);
+      EXPECT_EQ(action->shortcut().toString(QKeySequence::PortableText), k.Keys) << k.Action;
+    }
+  for (TKeyWindow w : {TKeyWindow::Main, TKeyWindow::Study}) {
+    const QStringList listed = Listed(w);
+    for (const QAction *a : windowOf(w)->findChildren<QAction *>())
+      if (!a->shortcut().isEmpty()) {
+        EXPECT_TRUE(listed.contains(a->shortcut().toString(QKeySequence::PortableText)))
+            << a->objectName().toStdString() << " " << a->shortcut().toString().toStdString();
+      }
+  }
+  const QStringList study_keys = Listed(TKeyWindow::Study);
+  for (const QString &title : MenuTitles(study))
+    EXPECT_TRUE(
+        study_keys.contains(QKeySequence::mnemonic(title).toString(QKeySequence::PortableText)))
+        << title.toStdString();
+  const QStringList main_keys = Listed(TKeyWindow::Main);
+  for (const char *key : {"Tab", "Shift+Tab", "F6", "Shift+F6", "Enter", "Alt+C", "Escape", "F2"})
+    EXPECT_TRUE(main_keys.contains(QString::fromLatin1(key))) << key;
+  for (const char *key : {"Left", "Right", "Shift+Left", "F1"})
+    EXPECT_TRUE(study_keys.contains(QString::fromLatin1(key))) << key;
+}
+
+// The manual: F1 in the study window opens it inside the program, made from the README and
+// the model; asked for again, the same window comes back.
+TEST_F(StudyMenus, F1OpensTheManualWindow) {
   TStudyWindow *study = OpenStudy();
   ASSERT_TRUE(QTest::qWaitForWindowActive(study));
+  QTest::keyClick(study->focusWidget() ? study->focusWidget() : study, Qt::Key_F1);
+  QWidget *manual = ManualWindow();
+  ASSERT_NE(manual, nullptr);
+  EXPECT_TRUE(manual->isVisible());
+  auto *text = manual->findChild<QTextBrowser *>(QStringLiteral("ManualText"));
+  ASSERT_NE(text, nullptr);
+  const QString plain = text->toPlainText();
+  // A heading of each file: the README's and the model's.
+  for (const char *heading :
+       {"The study window", "Design answers: will the pump zone hold the die?",
+        "The extrusion model", "The exact pump zone (the answers' default)"})
+    EXPECT_TRUE(plain.contains(QString::fromUtf8(heading))) << heading;
+  // What the README holds for building and packaging stays out.
+  EXPECT_FALSE(plain.contains(QStringLiteral("Changes\n")));
+  Action(Form1, "ManualAction")->trigger();
+  EXPECT_EQ(ManualWindow(), manual);
+  const QWidgetList windows = QApplication::topLevelWidgets();
+  EXPECT_EQ(std::count_if(windows.begin(), windows.end(),
+                          [](const QWidget *w) { return w->objectName() == "ManualWindow"; }),
+            1);
+}
+
+// A link of the contents, clicked, brings its heading to the top; a link out goes to the
+// desktop and leaves the page where it was.
+TEST_F(StudyMenus, ManualLinksJump) {
+  QWidget *manual = ShowManual(Form1);
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(manual));
+  auto *text = manual->findChild<QTextBrowser *>(QStringLiteral("ManualText"));
+  ASSERT_NE(text, nullptr);
+  QTextCursor link = text->document()->find(QStringLiteral("Symbols and units"));
+  ASSERT_FALSE(link.isNull());
+  ASSERT_TRUE(link.charFormat().isAnchor());
+  EXPECT_EQ(text->verticalScrollBar()->value(), 0);
+  QTextCursor inside(text->document());
+  inside.setPosition(link.selectionStart() + 3);
+  const QPoint at = text->cursorRect(inside).center();
+  QTest::mouseClick(text->viewport(), Qt::LeftButton, {}, at);
+  EXPECT_GT(text->verticalScrollBar()->value(), 0);
+  EXPECT_EQ(text->cursorForPosition(QPoint(20, 8)).block().text(),
+            QStringLiteral("Symbols and units"));
+
   QList<QUrl> opened;
   const auto saved = OpenUrlWithDesktop;
   OpenUrlWithDesktop = [&opened](const QUrl &url) {
     opened << url;
     return true;
   };
-  QTest::keyClick(study->focusWidget() ? study->focusWidget() : study, Qt::Key_F1);
-  ASSERT_EQ(opened.size(), 1);
-  QFile manual(opened[0].toLocalFile());
-  ASSERT_TRUE(manual.open(QIODevice::ReadOnly)) << opened[0].toString().toStdString();
-  EXPECT_EQ(manual.readLine(), QByteArray("# Quorvel\n"));
-
-  OpenUrlWithDesktop = [](const QUrl &) { return false; };
-  Boxes.Expect();
-  Action(Form1, "ManualAction")->trigger();
-  EXPECT_TRUE(Boxes.Seen().back().Text.startsWith(QStringLiteral("No program opens ")));
+  const int scrolled = text->verticalScrollBar()->value();
+  Q_EMIT text->anchorClicked(QUrl(QStringLiteral("https://example.org/quorvel")));
   OpenUrlWithDesktop = saved;
+  EXPECT_EQ(opened, QList<QUrl>({QUrl(QStringLiteral("https://example.org/quorvel"))}));
+  EXPECT_EQ(text->verticalScrollBar()->value(), scrolled);
 }
 
 // The main window as it was: no menu bar, and Escape does nothing there.

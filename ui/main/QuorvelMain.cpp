@@ -17,6 +17,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPushButton>
 #include <QScreen>
 
@@ -101,7 +102,15 @@ void TForm1::BuildStudyAction() {
   auto *separator = new QAction(this);
   separator->setSeparator(true);
   Image1->addAction(separator);
-  Image1->addActions(HelpActions(this));
+  const QList<QAction *> help = HelpActions(this);
+  Image1->addActions(help);
+  // F1, unbound in this window before, gives the manual wherever the focus is (the picture
+  // holds the action, so its shortcut is the window's).
+  for (QAction *a : help)
+    if (a->objectName() == QLatin1String("ManualAction")) {
+      a->setShortcut(QKeySequence::HelpContents);
+      a->setShortcutContext(Qt::WindowShortcut);
+    }
   connect(StudyAction, &QAction::triggered, this, [this] { OpenStudyWindow(true); });
 }
 
@@ -322,9 +331,27 @@ bool TForm1::eventFilter(QObject *watched, QEvent *event) {
       return false;
     BitBtn2->click();
     return true;
+  case Qt::Key_Menu:
+  case Qt::Key_F10:
+    // The picture's menu (the study window and the help) from the keyboard, from wherever
+    // no menu of the control's own is: a text field keeps its cut, copy and paste (asked of
+    // the focus, as a key that a field leaves comes here again from its parents).
+    if (modifiers != (key->key() == Qt::Key_Menu ? Qt::NoModifier : Qt::ShiftModifier) ||
+        qobject_cast<QLineEdit *>(focusWidget()))
+      return false;
+    ShowPictureMenu();
+    return true;
   default:
     return false;
   }
+}
+
+void TForm1::ShowPictureMenu() {
+  auto *menu = new QMenu(this);
+  menu->setObjectName(QStringLiteral("PictureMenu"));
+  menu->setAttribute(Qt::WA_DeleteOnClose);
+  menu->addActions(Image1->actions());
+  menu->popup(Image1->mapToGlobal(Image1->rect().center()));
 }
 
 TFinishForm *TForm1::FinishDialog() {

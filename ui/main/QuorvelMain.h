@@ -98,6 +98,8 @@ private:
   void TakeControls(const TBuiltControls &built);
   // The study window's way in (F2 and the picture's context menu) and the help beside it.
   void BuildStudyAction();
+  // The picture's context menu at the picture, for the Menu key and Shift+F10.
+  void ShowPictureMenu();
   void MakeStudyWindow(const TStudySettings &settings);
   TStudyWindow *ShowStudyWindow(bool activate);
   // Edit1 to Edit9, in the order of the core's inputs.
