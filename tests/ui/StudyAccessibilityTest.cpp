@@ -69,6 +69,8 @@ TEST_F(StudyAccessible, TreeOfTheWindow) {
       {"DieElementsEdit",
        {QAccessible::EditableText, "Die elements, one a line from the screw", ""}},
       {"DieExtraPressureEdit", {QAccessible::EditableText, "Extra pressure (kgf/cm2)", ""}},
+      {"MeltReasonLabel", {QAccessible::StaticText, "Why the melt is refused", {}}},
+      {"DieReasonLabel", {QAccessible::StaticText, "Why the die is refused", {}}},
       {"PinnedSummary", {QAccessible::StaticText, "Pinned case", ""}},
       {"PinnedTable", {QAccessible::Table, "Pinned case's values", {}}},
       {"UnpinButton", {QAccessible::PushButton, "Unpin", {}}},

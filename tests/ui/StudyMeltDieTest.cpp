@@ -10,6 +10,8 @@
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
+#include <QLabel>
+#include <QLineEdit>
 #include <QPlainTextEdit>
 
 #include <cmath>
@@ -296,6 +298,111 @@ TEST_F(StudyMeltDie, MalformedElementLinesAreNamed) {
     EXPECT_EQ(study->View().Question.DiePressure, 0);
     EXPECT_EQ(Cell(study, "AnswersTable", 0, 1), QStringLiteral("not given"));
   }
+}
+
+// A refused melt or die is said where it was typed: the field framed, with the reason as its
+// description, the reason under its group, and the verdict names the group; putting the text
+// right takes all three away again.
+struct TRefusedGroup {
+  int Group; // 0 the melt's data sheet, 1 the die's elements
+  const char *Edit, *Bad, *Good;
+  const char *Reason;
+};
+
+class StudyRefused : public StudyMeltDie, public ::testing::WithParamInterface<TRefusedGroup> {};
+
+bool Marked(const QWidget *field) { return field->property("refused").toBool(); }
+
+TEST_P(StudyRefused, SaidBesideTheGroupAndInTheVerdict) {
+  const TRefusedGroup &g = GetParam();
+  TStudyWindow *study = OpenStudy();
+  Type(study, "DiePressureEdit", QStringLiteral("5"));
+  const char *reasonLabel = g.Group == 0 ? "MeltReasonLabel" : "DieReasonLabel";
+  const QString verdict =
+      g.Group == 0 ? QStringLiteral("No verdict: the melt's data sheet is refused (see Melt).")
+                   : QStringLiteral("No verdict: the die's elements are refused (see Die).");
+  if (g.Group == 0) {
+    Choose(study, "MeltSourceBox", 1);
+    Type(study, "ConsistencyEdit", QStringLiteral("8000"));
+    Type(study, "SheetIndexEdit", QStringLiteral("0.4"));
+  } else {
+    Choose(study, "DieKindBox", 1);
+    DieLines(study, QStringLiteral("circle:diameter=0.4,land=2,count=8"));
+  }
+  QWidget *field = study->findChild<QWidget *>(QString::fromLatin1(g.Edit));
+  ASSERT_NE(field, nullptr);
+  auto *label = study->findChild<QLabel *>(QString::fromLatin1(reasonLabel));
+  ASSERT_NE(label, nullptr);
+  const auto put = [&](const char *text) {
+    if (auto *edit = qobject_cast<QLineEdit *>(field))
+      edit->setText(QString::fromUtf8(text));
+    else
+      DieLines(study, QString::fromUtf8(text));
+  };
+  // Given right first: nothing is marked and there is a verdict.
+  put(g.Good);
+  ASSERT_TRUE(StatusText(study).isEmpty()) << StatusText(study).toStdString();
+  EXPECT_FALSE(label->isVisible());
+  EXPECT_FALSE(Marked(field));
+
+  put(g.Bad);
+  EXPECT_TRUE(label->isVisible());
+  EXPECT_EQ(label->text(), QString::fromUtf8(g.Reason));
+  EXPECT_EQ(label->accessibleDescription(), QString::fromUtf8(g.Reason));
+  EXPECT_TRUE(Marked(field));
+  EXPECT_EQ(field->accessibleDescription(), QString::fromUtf8(g.Reason));
+  EXPECT_EQ(field->toolTip(), QString::fromUtf8(g.Reason));
+  EXPECT_EQ(StudyLabel(study, "VerdictLabel"), verdict);
+  // Only the field at fault is marked.
+  for (QLineEdit *other : study->findChildren<QLineEdit *>()) {
+    if (other != field) {
+      EXPECT_FALSE(Marked(other)) << other->objectName().toStdString();
+    }
+  }
+  if (g.Group == 1) {
+    EXPECT_EQ(StudyLabel(study, "DiePressuresLabel"),
+              QStringLiteral("No die until the refused text above is put right."));
+  }
+
+  put(g.Good);
+  EXPECT_FALSE(label->isVisible());
+  EXPECT_TRUE(label->text().isEmpty());
+  EXPECT_FALSE(Marked(field));
+  EXPECT_TRUE(field->accessibleDescription().isEmpty());
+  const QString now = StudyLabel(study, "VerdictLabel");
+  EXPECT_TRUE(now.startsWith(QStringLiteral("Holds")) || now.startsWith(QStringLiteral("Floods")))
+      << now.toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Groups, StudyRefused,
+    ::testing::Values(
+        TRefusedGroup{0, "ConsistencyEdit", "abc", "8000",
+                      "\"Consistency K (Pa·sⁿ)\" is not a positive number: \"abc\""},
+        TRefusedGroup{0, "MeltTemperatureEdit", "-300", "",
+                      "\"Melt temperature (degC)\" is not a temperature above -273.15 degC: "
+                      "\"-300\""},
+        TRefusedGroup{0, "SheetIndexEdit", "n", "0.4",
+                      "\"Power-law index n (-)\" is not a number: \"n\""},
+        TRefusedGroup{1, "DieElementsEdit", "circle:diameter=0.4,land=2\ncircle:diameter=x,land=2",
+                      "circle:diameter=0.4,land=2\ncircle:diameter=0.5,land=2",
+                      "Die, line 2: 'circle:diameter=x,land=2': diameter 'x' is not a positive "
+                      "number"},
+        TRefusedGroup{1, "DieExtraPressureEdit", "-3", "3",
+                      "\"Extra pressure (kgf/cm2)\" is not a positive number: \"-3\""}));
+
+// A die of elements with none given: the verdict asks for them in their group, never for the
+// die pressure field, which is greyed.
+TEST_F(StudyMeltDie, VerdictAsksForTheElementsNotTheGreyedField) {
+  TStudyWindow *study = OpenStudy();
+  Type(study, "DiePressureEdit", QStringLiteral("5"));
+  Choose(study, "DieKindBox", 1);
+  EXPECT_FALSE(StudyEdit(study, "DiePressureEdit")->isEnabled());
+  EXPECT_EQ(StudyLabel(study, "VerdictLabel"),
+            QStringLiteral("No verdict: give the die's elements, one a line (see Die)."));
+  Choose(study, "DieKindBox", 0);
+  EXPECT_TRUE(StudyLabel(study, "VerdictLabel").startsWith(QStringLiteral("Holds")) ||
+              StudyLabel(study, "VerdictLabel").startsWith(QStringLiteral("Floods")));
 }
 
 // The groups are kept from one start to the next: the sheet's numbers and law, the choice of

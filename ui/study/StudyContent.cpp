@@ -66,8 +66,15 @@ std::string AnswerText(const TAnswer &answer, double scale, char separator) {
 }
 
 std::string VerdictFor(const TStudyView &v, const TStudyCase &c) {
+  // The group to put right, by its title, rather than a field that is greyed or scrolled away.
+  if (c.MeltRefused)
+    return "No verdict: the melt's data sheet is refused (see Melt).";
   if (!v.HasCase)
     return "No verdict: the fields give no case.";
+  if (c.DieRefused && c.DieFromElements)
+    return "No verdict: the die's elements are refused (see Die).";
+  if (c.DieFromElements && !c.Die.Given() && v.Finished)
+    return "No verdict: give the die's elements, one a line (see Die).";
   return VerdictSentence({v.In, v.Design, v.Question, c.Units, v.Finished}, c.Separator);
 }
 

@@ -40,6 +40,9 @@ struct TStudyCase {
   // Question.DiePressure.
   TDie Die;
   std::string Refused; // why the window's own fields give no case; "" when they give one
+  // Where a verdict that is missing is to be put right: the melt's sheet or the die's
+  // elements are refused, or the die is its elements (the die pressure field is not used).
+  bool MeltRefused = false, DieRefused = false, DieFromElements = false;
 };
 
 struct TSensitivityRow {

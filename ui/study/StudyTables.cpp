@@ -46,6 +46,40 @@ QComboBox *NewChoice(QWidget *parent, const char *name, const QString &accessibl
   return box;
 }
 
+void MarkRefused(QWidget *field, const QString &reason) {
+  const bool refused = !reason.isEmpty();
+  if (field->property("refused").toBool() == refused && field->accessibleDescription() == reason)
+    return;
+  field->setProperty("refused", refused);
+  // A frame, not a colour of the text: it reads on every palette and for the colour blind
+  // alongside the reason spelled out under the group.
+  field->setStyleSheet(refused ? QStringLiteral("%1 { border: 2px solid #d01010; }")
+                                     .arg(QLatin1String(field->metaObject()->className()))
+                               : QString());
+  field->setAccessibleDescription(reason);
+  field->setToolTip(reason);
+}
+
+QLabel *NewReasonLabel(QWidget *parent, const char *name, const QString &accessibleName) {
+  auto *label = new QLabel(parent);
+  label->setObjectName(QLatin1String(name));
+  label->setAccessibleName(accessibleName);
+  label->setWordWrap(true);
+  label->setTextFormat(Qt::PlainText);
+  label->setTextInteractionFlags(Qt::TextSelectableByMouse);
+  label->setVisible(false);
+  return label;
+}
+
+void ShowReason(QLabel *label, const QStringList &reasons) {
+  const QString text = reasons.join(QLatin1Char('\n'));
+  if (label->text() != text) {
+    label->setText(text);
+    label->setAccessibleDescription(text);
+  }
+  label->setVisible(!text.isEmpty());
+}
+
 QStringList CaptionsOf(const QTableWidget *table) {
   QStringList captions;
   for (int row = 0; row < table->rowCount(); ++row)
