@@ -11,8 +11,12 @@
 #include <QAccessible>
 #include <QApplication>
 #include <QComboBox>
+#include <QLineEdit>
 #include <QTest>
 
+#include <algorithm>
+#include <functional>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -164,6 +168,50 @@ TEST_F(StudyAccessible, ChangesAreAnnounced) {
   EXPECT_TRUE(Announced(QAccessible::NameChanged, "Largest output that holds the die: "));
   // An answer that stays as it was is not said again.
   EXPECT_FALSE(Announced(QAccessible::NameChanged, "Pump ratio hp/H: "));
+}
+
+// A change of the answers is said once: one text update of the verdict for each keystroke or
+// change of unit that changes it; a keystroke that leaves the verdict as it was, a repaint or a
+// resize says nothing. Counted where the window hands its events to Qt: offscreen there is no
+// platform bridge, and Qt drops every event, an installed update handler's too, while none is
+// active.
+TEST_F(StudyAccessible, VerdictChangeSaidOncePerChange) {
+  TStudyWindow *study = OpenStudy();
+  QLineEdit *die = StudyEdit(study, "DiePressureEdit");
+  auto *units = study->findChild<QComboBox *>(QStringLiteral("PressureUnitBox"));
+  ASSERT_NE(study->findChild<QWidget *>(QStringLiteral("VerdictLabel")), nullptr);
+  const QString before = StudyLabel(study, "VerdictLabel");
+  WatchAnnouncements(&Record);
+  struct TStep {
+    const char *What;
+    std::function<void()> Do;
+    int Changes; // how often the verdict's words change: each keystroke is one
+  };
+  const TStep steps[] = {
+      {"a keystroke that gives a die pressure", [&] { QTest::keyClicks(die, "5"); }, 1},
+      {"a keystroke to a die pressure that floods", [&] { QTest::keyClicks(die, "00"); }, 2},
+      {"a repaint", [&] { study->findChild<QWidget *>(QStringLiteral("VerdictLabel"))->repaint(); },
+       0},
+      {"a resize", [&] { study->resize(study->width() + 40, study->height()); }, 0},
+      {"a melt density, which the verdict does not use",
+       [&] { QTest::keyClicks(StudyEdit(study, "MeltDensityEdit"), "0.8"); }, 0},
+      {"the same text again", [&] { die->setText(die->text()); }, 0},
+      {"another pressure unit", [&] { units->setCurrentIndex(1); }, 1},
+      {"back to the first", [&] { units->setCurrentIndex(0); }, 1},
+  };
+  for (const TStep &step : steps) {
+    SCOPED_TRACE(step.What);
+    const QString was = StudyLabel(study, "VerdictLabel");
+    Announcements.clear();
+    step.Do();
+    QApplication::processEvents();
+    const QString now = StudyLabel(study, "VerdictLabel");
+    ASSERT_EQ(now != was, step.Changes > 0) << now.toStdString();
+    const auto verdict = [](const TAnnouncement &a) { return a.Object == "VerdictLabel"; };
+    EXPECT_EQ(std::count_if(Announcements.begin(), Announcements.end(), verdict), step.Changes);
+  }
+  WatchAnnouncements({});
+  EXPECT_NE(StudyLabel(study, "VerdictLabel"), before);
 }
 
 } // namespace
