@@ -74,9 +74,11 @@ TStudyView StudyViewFor(const TStudyCase &c);
 // The index into InputFields of the input kept in `member`.
 std::size_t InputIndexOf(double TInputData::*member);
 
-// The ten results in `units`; flows "-" in kg/h without a density.
+// The ten results in `units`; flows "-" in kg/h without a density. A result without a value
+// gives the reason of `missing` in its place, "-" for agNone (no case to run).
 std::vector<TQuantity> ResultQuantities(const TCalcResults &res, const TUnits &units,
-                                        bool hasDensity, char separator);
+                                        bool hasDensity, char separator,
+                                        TAnswerGap missing = TAnswerGap::agNone);
 // The unit a result is shown in.
 std::string ResultUnit(const TResultField &field, const TUnits &units);
 

@@ -146,6 +146,11 @@ void FillTable(QTableWidget *table, const std::vector<TQuantity> &lines) {
         texts[0] + QStringLiteral(": ") + texts[1] +
         (!number || q.Unit.empty() || q.Unit == "-" ? QString() : QLatin1Char(' ') + texts[2]);
     QTableWidgetItem *value = table->item(row, 1);
+    // A reason is shown in the cell as far as the column lets it (the column is as wide as
+    // the widest number, so a long reason is elided): the whole of it is the tooltip.
+    if (const QString tip = number || q.Value == "-" ? QString() : texts[1];
+        value->toolTip() != tip)
+      value->setToolTip(tip);
     if (value->data(Qt::AccessibleTextRole).toString() != spoken) {
       value->setData(Qt::AccessibleTextRole, spoken);
       AnnounceCell(table, row, 1);
