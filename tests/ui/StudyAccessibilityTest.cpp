@@ -43,7 +43,8 @@ TEST_F(StudyAccessible, TreeOfTheWindow) {
        {QAccessible::StaticText, "Status",
         "\"Die pressure (kgf/cm2)\" is not a positive number: \"x\""}},
       {"VerdictLabel",
-       {QAccessible::StaticText, "Verdict", "Give the die pressure for a verdict on the vent."}},
+       {QAccessible::StaticText, "Verdict",
+        "No verdict: the die pressure is refused (see its field)."}},
       {"WhatIfLabel",
        {QAccessible::StaticText, "What-if depth",
         "Drag along the chart to try another pump depth, or press Left or Right on it "

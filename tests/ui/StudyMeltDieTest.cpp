@@ -7,6 +7,8 @@
 #include "core/Die.h"
 #include "core/ExactPumpZone.h"
 
+#include <QAction>
+#include <QApplication>
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
@@ -304,28 +306,39 @@ TEST_F(StudyMeltDie, MalformedElementLinesAreNamed) {
 // description, the reason under its group, and the verdict names the group; putting the text
 // right takes all three away again.
 struct TRefusedGroup {
-  int Group; // 0 the melt's data sheet, 1 the die's elements
+  int Group; // 0 the melt's data sheet, 1 the die's elements, 2 the die pressure field
   const char *Edit, *Bad, *Good;
   const char *Reason;
 };
 
 class StudyRefused : public StudyMeltDie, public ::testing::WithParamInterface<TRefusedGroup> {};
 
-bool Marked(const QWidget *field) { return field->property("refused").toBool(); }
+// Marked as it is seen: the error sign of a line edit, the frame of the text box.
+bool Marked(const QWidget *field) {
+  bool seen = !field->styleSheet().isEmpty();
+  if (qobject_cast<const QLineEdit *>(field)) {
+    const QAction *mark = field->findChild<QAction *>(QStringLiteral("RefusedMark"));
+    seen = mark && mark->isVisible();
+  }
+  EXPECT_EQ(seen, field->property("refused").toBool()) << field->objectName().toStdString();
+  return seen;
+}
 
 TEST_P(StudyRefused, SaidBesideTheGroupAndInTheVerdict) {
   const TRefusedGroup &g = GetParam();
   TStudyWindow *study = OpenStudy();
   Type(study, "DiePressureEdit", QStringLiteral("5"));
+  // The die pressure field stands alone: its own mark and the status line beside it.
   const char *reasonLabel = g.Group == 0 ? "MeltReasonLabel" : "DieReasonLabel";
   const QString verdict =
-      g.Group == 0 ? QStringLiteral("No verdict: the melt's data sheet is refused (see Melt).")
-                   : QStringLiteral("No verdict: the die's elements are refused (see Die).");
+      g.Group == 0   ? QStringLiteral("No verdict: the melt's data sheet is refused (see Melt).")
+      : g.Group == 1 ? QStringLiteral("No verdict: the die's elements are refused (see Die).")
+                     : QStringLiteral("No verdict: the die pressure is refused (see its field).");
   if (g.Group == 0) {
     Choose(study, "MeltSourceBox", 1);
     Type(study, "ConsistencyEdit", QStringLiteral("8000"));
     Type(study, "SheetIndexEdit", QStringLiteral("0.4"));
-  } else {
+  } else if (g.Group == 1) {
     Choose(study, "DieKindBox", 1);
     DieLines(study, QStringLiteral("circle:diameter=0.4,land=2,count=8"));
   }
@@ -333,6 +346,13 @@ TEST_P(StudyRefused, SaidBesideTheGroupAndInTheVerdict) {
   ASSERT_NE(field, nullptr);
   auto *label = study->findChild<QLabel *>(QString::fromLatin1(reasonLabel));
   ASSERT_NE(label, nullptr);
+  // The reason under the group, or none at all.
+  const auto shown = [&](bool refused) {
+    const bool said = g.Group != 2 && refused;
+    EXPECT_EQ(label->isVisible(), said);
+    EXPECT_EQ(label->text(), said ? QString::fromUtf8(g.Reason) : QString());
+    EXPECT_EQ(label->accessibleDescription(), said ? QString::fromUtf8(g.Reason) : QString());
+  };
   const auto put = [&](const char *text) {
     if (auto *edit = qobject_cast<QLineEdit *>(field))
       edit->setText(QString::fromUtf8(text));
@@ -341,15 +361,17 @@ TEST_P(StudyRefused, SaidBesideTheGroupAndInTheVerdict) {
   };
   // Given right first: nothing is marked and there is a verdict.
   put(g.Good);
+  QApplication::processEvents();
+  const QSize least = study->ContentMinimum();
   ASSERT_TRUE(StatusText(study).isEmpty()) << StatusText(study).toStdString();
-  EXPECT_FALSE(label->isVisible());
+  shown(false);
   EXPECT_FALSE(Marked(field));
 
   put(g.Bad);
-  EXPECT_TRUE(label->isVisible());
-  EXPECT_EQ(label->text(), QString::fromUtf8(g.Reason));
-  EXPECT_EQ(label->accessibleDescription(), QString::fromUtf8(g.Reason));
+  shown(true);
   EXPECT_TRUE(Marked(field));
+  QApplication::processEvents();
+  EXPECT_EQ(study->ContentMinimum(), least) << "the mark moved what is around it";
   EXPECT_EQ(field->accessibleDescription(), QString::fromUtf8(g.Reason));
   EXPECT_EQ(field->toolTip(), QString::fromUtf8(g.Reason));
   EXPECT_EQ(StudyLabel(study, "VerdictLabel"), verdict);
@@ -365,8 +387,7 @@ TEST_P(StudyRefused, SaidBesideTheGroupAndInTheVerdict) {
   }
 
   put(g.Good);
-  EXPECT_FALSE(label->isVisible());
-  EXPECT_TRUE(label->text().isEmpty());
+  shown(false);
   EXPECT_FALSE(Marked(field));
   EXPECT_TRUE(field->accessibleDescription().isEmpty());
   const QString now = StudyLabel(study, "VerdictLabel");
@@ -389,7 +410,9 @@ INSTANTIATE_TEST_SUITE_P(
                       "Die, line 2: 'circle:diameter=x,land=2': diameter 'x' is not a positive "
                       "number"},
         TRefusedGroup{1, "DieExtraPressureEdit", "-3", "3",
-                      "\"Extra pressure (kgf/cm2)\" is not a positive number: \"-3\""}));
+                      "\"Extra pressure (kgf/cm2)\" is not a positive number: \"-3\""},
+        TRefusedGroup{2, "DiePressureEdit", "x", "5",
+                      "\"Die pressure (kgf/cm2)\" is not a positive number: \"x\""}));
 
 // A die of elements with none given: the verdict asks for them in their group, never for the
 // die pressure field, which is greyed.

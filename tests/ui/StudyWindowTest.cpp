@@ -515,10 +515,11 @@ TEST_F(StudyLive, NotAPositiveNumberNamed) {
       StudyEdit(study, f.Field)->clear();
       EXPECT_TRUE(StatusText(study).isEmpty());
     }
-  // The die pressure that is not a positive number gives no verdict.
+  // The die pressure that is not a positive number gives no verdict, and the verdict says
+  // where to put it right.
   StudyEdit(study, "DiePressureEdit")->setText(QStringLiteral("0"));
   EXPECT_EQ(StudyLabel(study, "VerdictLabel"),
-            QStringLiteral("Give the die pressure for a verdict on the vent."));
+            QStringLiteral("No verdict: the die pressure is refused (see its field)."));
 }
 
 } // namespace

@@ -77,6 +77,8 @@ std::string VerdictFor(const TStudyView &v, const TStudyCase &c) {
     return "No verdict: the fields give no case.";
   if (c.DieRefused && c.DieFromElements)
     return "No verdict: the die's elements are refused (see Die).";
+  if (c.DiePressureRefused && v.Finished)
+    return "No verdict: the die pressure is refused (see its field).";
   if (c.DieFromElements && !c.Die.Given() && v.Finished)
     return "No verdict: give the die's elements, one a line (see Die).";
   return VerdictSentence({v.In, v.Design, v.Question, c.Units, v.Finished}, c.Separator);

@@ -43,6 +43,7 @@ struct TStudyCase {
   // Where a verdict that is missing is to be put right: the melt's sheet or the die's
   // elements are refused, or the die is its elements (the die pressure field is not used).
   bool MeltRefused = false, DieRefused = false, DieFromElements = false;
+  bool DiePressureRefused = false; // the die pressure field holds no positive number
 };
 
 struct TSensitivityRow {

@@ -4,7 +4,9 @@
 #include "ui/study/Contrast.h"
 
 #include <QAccessible>
+#include <QAction>
 #include <QComboBox>
+#include <QLineEdit>
 #include <QPainter>
 #include <QStyle>
 
@@ -51,11 +53,25 @@ void MarkRefused(QWidget *field, const QString &reason) {
   if (field->property("refused").toBool() == refused && field->accessibleDescription() == reason)
     return;
   field->setProperty("refused", refused);
-  // A frame, not a colour of the text: it reads on every palette and for the colour blind
-  // alongside the reason spelled out under the group.
-  field->setStyleSheet(refused ? QStringLiteral("%1 { border: 2px solid #d01010; }")
-                                     .arg(QLatin1String(field->metaObject()->className()))
-                               : QString());
+  // A sign, not a colour of the text: it reads on every palette and for the colour blind,
+  // beside the reason spelled out under the group. Neither sign changes the field's size, so
+  // nothing around it moves as the text is refused and put right.
+  if (auto *edit = qobject_cast<QLineEdit *>(field)) {
+    QAction *mark = edit->findChild<QAction *>(QStringLiteral("RefusedMark"));
+    if (refused && !mark) {
+      mark = edit->addAction(edit->style()->standardIcon(QStyle::SP_MessageBoxCritical),
+                             QLineEdit::TrailingPosition);
+      mark->setObjectName(QStringLiteral("RefusedMark"));
+    }
+    if (mark) {
+      mark->setVisible(refused);
+      mark->setToolTip(reason);
+    }
+  } else {
+    field->setStyleSheet(refused ? QStringLiteral("%1 { border: 1px solid #d01010; }")
+                                       .arg(QLatin1String(field->metaObject()->className()))
+                                 : QString());
+  }
   field->setAccessibleDescription(reason);
   field->setToolTip(reason);
 }

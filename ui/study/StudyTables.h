@@ -72,9 +72,10 @@ TQuantityTable *NewTable(QWidget *parent, const char *name, const QString &acces
 QComboBox *NewChoice(QWidget *parent, const char *name, const QString &accessibleName,
                      const QStringList &items);
 
-// A field whose text is refused, marked where it was typed: a red frame, the reason as its
-// accessible description and tooltip, and the property "refused" for the tests; an empty
-// reason takes the mark off again.
+// A field whose text is refused, marked where it was typed: an error sign at the end of a
+// line edit (the action "RefusedMark"), a red frame around a text box, the reason as its
+// accessible description and tooltip, and the property "refused"; an empty reason takes the
+// mark off again.
 void MarkRefused(QWidget *field, const QString &reason);
 // The label under a group that says why its fields are refused, hidden while none is; the
 // reasons are its text and its accessible description.
