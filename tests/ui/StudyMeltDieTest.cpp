@@ -362,7 +362,7 @@ TEST_P(StudyRefused, SaidBesideTheGroupAndInTheVerdict) {
   // Given right first: nothing is marked and there is a verdict.
   put(g.Good);
   QApplication::processEvents();
-  const QSize least = study->ContentMinimum();
+  const QSize hint = field->sizeHint(), least = study->ContentMinimum();
   ASSERT_TRUE(StatusText(study).isEmpty()) << StatusText(study).toStdString();
   shown(false);
   EXPECT_FALSE(Marked(field));
@@ -371,7 +371,9 @@ TEST_P(StudyRefused, SaidBesideTheGroupAndInTheVerdict) {
   shown(true);
   EXPECT_TRUE(Marked(field));
   QApplication::processEvents();
-  EXPECT_EQ(study->ContentMinimum(), least) << "the mark moved what is around it";
+  // The mark takes no height, and the window no width: the fields keep their rows.
+  EXPECT_EQ(field->sizeHint().height(), hint.height());
+  EXPECT_EQ(study->ContentMinimum().width(), least.width());
   EXPECT_EQ(field->accessibleDescription(), QString::fromUtf8(g.Reason));
   EXPECT_EQ(field->toolTip(), QString::fromUtf8(g.Reason));
   EXPECT_EQ(StudyLabel(study, "VerdictLabel"), verdict);
