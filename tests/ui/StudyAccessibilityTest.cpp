@@ -11,8 +11,12 @@
 #include <QAccessible>
 #include <QApplication>
 #include <QComboBox>
+#include <QLineEdit>
 #include <QTest>
 
+#include <algorithm>
+#include <functional>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -39,7 +43,8 @@ TEST_F(StudyAccessible, TreeOfTheWindow) {
        {QAccessible::StaticText, "Status",
         "\"Die pressure (kgf/cm2)\" is not a positive number: \"x\""}},
       {"VerdictLabel",
-       {QAccessible::StaticText, "Verdict", "Give the die pressure for a verdict on the vent."}},
+       {QAccessible::StaticText, "Verdict",
+        "No verdict: the die pressure is refused (see its field)."}},
       {"WhatIfLabel",
        {QAccessible::StaticText, "What-if depth",
         "Drag along the chart to try another pump depth, or press Left or Right on it "
@@ -69,6 +74,8 @@ TEST_F(StudyAccessible, TreeOfTheWindow) {
       {"DieElementsEdit",
        {QAccessible::EditableText, "Die elements, one a line from the screw", ""}},
       {"DieExtraPressureEdit", {QAccessible::EditableText, "Extra pressure (kgf/cm2)", ""}},
+      {"MeltReasonLabel", {QAccessible::StaticText, "Why the melt is refused", {}}},
+      {"DieReasonLabel", {QAccessible::StaticText, "Why the die is refused", {}}},
       {"PinnedSummary", {QAccessible::StaticText, "Pinned case", ""}},
       {"PinnedTable", {QAccessible::Table, "Pinned case's values", {}}},
       {"UnpinButton", {QAccessible::PushButton, "Unpin", {}}},
@@ -162,6 +169,50 @@ TEST_F(StudyAccessible, ChangesAreAnnounced) {
   EXPECT_TRUE(Announced(QAccessible::NameChanged, "Largest output that holds the die: "));
   // An answer that stays as it was is not said again.
   EXPECT_FALSE(Announced(QAccessible::NameChanged, "Pump ratio hp/H: "));
+}
+
+// A change of the answers is said once: one text update of the verdict for each keystroke or
+// change of unit that changes it; a keystroke that leaves the verdict as it was, a repaint or a
+// resize says nothing. Counted where the window hands its events to Qt: offscreen there is no
+// platform bridge, and Qt drops every event, an installed update handler's too, while none is
+// active.
+TEST_F(StudyAccessible, VerdictChangeSaidOncePerChange) {
+  TStudyWindow *study = OpenStudy();
+  QLineEdit *die = StudyEdit(study, "DiePressureEdit");
+  auto *units = study->findChild<QComboBox *>(QStringLiteral("PressureUnitBox"));
+  ASSERT_NE(study->findChild<QWidget *>(QStringLiteral("VerdictLabel")), nullptr);
+  const QString before = StudyLabel(study, "VerdictLabel");
+  WatchAnnouncements(&Record);
+  struct TStep {
+    const char *What;
+    std::function<void()> Do;
+    int Changes; // how often the verdict's words change: each keystroke is one
+  };
+  const TStep steps[] = {
+      {"a keystroke that gives a die pressure", [&] { QTest::keyClicks(die, "5"); }, 1},
+      {"a keystroke to a die pressure that floods", [&] { QTest::keyClicks(die, "00"); }, 2},
+      {"a repaint", [&] { study->findChild<QWidget *>(QStringLiteral("VerdictLabel"))->repaint(); },
+       0},
+      {"a resize", [&] { study->resize(study->width() + 40, study->height()); }, 0},
+      {"a melt density, which the verdict does not use",
+       [&] { QTest::keyClicks(StudyEdit(study, "MeltDensityEdit"), "0.8"); }, 0},
+      {"the same text again", [&] { die->setText(die->text()); }, 0},
+      {"another pressure unit", [&] { units->setCurrentIndex(1); }, 1},
+      {"back to the first", [&] { units->setCurrentIndex(0); }, 1},
+  };
+  for (const TStep &step : steps) {
+    SCOPED_TRACE(step.What);
+    const QString was = StudyLabel(study, "VerdictLabel");
+    Announcements.clear();
+    step.Do();
+    QApplication::processEvents();
+    const QString now = StudyLabel(study, "VerdictLabel");
+    ASSERT_EQ(now != was, step.Changes > 0) << now.toStdString();
+    const auto verdict = [](const TAnnouncement &a) { return a.Object == "VerdictLabel"; };
+    EXPECT_EQ(std::count_if(Announcements.begin(), Announcements.end(), verdict), step.Changes);
+  }
+  WatchAnnouncements({});
+  EXPECT_NE(StudyLabel(study, "VerdictLabel"), before);
 }
 
 } // namespace

@@ -7,9 +7,13 @@
 #include "core/Die.h"
 #include "core/ExactPumpZone.h"
 
+#include <QAction>
+#include <QApplication>
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
+#include <QLabel>
+#include <QLineEdit>
 #include <QPlainTextEdit>
 
 #include <cmath>
@@ -296,6 +300,134 @@ TEST_F(StudyMeltDie, MalformedElementLinesAreNamed) {
     EXPECT_EQ(study->View().Question.DiePressure, 0);
     EXPECT_EQ(Cell(study, "AnswersTable", 0, 1), QStringLiteral("not given"));
   }
+}
+
+// A refused melt or die is said where it was typed: the field framed, with the reason as its
+// description, the reason under its group, and the verdict names the group; putting the text
+// right takes all three away again.
+struct TRefusedGroup {
+  int Group; // 0 the melt's data sheet, 1 the die's elements, 2 the die pressure field
+  const char *Edit, *Bad, *Good;
+  const char *Reason;
+};
+
+class StudyRefused : public StudyMeltDie, public ::testing::WithParamInterface<TRefusedGroup> {};
+
+// Marked as it is seen: the error sign of a line edit, the frame of the text box.
+bool Marked(const QWidget *field) {
+  bool seen = !field->styleSheet().isEmpty();
+  if (qobject_cast<const QLineEdit *>(field)) {
+    const QAction *mark = field->findChild<QAction *>(QStringLiteral("RefusedMark"));
+    seen = mark && mark->isVisible();
+  }
+  EXPECT_EQ(seen, field->property("refused").toBool()) << field->objectName().toStdString();
+  return seen;
+}
+
+TEST_P(StudyRefused, SaidBesideTheGroupAndInTheVerdict) {
+  const TRefusedGroup &g = GetParam();
+  TStudyWindow *study = OpenStudy();
+  Type(study, "DiePressureEdit", QStringLiteral("5"));
+  // The die pressure field stands alone: its own mark and the status line beside it.
+  const char *reasonLabel = g.Group == 0 ? "MeltReasonLabel" : "DieReasonLabel";
+  const QString verdict =
+      g.Group == 0   ? QStringLiteral("No verdict: the melt's data sheet is refused (see Melt).")
+      : g.Group == 1 ? QStringLiteral("No verdict: the die's elements are refused (see Die).")
+                     : QStringLiteral("No verdict: the die pressure is refused (see its field).");
+  if (g.Group == 0) {
+    Choose(study, "MeltSourceBox", 1);
+    Type(study, "ConsistencyEdit", QStringLiteral("8000"));
+    Type(study, "SheetIndexEdit", QStringLiteral("0.4"));
+  } else if (g.Group == 1) {
+    Choose(study, "DieKindBox", 1);
+    DieLines(study, QStringLiteral("circle:diameter=0.4,land=2,count=8"));
+  }
+  QWidget *field = study->findChild<QWidget *>(QString::fromLatin1(g.Edit));
+  ASSERT_NE(field, nullptr);
+  auto *label = study->findChild<QLabel *>(QString::fromLatin1(reasonLabel));
+  ASSERT_NE(label, nullptr);
+  // The reason under the group, or none at all.
+  const auto shown = [&](bool refused) {
+    const bool said = g.Group != 2 && refused;
+    EXPECT_EQ(label->isVisible(), said);
+    EXPECT_EQ(label->text(), said ? QString::fromUtf8(g.Reason) : QString());
+    EXPECT_EQ(label->accessibleDescription(), said ? QString::fromUtf8(g.Reason) : QString());
+  };
+  const auto put = [&](const char *text) {
+    if (auto *edit = qobject_cast<QLineEdit *>(field))
+      edit->setText(QString::fromUtf8(text));
+    else
+      DieLines(study, QString::fromUtf8(text));
+  };
+  // Given right first: nothing is marked and there is a verdict.
+  put(g.Good);
+  QApplication::processEvents();
+  const QSize hint = field->sizeHint(), least = study->ContentMinimum();
+  ASSERT_TRUE(StatusText(study).isEmpty()) << StatusText(study).toStdString();
+  shown(false);
+  EXPECT_FALSE(Marked(field));
+
+  put(g.Bad);
+  shown(true);
+  EXPECT_TRUE(Marked(field));
+  QApplication::processEvents();
+  // The mark takes no height, and the window no width: the fields keep their rows.
+  EXPECT_EQ(field->sizeHint().height(), hint.height());
+  EXPECT_EQ(study->ContentMinimum().width(), least.width());
+  EXPECT_EQ(field->accessibleDescription(), QString::fromUtf8(g.Reason));
+  EXPECT_EQ(field->toolTip(), QString::fromUtf8(g.Reason));
+  EXPECT_EQ(StudyLabel(study, "VerdictLabel"), verdict);
+  // Only the field at fault is marked.
+  for (QLineEdit *other : study->findChildren<QLineEdit *>()) {
+    if (other != field) {
+      EXPECT_FALSE(Marked(other)) << other->objectName().toStdString();
+    }
+  }
+  if (g.Group == 1) {
+    EXPECT_EQ(StudyLabel(study, "DiePressuresLabel"),
+              QStringLiteral("No die until the refused text above is put right."));
+  }
+
+  put(g.Good);
+  shown(false);
+  EXPECT_FALSE(Marked(field));
+  EXPECT_TRUE(field->accessibleDescription().isEmpty());
+  const QString now = StudyLabel(study, "VerdictLabel");
+  EXPECT_TRUE(now.startsWith(QStringLiteral("Holds")) || now.startsWith(QStringLiteral("Floods")))
+      << now.toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Groups, StudyRefused,
+    ::testing::Values(
+        TRefusedGroup{0, "ConsistencyEdit", "abc", "8000",
+                      "\"Consistency K (Pa·sⁿ)\" is not a positive number: \"abc\""},
+        TRefusedGroup{0, "MeltTemperatureEdit", "-300", "",
+                      "\"Melt temperature (degC)\" is not a temperature above -273.15 degC: "
+                      "\"-300\""},
+        TRefusedGroup{0, "SheetIndexEdit", "n", "0.4",
+                      "\"Power-law index n (-)\" is not a number: \"n\""},
+        TRefusedGroup{1, "DieElementsEdit", "circle:diameter=0.4,land=2\ncircle:diameter=x,land=2",
+                      "circle:diameter=0.4,land=2\ncircle:diameter=0.5,land=2",
+                      "Die, line 2: 'circle:diameter=x,land=2': diameter 'x' is not a positive "
+                      "number"},
+        TRefusedGroup{1, "DieExtraPressureEdit", "-3", "3",
+                      "\"Extra pressure (kgf/cm2)\" is not a positive number: \"-3\""},
+        TRefusedGroup{2, "DiePressureEdit", "x", "5",
+                      "\"Die pressure (kgf/cm2)\" is not a positive number: \"x\""}));
+
+// A die of elements with none given: the verdict asks for them in their group, never for the
+// die pressure field, which is greyed.
+TEST_F(StudyMeltDie, VerdictAsksForTheElementsNotTheGreyedField) {
+  TStudyWindow *study = OpenStudy();
+  Type(study, "DiePressureEdit", QStringLiteral("5"));
+  Choose(study, "DieKindBox", 1);
+  EXPECT_FALSE(StudyEdit(study, "DiePressureEdit")->isEnabled());
+  EXPECT_EQ(StudyLabel(study, "VerdictLabel"),
+            QStringLiteral("No verdict: give the die's elements, one a line (see Die)."));
+  Choose(study, "DieKindBox", 0);
+  EXPECT_TRUE(StudyLabel(study, "VerdictLabel").startsWith(QStringLiteral("Holds")) ||
+              StudyLabel(study, "VerdictLabel").startsWith(QStringLiteral("Floods")));
 }
 
 // The groups are kept from one start to the next: the sheet's numbers and law, the choice of

@@ -153,12 +153,83 @@ TEST_F(StudyLive, ModelFaultInTheBatchCommandsWords) {
       const QString cell = Cell(study, "ResultsTable", i, 1);
       if (i < c.StoredResults)
         EXPECT_EQ(cell, Expected(stored.*ResultFields[std::size_t(i)].Member));
-      else
-        EXPECT_EQ(cell, QStringLiteral("-"));
+      else // the model's reason in place of the value it never stored
+        EXPECT_EQ(cell, QStringLiteral("none: the model did not finish"));
     }
     EXPECT_EQ(Cell(study, "AnswersTable", 4, 1), QStringLiteral("none: the model did not finish"));
     InputEdit(c.Field)->setText(QString::fromUtf8(InputFields[c.Field].DefaultText));
   }
+}
+
+// A cell without a value gives the model's reason in its place, never "-": in the cell as far
+// as the column lets it, whole in its tooltip, and read with its caption and without a unit.
+struct TGapCase {
+  const char *What;
+  std::size_t Field; // a main window's field, and its text
+  const char *Text;
+  const char *DiePressure; // "" for none; "x3" for three times the exact maximum pressure
+  bool KgH;                // flows in kg/h, with no melt density
+  const char *Table, *Caption, *Reason;
+};
+
+TEST_F(StudyLive, GapsGiveTheModelsReason) {
+  const TGapCase cases[] = {
+      {"no die pressure", 0, nullptr, "", false, "AnswersTable", "Fill of the pump zone",
+       "not given"},
+      {"the vent floods", 0, nullptr, "x3", false, "AnswersTable", "Fill of the pump zone",
+       "none: the die needs more than the pump zone builds"},
+      // kg/h without a density has no flow to show, but none is there to show anyway.
+      {"far above the shut-off pressure, in kg/h", 0, nullptr, "1000000", true, "AnswersTable",
+       "Largest output that holds the die",
+       "none: the die needs more than the pump zone builds with no output"},
+      {"an index outside the exact solver's range", 6, "2.5", "", false, "AnswersTable",
+       "Maximum pressure, exact pump zone",
+       "none: the exact pump zone is solved for n from 0.1 to 2 only"},
+      {"a model that stopped", 8, "0", "", false, "ResultsTable", "Maximum Pressure",
+       "none: the model did not finish"},
+      {"a model that stopped, in the answers", 8, "0", "", false, "AnswersTable",
+       "Maximum pressure, closed form (report)", "none: the model did not finish"},
+  };
+  TStudyWindow *study = OpenStudy();
+  auto *flow = study->findChild<QComboBox *>(QStringLiteral("FlowUnitBox"));
+  const int cm3s = flow->currentIndex(), kgh = flow->findText(QStringLiteral("kg/h"));
+  ASSERT_GE(kgh, 0);
+  for (const TGapCase &c : cases) {
+    SCOPED_TRACE(c.What);
+    if (c.Text)
+      InputEdit(c.Field)->setText(QString::fromLatin1(c.Text));
+    flow->setCurrentIndex(c.KgH ? kgh : cm3s);
+    QString die = QString::fromLatin1(c.DiePressure);
+    if (die == QStringLiteral("x3")) {
+      // Three times what the exact pump zone builds at its drag flow: the vent floods.
+      const TCalcResults res = ModelFor(DefaultInputTexts('.'));
+      die =
+          QString::number(3 * SolveExactPumpZone(DefaultInputData(), res, 0).MaxPressure, 'g', 17);
+    }
+    StudyEdit(study, "DiePressureEdit")->setText(die);
+    auto *table = study->findChild<QTableWidget *>(QString::fromLatin1(c.Table));
+    int row = 0;
+    while (row < table->rowCount() &&
+           !table->item(row, 0)->text().startsWith(QString::fromLatin1(c.Caption)))
+      ++row;
+    ASSERT_LT(row, table->rowCount()) << c.Caption;
+    const QTableWidgetItem *cell = table->item(row, 1);
+    EXPECT_EQ(cell->text(), QString::fromLatin1(c.Reason));
+    EXPECT_EQ(cell->toolTip(), QString::fromLatin1(c.Reason));
+    EXPECT_EQ(cell->data(Qt::AccessibleTextRole).toString(),
+              table->item(row, 0)->text() + QStringLiteral(": ") + QString::fromLatin1(c.Reason));
+    if (c.Text)
+      InputEdit(c.Field)->setText(QString::fromUtf8(InputFields[c.Field].DefaultText));
+  }
+  // A number has no tooltip of its own.
+  flow->setCurrentIndex(cm3s);
+  const TCalcResults res = ModelFor(DefaultInputTexts('.'));
+  StudyEdit(study, "DiePressureEdit")
+      ->setText(QString::number(0.5 * SolveExactPumpZone(DefaultInputData(), res, 0).MaxPressure));
+  const QTableWidgetItem *fill =
+      study->findChild<QTableWidget *>(QStringLiteral("AnswersTable"))->item(0, 1);
+  EXPECT_TRUE(fill->toolTip().isEmpty())
+      << fill->text().toStdString() << " " << fill->toolTip().toStdString();
 }
 
 struct TUnitCase {
@@ -444,10 +515,11 @@ TEST_F(StudyLive, NotAPositiveNumberNamed) {
       StudyEdit(study, f.Field)->clear();
       EXPECT_TRUE(StatusText(study).isEmpty());
     }
-  // The die pressure that is not a positive number gives no verdict.
+  // The die pressure that is not a positive number gives no verdict, and the verdict says
+  // where to put it right.
   StudyEdit(study, "DiePressureEdit")->setText(QStringLiteral("0"));
   EXPECT_EQ(StudyLabel(study, "VerdictLabel"),
-            QStringLiteral("Give the die pressure for a verdict on the vent."));
+            QStringLiteral("No verdict: the die pressure is refused (see its field)."));
 }
 
 } // namespace

@@ -37,10 +37,14 @@ std::string ResultUnit(const TResultField &field, const TUnits &units) {
 }
 
 std::vector<TQuantity> ResultQuantities(const TCalcResults &res, const TUnits &units,
-                                        bool hasDensity, char separator) {
+                                        bool hasDensity, char separator, TAnswerGap missing) {
   std::vector<TQuantity> lines;
   for (const TResultField &field : ResultFields) {
     double value = res.*field.Member;
+    if (!std::isfinite(value) && missing != TAnswerGap::agNone) {
+      lines.push_back({std::string(field.Caption), GapWords(missing), ResultUnit(field, units)});
+      continue;
+    }
     if (field.Kind == TUnitKind::ukPressure)
       value = units.ToPressure(value);
     else if (field.Kind == TUnitKind::ukFlow)
@@ -66,8 +70,17 @@ std::string AnswerText(const TAnswer &answer, double scale, char separator) {
 }
 
 std::string VerdictFor(const TStudyView &v, const TStudyCase &c) {
+  // The group to put right, by its title, rather than a field that is greyed or scrolled away.
+  if (c.MeltRefused)
+    return "No verdict: the melt's data sheet is refused (see Melt).";
   if (!v.HasCase)
     return "No verdict: the fields give no case.";
+  if (c.DieRefused && c.DieFromElements)
+    return "No verdict: the die's elements are refused (see Die).";
+  if (c.DiePressureRefused && v.Finished)
+    return "No verdict: the die pressure is refused (see its field).";
+  if (c.DieFromElements && !c.Die.Given() && v.Finished)
+    return "No verdict: give the die's elements, one a line (see Die).";
   return VerdictSentence({v.In, v.Design, v.Question, c.Units, v.Finished}, c.Separator);
 }
 
@@ -91,7 +104,7 @@ std::vector<TQuantity> AnswerQuantities(const TStudyView &v, const TStudyCase &c
       {"Pump ratio hp/H", AnswerText(a.PumpRatio, 1, sep), "-"},
       {"Measured output / drag flow", AnswerText(a.OutputEfficiency, 1, sep), "-"},
       {"Largest output that holds the die",
-       c.Units.Flow == TFlowUnit::fuKgH && !c.HasDensity
+       c.Units.Flow == TFlowUnit::fuKgH && !c.HasDensity && a.LargestOutput.HasValue()
            ? std::string("-")
            : AnswerText(a.LargestOutput, units.ToFlow(1.0), sep),
        std::string(units.FlowName())},
@@ -101,12 +114,15 @@ std::vector<TQuantity> AnswerQuantities(const TStudyView &v, const TStudyCase &c
       {"Maximum pressure, exact pump zone",
        AnswerText(a.ExactMaxPressure, units.ToPressure(1.0), sep), pressure},
       {"Maximum pressure, closed form (report)",
-       StudyNumber(units.ToPressure(v.Run.Res.MaxPressure), sep), pressure},
+       std::isfinite(v.Run.Res.MaxPressure) || v.Finished
+           ? StudyNumber(units.ToPressure(v.Run.Res.MaxPressure), sep)
+           : GapWords(TAnswerGap::agModelFault),
+       pressure},
       {"Peak pressure, exact pump zone",
        AnswerText(a.ExactPeakPressure, units.ToPressure(1.0), sep), pressure},
       {"Optimum depth, exact pump zone", AnswerText(a.ExactOptimumDepth, 1, sep), "cm"},
       {"Drag flow, exact pump zone",
-       c.Units.Flow == TFlowUnit::fuKgH && !c.HasDensity
+       c.Units.Flow == TFlowUnit::fuKgH && !c.HasDensity && a.ExactDragFlow.HasValue()
            ? std::string("-")
            : AnswerText(a.ExactDragFlow, units.ToFlow(1.0), sep),
        std::string(units.FlowName())},
@@ -183,7 +199,9 @@ TStudyView StudyViewFor(const TStudyCase &c) {
                ". Shown is what it stored.";
   else if (units.Flow == TFlowUnit::fuKgH && !c.HasDensity)
     v.Status = "Give the melt density to show flows in kg/h.";
-  v.Results = ResultQuantities(ShownResults(v.Run), units, c.HasDensity, c.Separator);
+  // What a stopped model did not store is missing because it stopped.
+  v.Results = ResultQuantities(ShownResults(v.Run), units, c.HasDensity, c.Separator,
+                               v.Finished ? TAnswerGap::agNone : TAnswerGap::agModelFault);
   if (c.Die.Given() && v.Finished) {
     const TVerdictDie die = VerdictDie(c.Die, v.In, v.Run.Res, c.Question);
     v.Question = die.Question;

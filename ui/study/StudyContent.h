@@ -40,6 +40,10 @@ struct TStudyCase {
   // Question.DiePressure.
   TDie Die;
   std::string Refused; // why the window's own fields give no case; "" when they give one
+  // Where a verdict that is missing is to be put right: the melt's sheet or the die's
+  // elements are refused, or the die is its elements (the die pressure field is not used).
+  bool MeltRefused = false, DieRefused = false, DieFromElements = false;
+  bool DiePressureRefused = false; // the die pressure field holds no positive number
 };
 
 struct TSensitivityRow {
@@ -71,9 +75,11 @@ TStudyView StudyViewFor(const TStudyCase &c);
 // The index into InputFields of the input kept in `member`.
 std::size_t InputIndexOf(double TInputData::*member);
 
-// The ten results in `units`; flows "-" in kg/h without a density.
+// The ten results in `units`; flows "-" in kg/h without a density. A result without a value
+// gives the reason of `missing` in its place, "-" for agNone (no case to run).
 std::vector<TQuantity> ResultQuantities(const TCalcResults &res, const TUnits &units,
-                                        bool hasDensity, char separator);
+                                        bool hasDensity, char separator,
+                                        TAnswerGap missing = TAnswerGap::agNone);
 // The unit a result is shown in.
 std::string ResultUnit(const TResultField &field, const TUnits &units);
 

@@ -41,6 +41,8 @@ TDieBox::TDieBox(QWidget *parent) : QGroupBox(QStringLiteral("Die"), parent) {
   ExtraLabel->setBuddy(Extra);
   form->addRow(ExtraLabel, Extra);
   column->addWidget(ElementsPart);
+  Reason = NewReasonLabel(this, "DieReasonLabel", QStringLiteral("Why the die is refused"));
+  column->addWidget(Reason);
   Pressures = new QLabel(this);
   Pressures->setObjectName(QStringLiteral("DiePressuresLabel"));
   Pressures->setWordWrap(true);
@@ -67,10 +69,22 @@ void TDieBox::ShowUnit(const TUnits &units) {
 }
 
 TDie TDieBox::Die(const TUnits &units, char separator, QStringList &problems) {
+  QStringList lines, extra;
+  TDie die = ElementsDie(units, separator, lines, extra);
+  // Marked where it was typed, and said under the group: the status line is out of view.
+  MarkRefused(Lines, lines.join(QLatin1Char('\n')));
+  MarkRefused(Extra, extra.join(QLatin1Char('\n')));
+  ShowReason(Reason, lines + extra);
+  problems << lines << extra;
+  return die;
+}
+
+TDie TDieBox::ElementsDie(const TUnits &units, char separator, QStringList &problems,
+                          QStringList &extraProblems) {
+  Warnings.clear();
   if (!FromElements())
     return {};
   TDie die;
-  Warnings.clear();
   const qsizetype before = problems.size();
   const QStringList lines = Lines->toPlainText().split(QLatin1Char('\n'));
   for (qsizetype i = 0; i < lines.size(); ++i) {
@@ -96,10 +110,10 @@ TDie TDieBox::Die(const TUnits &units, char separator, QStringList &problems) {
     if (value && *value > 0 && extra > 0 && std::isfinite(extra))
       die.ExtraPressure = extra;
     else
-      problems << QStringLiteral("\"%1\" is not a positive number: \"%2\"")
-                      .arg(ExtraLabel->text(), Extra->text());
+      extraProblems << QStringLiteral("\"%1\" is not a positive number: \"%2\"")
+                           .arg(ExtraLabel->text(), Extra->text());
   }
-  return problems.size() == before ? die : TDie{};
+  return problems.size() == before && extraProblems.isEmpty() ? die : TDie{};
 }
 
 TDieSettings TDieBox::Settings(const TUnits &units, char separator) const {
@@ -129,6 +143,10 @@ void TDieBox::Restore(const TDieSettings &settings, char separator) {
 
 void TDieBox::ShowPressures(const TDie &die, const TDiePressures &pressures, const TInputData &in,
                             const TUnits &units, char separator) {
+  if (!die.Given() && Reason->isVisibleTo(this)) {
+    Pressures->setText(QStringLiteral("No die until the refused text above is put right."));
+    return;
+  }
   if (!die.Given()) {
     Pressures->setText(QStringLiteral("No die: give its elements, one a line."));
     return;

@@ -27,7 +27,8 @@ public:
   bool FromElements() const;
   // The die the fields give, the extra pressure taken from `units`; a line that is not an
   // element, too many of them, or an extra pressure that is not a positive number are named
-  // in `problems` and give no die. What --die would warn of is kept for ShowPressures.
+  // in `problems` and give no die; they are marked in their field and said under the group. What
+  // --die would warn of is kept for ShowPressures.
   TDie Die(const TUnits &units, char separator, QStringList &problems);
   // The elements' pressures and their total at the verdict's throughput, in `units`, or
   // why the die has none for the melt of `in`.
@@ -46,11 +47,16 @@ signals:
   void Changed();
 
 private:
+  // Die without the marks: the extra pressure's reason goes into `extraProblems`.
+  TDie ElementsDie(const TUnits &units, char separator, QStringList &problems,
+                   QStringList &extraProblems);
+
   QComboBox *Kind = nullptr; // a pressure, elements in series
   QPlainTextEdit *Lines = nullptr;
   QLineEdit *Extra = nullptr;
   QLabel *ExtraLabel = nullptr;
   QLabel *Pressures = nullptr;
+  QLabel *Reason = nullptr;        // why the lines or the extra pressure give no die
   QWidget *ElementsPart = nullptr; // shown for elements
   QStringList Warnings;            // on the elements of the last Die
 };

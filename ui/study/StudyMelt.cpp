@@ -12,6 +12,8 @@
 
 #include <array>
 #include <cmath>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -58,6 +60,8 @@ TMeltBox::TMeltBox(QWidget *parent) : QGroupBox(QStringLiteral("Melt"), parent) 
   form->addRow(lawCaption, Law);
   LawValue = AddField("ShiftValueEdit", QString());
   LawLabel = qobject_cast<QLabel *>(form->labelForField(LawValue));
+  Reason = NewReasonLabel(this, "MeltReasonLabel", QStringLiteral("Why the melt is refused"));
+  column->addWidget(Reason);
   ReportNote = new QLabel(this);
   ReportNote->setObjectName(QStringLiteral("ReportMeltLabel"));
   ReportNote->setWordWrap(true);
@@ -129,25 +133,67 @@ void TMeltBox::Restore(const TMeltSettings &settings, char separator) {
     edit->setText(value ? Q(ShortestText(*value, separator)) : QString());
 }
 
-std::optional<TMelt> TMeltBox::Melt(char separator, QStringList &problems) const {
+std::optional<TMelt> TMeltBox::Melt(char separator, QStringList &problems) {
+  QStringList mine;
+  std::vector<std::pair<QLineEdit *, QString>> marks;
+  std::optional<TMelt> melt = SheetMelt(separator, mine, marks);
+  // Each field is marked with what is said of it; the group says all of it under the fields.
+  for (QLineEdit *edit : {Consistency, Index, MeltTemperature, ReferenceTemperature, LawValue}) {
+    QStringList said;
+    for (const auto &[marked, reason] : marks)
+      if (marked == edit)
+        said << reason;
+    MarkRefused(edit, said.join(QLatin1Char('\n')));
+  }
+  ShowReason(Reason, mine);
+  problems << mine;
+  return melt;
+}
+
+std::optional<TMelt>
+TMeltBox::SheetMelt(char separator, QStringList &problems,
+                    std::vector<std::pair<QLineEdit *, QString>> &marks) const {
   if (!FromSheet())
     return std::nullopt;
   const qsizetype before = problems.size();
-  const auto k = RuleValue(Consistency, TValueRule::vrPositive, separator, problems);
-  const auto t = RuleValue(MeltTemperature, TValueRule::vrAboveAbsoluteZero, separator, problems);
-  const auto t0 =
-      RuleValue(ReferenceTemperature, TValueRule::vrAboveAbsoluteZero, separator, problems);
-  const auto law = RuleValue(LawValue, TValueRule::vrNotNegative, separator, problems);
+  // What RuleValue and the checks below add is said of `edit` too.
+  const auto markLast = [&](QLineEdit *edit, qsizetype count) {
+    if (problems.size() > count)
+      marks.emplace_back(edit, problems.back());
+  };
+  qsizetype count = problems.size();
+  const auto rule = [&](QLineEdit *edit, TValueRule r) {
+    count = problems.size();
+    auto value = RuleValue(edit, r, separator, problems);
+    markLast(edit, count);
+    return value;
+  };
+  const auto k = rule(Consistency, TValueRule::vrPositive);
+  const auto t = rule(MeltTemperature, TValueRule::vrAboveAbsoluteZero);
+  const auto t0 = rule(ReferenceTemperature, TValueRule::vrAboveAbsoluteZero);
+  const auto law = rule(LawValue, TValueRule::vrNotNegative);
+  count = problems.size();
   if (!k && Consistency->text().isEmpty())
     problems << QStringLiteral("Give the consistency K of the data sheet.");
+  markLast(Consistency, count);
   // K at the melt's temperature wants no shift; a shift wants both temperatures and its law.
-  const std::array<const QLineEdit *, 3> shift{MeltTemperature, ReferenceTemperature, LawValue};
+  const std::array<QLineEdit *, 3> shift{MeltTemperature, ReferenceTemperature, LawValue};
   const bool anyShift = t || t0 || law;
-  for (const QLineEdit *edit : shift)
+  for (QLineEdit *edit : shift) {
+    count = problems.size();
     if (anyShift && edit->text().isEmpty())
       problems << QStringLiteral("\"%1\" is not given: the temperature shift needs the melt "
                                  "temperature, the reference temperature and its law's value.")
                       .arg(edit->accessibleName());
+    markLast(edit, count);
+  }
+  // The index is read with the main window's fields, in the same words, when all else reads;
+  // said here too, so that the group marks it.
+  count = problems.size();
+  if (problems.size() == before && !TextToNumber(Index->text().toUtf8().toStdString(), separator))
+    problems << QStringLiteral("\"%1\" is not a number: \"%2\"")
+                    .arg(Index->accessibleName(), Index->text());
+  markLast(Index, count);
   if (problems.size() != before)
     return std::nullopt;
   TMelt melt;
@@ -171,12 +217,17 @@ std::optional<TMelt> TMeltBox::Melt(char separator, QStringList &problems) const
     return QStringLiteral("\"%1\" = \"%2\"").arg(edit->accessibleName(), edit->text());
   };
   QStringList parts;
+  std::vector<QLineEdit *> used{Consistency, Index};
   if (anyShift)
-    for (const QLineEdit *edit : shift)
+    for (QLineEdit *edit : shift) {
       parts << named(edit);
+      used.push_back(edit);
+    }
   parts << named(Index);
   problems << QStringLiteral("%1 at the melt's temperature (%2) gives a viscosity beyond the "
                              "range of numbers.")
                   .arg(named(Consistency), parts.join(QStringLiteral(", ")));
+  for (QLineEdit *edit : used)
+    marks.emplace_back(edit, problems.back());
   return std::nullopt;
 }

@@ -13,6 +13,8 @@
 #include <QStringList>
 
 #include <optional>
+#include <utility>
+#include <vector>
 
 class QComboBox;
 class QLabel;
@@ -28,7 +30,8 @@ public:
   // its rule; a field that does not is named in `problems`, in the batch command's words,
   // and there is no melt. So is a melt whose viscosity at the melt's temperature and the
   // sheet's index is beyond the range of numbers, in words that name every field used.
-  std::optional<TMelt> Melt(char separator, QStringList &problems) const;
+  // Each field refused is marked, and the reasons are shown under the group.
+  std::optional<TMelt> Melt(char separator, QStringList &problems);
   // The index n that the data sheet gives, as typed.
   QString IndexText() const;
   // The group as the settings keep it: each field's number, none where it is empty or not
@@ -44,6 +47,9 @@ signals:
 private:
   QLineEdit *AddField(const char *name, const QString &caption);
   void ShowChoice();
+  // Melt without the marks: what is said of each field goes into `marks` as well.
+  std::optional<TMelt> SheetMelt(char separator, QStringList &problems,
+                                 std::vector<std::pair<QLineEdit *, QString>> &marks) const;
 
   QComboBox *Source = nullptr; // as the main window, from a data sheet
   QComboBox *Law = nullptr;    // in the order of TShiftLaw
@@ -51,5 +57,6 @@ private:
             *ReferenceTemperature = nullptr, *LawValue = nullptr;
   QLabel *LawLabel = nullptr;
   QLabel *ReportNote = nullptr;
+  QLabel *Reason = nullptr; // why the sheet's fields give no melt
   QWidget *Sheet = nullptr; // the fields, shown for a data sheet
 };

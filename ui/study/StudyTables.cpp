@@ -4,7 +4,9 @@
 #include "ui/study/Contrast.h"
 
 #include <QAccessible>
+#include <QAction>
 #include <QComboBox>
+#include <QLineEdit>
 #include <QPainter>
 #include <QStyle>
 
@@ -44,6 +46,54 @@ QComboBox *NewChoice(QWidget *parent, const char *name, const QString &accessibl
   box->addItems(items);
   box->setAccessibleName(accessibleName);
   return box;
+}
+
+void MarkRefused(QWidget *field, const QString &reason) {
+  const bool refused = !reason.isEmpty();
+  if (field->property("refused").toBool() == refused && field->accessibleDescription() == reason)
+    return;
+  field->setProperty("refused", refused);
+  // A sign, not a colour of the text: it reads on every palette and for the colour blind,
+  // beside the reason spelled out under the group. Neither sign changes the field's size, so
+  // nothing around it moves as the text is refused and put right.
+  if (auto *edit = qobject_cast<QLineEdit *>(field)) {
+    QAction *mark = edit->findChild<QAction *>(QStringLiteral("RefusedMark"));
+    if (refused && !mark) {
+      mark = edit->addAction(edit->style()->standardIcon(QStyle::SP_MessageBoxCritical),
+                             QLineEdit::TrailingPosition);
+      mark->setObjectName(QStringLiteral("RefusedMark"));
+    }
+    if (mark) {
+      mark->setVisible(refused);
+      mark->setToolTip(reason);
+    }
+  } else {
+    field->setStyleSheet(refused ? QStringLiteral("%1 { border: 1px solid #d01010; }")
+                                       .arg(QLatin1String(field->metaObject()->className()))
+                                 : QString());
+  }
+  field->setAccessibleDescription(reason);
+  field->setToolTip(reason);
+}
+
+QLabel *NewReasonLabel(QWidget *parent, const char *name, const QString &accessibleName) {
+  auto *label = new QLabel(parent);
+  label->setObjectName(QLatin1String(name));
+  label->setAccessibleName(accessibleName);
+  label->setWordWrap(true);
+  label->setTextFormat(Qt::PlainText);
+  label->setTextInteractionFlags(Qt::TextSelectableByMouse);
+  label->setVisible(false);
+  return label;
+}
+
+void ShowReason(QLabel *label, const QStringList &reasons) {
+  const QString text = reasons.join(QLatin1Char('\n'));
+  if (label->text() != text) {
+    label->setText(text);
+    label->setAccessibleDescription(text);
+  }
+  label->setVisible(!text.isEmpty());
 }
 
 QStringList CaptionsOf(const QTableWidget *table) {
@@ -112,6 +162,11 @@ void FillTable(QTableWidget *table, const std::vector<TQuantity> &lines) {
         texts[0] + QStringLiteral(": ") + texts[1] +
         (!number || q.Unit.empty() || q.Unit == "-" ? QString() : QLatin1Char(' ') + texts[2]);
     QTableWidgetItem *value = table->item(row, 1);
+    // A reason is shown in the cell as far as the column lets it (the column is as wide as
+    // the widest number, so a long reason is elided): the whole of it is the tooltip.
+    if (const QString tip = number || q.Value == "-" ? QString() : texts[1];
+        value->toolTip() != tip)
+      value->setToolTip(tip);
     if (value->data(Qt::AccessibleTextRole).toString() != spoken) {
       value->setData(Qt::AccessibleTextRole, spoken);
       AnnounceCell(table, row, 1);

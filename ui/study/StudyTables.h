@@ -7,6 +7,7 @@
 #include "ui/study/StudyContent.h"
 
 #include <QHeaderView>
+#include <QLabel>
 #include <QString>
 #include <QStringList>
 #include <QStyledItemDelegate>
@@ -70,6 +71,16 @@ TQuantityTable *NewTable(QWidget *parent, const char *name, const QString &acces
 // readers.
 QComboBox *NewChoice(QWidget *parent, const char *name, const QString &accessibleName,
                      const QStringList &items);
+
+// A field whose text is refused, marked where it was typed: an error sign at the end of a
+// line edit (the action "RefusedMark"), a red frame around a text box, the reason as its
+// accessible description and tooltip, and the property "refused"; an empty reason takes the
+// mark off again.
+void MarkRefused(QWidget *field, const QString &reason);
+// The label under a group that says why its fields are refused, hidden while none is; the
+// reasons are its text and its accessible description.
+QLabel *NewReasonLabel(QWidget *parent, const char *name, const QString &accessibleName);
+void ShowReason(QLabel *label, const QStringList &reasons);
 
 // The texts of the first column.
 QStringList CaptionsOf(const QTableWidget *table);

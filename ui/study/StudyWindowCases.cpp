@@ -68,11 +68,15 @@ void TStudyWindow::AddMeltAndDie(TStudyCase &c, QStringList &problems) {
     // The sheet's index and consistency in place of the main window's melt.
     c.Texts[index] = MeltBox->IndexText().toUtf8().toStdString();
     c.Captions[index] = "Power-law index n (-)";
-    QStringList meltProblems;
-    c.Melt = MeltBox->Melt(c.Separator, meltProblems);
-    c.Refused = meltProblems.join(QLatin1Char('\n')).toStdString();
   }
+  QStringList meltProblems; // none, and no marks left, for the main window's melt
+  c.Melt = MeltBox->Melt(c.Separator, meltProblems);
+  c.Refused = meltProblems.join(QLatin1Char('\n')).toStdString();
+  c.MeltRefused = !meltProblems.isEmpty();
+  const qsizetype before = problems.size();
   c.Die = DieBox->Die(c.Units, c.Separator, problems);
+  c.DieRefused = problems.size() != before;
+  c.DieFromElements = DieBox->FromElements();
   if (DieBox->FromElements())
     c.Question.DiePressure = 0; // the elements give it
 }

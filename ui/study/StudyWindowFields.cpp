@@ -105,6 +105,9 @@ TStudyCase TStudyWindow::CaseNow(QStringList &problems) {
                   [&c](double v) { return c.Units.FromPressure(v); });
   if (!DieBox->FromElements())
     problems << typedDie;
+  // Marked where it was typed; greyed for a die of elements, it is not used then.
+  c.DiePressureRefused = !typedDie.isEmpty() && !DieBox->FromElements();
+  MarkRefused(DiePressureEdit, c.DiePressureRefused ? typedDie.join(QLatin1Char('\n')) : QString());
   // In kg/h without a density the output is kept as typed, and not given (the status line
   // asks for the density).
   const double output =
