@@ -22,9 +22,8 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// What the batch command allows; the study window allows regular files only.
+// What the batch command allows (the study window allows regular files only).
 constexpr TWholeFileTargets AlsoPipes = TWholeFileTargets::wtPipesAndCharDevices;
-constexpr TWholeFileTargets RegularOnly = TWholeFileTargets::wtRegularFiles;
 
 // Makes the temporary files named (Linux: as on a file system without O_TMPFILE; Windows
 // has only those) for its lifetime.
