@@ -12,9 +12,9 @@ import sys
 import tempfile
 
 HERE = os.path.dirname(os.path.abspath(__file__))
-spec = importlib.util.spec_from_file_location("checker", os.path.join(HERE, "check-shown-outputs.py"))
-checker = importlib.util.module_from_spec(spec)
-spec.loader.exec_module(checker)
+loader_spec = importlib.util.spec_from_file_location("checker", os.path.join(HERE, "check-shown-outputs.py"))
+checker = importlib.util.module_from_spec(loader_spec)
+loader_spec.loader.exec_module(checker)
 
 # Prints five lines, its arguments, whether the examples are beside it, and a line on stderr.
 STAND_IN = """#!/bin/sh

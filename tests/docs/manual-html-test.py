@@ -11,9 +11,9 @@ import tempfile
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 SCRIPT = os.path.join(HERE, "..", "..", "ui", "common", "manual-html.py")
-spec = importlib.util.spec_from_file_location("manual", SCRIPT)
-manual = importlib.util.module_from_spec(spec)
-spec.loader.exec_module(manual)
+loader_spec = importlib.util.spec_from_file_location("manual", SCRIPT)
+manual = importlib.util.module_from_spec(loader_spec)
+loader_spec.loader.exec_module(manual)
 
 FENCE = "```"
 failures = []
