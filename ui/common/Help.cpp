@@ -74,6 +74,14 @@ QWidget *NewHelpWindow(QWidget *parent, const QString &name, const QString &titl
   return window;
 }
 
+// Fills a help window with its one widget, edge to edge, at a first size.
+void FillHelpWindow(QWidget *window, QWidget *content, int width, int height) {
+  auto *layout = new QVBoxLayout(window);
+  layout->setContentsMargins(0, 0, 0, 0);
+  layout->addWidget(content);
+  window->resize(width, height);
+}
+
 QWidget *Raise(QWidget *window) {
   window->show();
   window->raise();
@@ -113,10 +121,7 @@ QWidget *ShowKeyboardShortcuts(QWidget *parent) {
     table->resizeColumnToContents(1);
     table->horizontalHeader()->setSectionResizeMode(2, QHeaderView::Stretch);
     table->verticalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
-    auto *layout = new QVBoxLayout(window);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(table);
-    window->resize(720, 560);
+    FillHelpWindow(window, table, 720, 560);
     TheShortcuts = window;
   }
   return Raise(TheShortcuts);
@@ -169,10 +174,7 @@ QWidget *ShowManual(QWidget *parent) {
         OpenUrlWithDesktop(url);
     });
     text->setHtml(ManualHtml());
-    auto *layout = new QVBoxLayout(window);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(text);
-    window->resize(760, 640);
+    FillHelpWindow(window, text, 760, 640);
     TheManual = window;
   }
   return Raise(TheManual);
