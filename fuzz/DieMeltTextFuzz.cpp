@@ -4,6 +4,7 @@
 // both), and its viscosity at any index is a number or infinite, never a crash.
 #include "core/DieText.h"
 #include "core/MeltText.h"
+#include "fuzz/FuzzText.h"
 
 #include <cstdint>
 #include <cstdlib>
@@ -11,15 +12,8 @@
 #include <string_view>
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size) {
-  // The first byte picks the separator now and then, so "," is fuzzed too; a "|" splits the
-  // rest into the melt's five texts.
-  char separator = '.';
-  if (size > 0 && data[0] == ';') {
-    separator = ',';
-    ++data;
-    --size;
-  }
-  const std::string_view text(reinterpret_cast<const char *>(data), size);
+  // A "|" splits the text into the melt's five texts.
+  const auto [text, separator] = FuzzTextOf(data, size);
   TDieElement element;
   std::string warning;
   if (ParseDieElement(text, separator, element, warning).empty()) {

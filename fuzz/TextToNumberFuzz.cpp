@@ -1,6 +1,7 @@
 // Fuzzes the field reader: any byte string must give a value or a rejection, and every
 // answer must agree bit for bit with the slow reference reader.
 #include "core/InputData.h"
+#include "fuzz/FuzzText.h"
 #include "fuzz/ReferenceReader.h"
 
 #include <cstdint>
@@ -9,14 +10,7 @@
 #include <string_view>
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size) {
-  // The first byte picks the separator now and then, so "," is fuzzed too.
-  char separator = '.';
-  if (size > 0 && data[0] == ';') {
-    separator = ',';
-    ++data;
-    --size;
-  }
-  const std::string_view text(reinterpret_cast<const char *>(data), size);
+  const auto [text, separator] = FuzzTextOf(data, size);
   const std::optional<double> fast = TextToNumber(text, separator);
   const std::optional<double> slow = ReferenceTextToNumber(text, separator);
   if (fast.has_value() != slow.has_value())
