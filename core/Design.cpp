@@ -150,8 +150,6 @@ TDesignAnswers AnswerDesign(const TInputData &in, const TCalcResults &res, bool 
   return AnswerDesign(in, res, finished, question, memo);
 }
 
-namespace {
-
 TAnswerGap GapOf(TExactStatus status) {
   switch (status) {
   case TExactStatus::esSolved:
@@ -165,6 +163,8 @@ TAnswerGap GapOf(TExactStatus status) {
   }
   return TAnswerGap::agNotConverged;
 }
+
+namespace {
 
 // The exact pump zone at the drag flow, beside whichever model the answers rest on.
 void ExactAnswers(const TExactPumpZone &zone, TDesignAnswers &a) {

@@ -161,6 +161,10 @@ TDesignAnswers AnswerDesign(const TInputData &in, const TCalcResults &res, bool 
                             const TDesignQuestion &question, TDepthWindowMemo &memo,
                             const TDie *die);
 
+// Why an answer of the exact pump zone is empty for its solve's status: agNone when solved,
+// agNoPressure, agOutsideExact or agNotConverged.
+TAnswerGap GapOf(TExactStatus status);
+
 // d ln y / d ln x of a result y for each of the nine inputs x, from the closed forms.
 using TElasticities = std::array<TAnswer, InputCount>; // in the order of InputFields
 struct TSensitivities {

@@ -10,18 +10,10 @@ namespace {
 
 TAnswer Gap(TAnswerGap gap) { return TAnswer{std::numeric_limits<double>::quiet_NaN(), gap}; }
 
+// A zone that builds no pressure has no elasticity: the quantity is not positive.
 TAnswerGap GapOfStatus(TExactStatus status) {
-  switch (status) {
-  case TExactStatus::esSolved:
-    return TAnswerGap::agNone;
-  case TExactStatus::esNoPressure:
-    return TAnswerGap::agUndefined;
-  case TExactStatus::esOutOfRange:
-    return TAnswerGap::agOutsideExact;
-  case TExactStatus::esNotConverged:
-    break;
-  }
-  return TAnswerGap::agNotConverged;
+  const TAnswerGap gap = GapOf(status);
+  return gap == TAnswerGap::agNoPressure ? TAnswerGap::agUndefined : gap;
 }
 
 // The three answers of the exact pump zone for `in`; nothing when the model faults.
