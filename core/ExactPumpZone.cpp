@@ -200,8 +200,10 @@ std::shared_ptr<const TExactCurve> ExactCurveFor(double n, double theta) {
   // The last few curves, most recent first, shared by every thread: a curve never changes
   // once built. Not a thread_local: MinGW-w64 runs a thread's destructors after its storage
   // is gone, and a worker ending crashed there. Never destroyed, so no thread can find it gone
-  // at exit.
-  constexpr std::size_t Keep = 8;
+  // at exit. Sixteen hold the thirteen that the exact sensitivities of one design ask for
+  // (its own, and four steps each in n, the barrel diameter and the pitch), so a window that
+  // works them out again at each keystroke finds them all instead of building each anew.
+  constexpr std::size_t Keep = 16;
   struct TCache {
     std::mutex Lock;
     std::vector<std::shared_ptr<const TExactCurve>> Curves;
