@@ -46,13 +46,16 @@ TChartRequest ChartRequestFor(const TInputData &in, const TUnits &units,
   const TModelRun run = RunModel(in, {});
   if (run.Fault)
     return request;
-  const TInputData closed = ClosedFormInputsAt(in, run.Res, request.MeasuredOutput);
-  const TModelRun closedRun = RunModel(closed, {});
+  // The closed form at the output is the report's of another metering depth: its own run.
+  const auto closedWindow = [&] {
+    const TInputData closed = ClosedFormInputsAt(in, run.Res, request.MeasuredOutput);
+    const TModelRun closedRun = RunModel(closed, {});
+    return closedRun.Fault ? TDepthWindow{} : DepthWindow(closed, closedRun.Res, pressure);
+  };
   const TDepthWindow window =
       verdict.Model == TAnswerModel::amExact
           ? DepthWindow(SolveExactPumpZone(in, run.Res, request.MeasuredOutput), pressure)
-      : closedRun.Fault ? TDepthWindow{}
-                        : DepthWindow(closed, closedRun.Res, pressure);
+          : closedWindow();
   // A pump zone is deeper than the metering zone: below a measured output the exact zone
   // holds from shallower than H, but the window starts at H, as the design answers have it.
   if (window.Min.HasValue() && window.Max.HasValue() && window.Max.Value > in.MeterDepth)
